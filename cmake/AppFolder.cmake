@@ -1,0 +1,46 @@
+# Assembles the application folder as a user gets it: the executable (built there), the sample bank built
+# from its source by the bank tool, the question pictures, the program's pictures, log/ and predate.ini.
+
+file(GLOB EXAMORA_BANK_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/bank/sample/*.txt")
+file(GLOB EXAMORA_BANK_PICTURES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/bank/pictures/*")
+
+set(_bank "${EXAMORA_APP_DIR}/data/Ql_Data.db3")
+add_custom_command(
+  OUTPUT "${_bank}"
+  COMMAND examora-bank build "${PROJECT_SOURCE_DIR}/bank/sample" "${_bank}"
+  COMMAND examora-bank check "${_bank}"
+  DEPENDS examora-bank ${EXAMORA_BANK_SOURCES}
+  COMMENT "Building the sample question bank"
+  VERBATIM)
+
+set(_outputs "${_bank}" "${EXAMORA_APP_DIR}/predate.ini")
+add_custom_command(
+  OUTPUT "${EXAMORA_APP_DIR}/predate.ini"
+  COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_SOURCE_DIR}/dist/predate.ini" "${EXAMORA_APP_DIR}/predate.ini"
+  DEPENDS "${PROJECT_SOURCE_DIR}/dist/predate.ini"
+  VERBATIM)
+
+set(_pictures_stamp "${CMAKE_BINARY_DIR}/pictures.stamp")
+add_custom_command(
+  OUTPUT "${_pictures_stamp}"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${EXAMORA_APP_DIR}/pictures"
+  COMMAND ${CMAKE_COMMAND} -E copy_directory "${PROJECT_SOURCE_DIR}/bank/pictures" "${EXAMORA_APP_DIR}/pictures"
+  COMMAND ${CMAKE_COMMAND} -E touch "${_pictures_stamp}"
+  DEPENDS ${EXAMORA_BANK_PICTURES}
+  VERBATIM)
+list(APPEND _outputs "${_pictures_stamp}")
+
+if(TARGET examora-picgen)
+  set(_picgen_stamp "${CMAKE_BINARY_DIR}/picgen.stamp")
+  add_custom_command(
+    OUTPUT "${_picgen_stamp}"
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:examora-picgen> "${EXAMORA_APP_DIR}"
+    COMMAND ${CMAKE_COMMAND} -E touch "${_picgen_stamp}"
+    DEPENDS examora-picgen
+    COMMENT "Drawing the program's pictures"
+    VERBATIM)
+  list(APPEND _outputs "${_picgen_stamp}")
+endif()
+
+add_custom_target(app_folder ALL DEPENDS ${_outputs})
+add_dependencies(app_folder examora)

@@ -1,0 +1,31 @@
+# Shared by ./run, ./test and ./bench: installs the Debian packages that are missing, then configures and
+# builds. Source it; do not run it.
+
+EXAMORA_PACKAGES=(
+  cmake ninja-build g++ pkg-config npm
+  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6webenginecore6-bin libqt6sql6-odbc libgl-dev
+  fonts-noto-cjk xvfb xauth
+)
+
+ensure_packages() {
+  local missing=()
+  for p in "${EXAMORA_PACKAGES[@]}" "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "Installing missing packages: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  fi
+}
+
+# build DIR BUILD_TYPE: configures (once) and builds everything.
+build_tree() {
+  local dir=$1 type=$2
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type"
+  fi
+  cmake --build "$dir"
+}

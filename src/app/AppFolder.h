@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace examora {
+
+// The folder of the executable with its trailing separator. Every file the program uses lies in it or below
+// it, whatever the working directory.
+QString appFolder();
+
+// Joins a path below the application folder, accepting either separator in the relative part.
+QString appPath(const QString& folder, const QString& relative);
+
+}  // namespace examora

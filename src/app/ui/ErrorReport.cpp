@@ -1,0 +1,32 @@
+#include "ErrorReport.h"
+
+#include "store/DbError.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace examora::ui {
+
+namespace {
+std::function<void(const QString&)>& handler() {
+    static std::function<void(const QString&)> h;
+    return h;
+}
+}  // namespace
+
+void reportError(const QString& text) {
+    if (handler()) {
+        handler()(text);
+        return;
+    }
+    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), text);
+}
+
+void setErrorReportHandler(std::function<void(const QString&)> h) { handler() = std::move(h); }
+
+QString errorText(const std::exception& e) {
+    if (const auto* db = dynamic_cast<const DbError*>(&e)) return db->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+}  // namespace examora::ui

@@ -1,0 +1,64 @@
+#include "SplashWindow.h"
+
+#include "app/AppFolder.h"
+#include "app/Log.h"
+
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPixmap>
+#include <QScreen>
+
+namespace examora::ui {
+
+SplashWindow::SplashWindow(const QString& appFolder, QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::SplashScreen),
+      m_image1(new QLabel(this)),
+      m_timer1(new QTimer(this)) {
+    setObjectName(QStringLiteral("TfrmSplash"));
+    setFixedSize(kWidth, kHeight);
+    m_image1->setObjectName(QStringLiteral("Image1"));
+    m_image1->setGeometry(0, 0, kWidth, kHeight);
+    m_image1->setScaledContents(true);
+
+    // Case matters on some file systems: the picture folder is spelled "Images" here.
+    QImageReader reader(appPath(appFolder, QStringLiteral("Images/Splash.jpg")));
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        try {
+            writeLog(QStringLiteral("Load Image\\Splash.png failed!"));
+        } catch (const LogError&) {
+            // Nothing else can report it: the splash shows without its picture.
+        }
+    } else {
+        m_image1->setPixmap(QPixmap::fromImage(picture));
+        m_loaded = true;
+    }
+
+    // The timer runs from creation, so the time spent creating the other windows counts.
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setInterval(kHandOverMs);
+    connect(m_timer1, &QTimer::timeout, this, &SplashWindow::handOver);
+    m_timer1->start();
+}
+
+QPoint SplashWindow::placement(const QRect& screen) const {
+    return {screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 2 - 60};
+}
+
+void SplashWindow::showEvent(QShowEvent* event) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) move(placement(screen->geometry()));
+    QWidget::showEvent(event);
+}
+
+void SplashWindow::handOver() {
+    m_timer1->stop();
+    hide();
+    if (m_main) {
+        m_main->show();
+        m_main->raise();
+        m_main->activateWindow();
+    }
+    emit handedOver();
+}
+
+}  // namespace examora::ui

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace examora {
+class DataModule;
+}
+
+namespace examora::ui {
+
+class MainWindow;
+class SplashWindow;
+
+// Creates the long-lived windows and the data module in their fixed order, before any is shown, and wires
+// the hand-over from the splash to the main window and the end of the program.
+class Startup final {
+public:
+    explicit Startup(const QString& appFolder);
+    Startup(const Startup&) = delete;
+    Startup& operator=(const Startup&) = delete;
+    ~Startup();
+
+    void createAll();
+    void showSplash();
+
+    SplashWindow* splash() const { return m_splash.get(); }
+    MainWindow* mainWindow() const { return m_main.get(); }
+    DataModule& data() const { return *m_data; }
+    // Object names of the created objects, in creation order.
+    QStringList creationOrder() const { return m_order; }
+    QWidget* window(const QString& objectName) const;
+
+private:
+    QString m_appFolder;
+    std::unique_ptr<SplashWindow> m_splash;
+    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<DataModule> m_data;
+    std::vector<std::unique_ptr<QWidget>> m_windows;
+    QStringList m_order;
+};
+
+}  // namespace examora::ui

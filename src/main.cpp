@@ -1,0 +1,25 @@
+#include "app/AppFolder.h"
+#include "app/Log.h"
+#include "app/SingleInstance.h"
+#include "app/ui/Startup.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    // A second copy ends at once and silently: no window, no message, no log line.
+    examora::SingleInstance instance;
+    if (!instance.tryAcquire()) return 0;
+
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Examora"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QString folder = examora::appFolder();
+    examora::Log::setFolder(folder);
+
+    examora::ui::Startup startup(folder);
+    startup.createAll();
+    startup.showSplash();
+    return app.exec();
+}

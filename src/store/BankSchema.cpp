@@ -1,0 +1,169 @@
+#include "BankSchema.h"
+
+#include "Database.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace examora::bank {
+
+namespace {
+
+// Declared types keep the rules the program relies on: ids and codes have INTEGER affinity, so the text 3
+// equals the number 3 and max(LEVEL_CODE) is numeric; texts are TEXT; outline keys are REAL.
+constexpr const char* kSchema = R"SQL(
+create table ICOM_OUTLINE_TABLE (OUTLINE_ID REAL, ICO_OUTLINE_ID REAL, SUBJECT_ID REAL, OUTLINE_TITLE VARCHAR(100));
+create index idx_outline_id on ICOM_OUTLINE_TABLE (OUTLINE_ID);
+create table ICOM_OUTLINE_VALUE_TABLE (OUTLINE_ID NUMERIC, OUTLINE_VALUE_STR TEXT);
+create index idx_outline_value on ICOM_OUTLINE_VALUE_TABLE (OUTLINE_ID);
+
+create table ICOM_QUESTION_TREE_TABLE (TREE_ID INTEGER PRIMARY KEY, ICO_TREE_ID INTEGER, TREE_TITLE TEXT,
+  LEVEL_TYPE INTEGER, ORDERNUMBER INTEGER, SUBJECT_ID NUMERIC);
+create index idx_tree_parent on ICOM_QUESTION_TREE_TABLE (ICO_TREE_ID, ORDERNUMBER);
+
+create table ICOM_RADIO_LEVEL_TABLE (LEVEL_ID INTEGER PRIMARY KEY, TREE_ID INTEGER, LEVEL_CODE INTEGER,
+  LEVEL_VALUE TEXT, EXPLAIN_VALUE TEXT, config_id INTEGER, SUBJECT_ID NUMERIC);
+create table ICOM_CHECK_LEVEL_TABLE (LEVEL_ID INTEGER PRIMARY KEY, TREE_ID INTEGER, LEVEL_CODE INTEGER,
+  LEVEL_VALUE TEXT, EXPLAIN_VALUE TEXT, config_id INTEGER, SUBJECT_ID NUMERIC);
+create table ICOM_ALL_LEVEL_TABLE (LEVEL_ID INTEGER PRIMARY KEY, TREE_ID INTEGER, LEVEL_CODE INTEGER,
+  LEVEL_VALUE TEXT, EXPLAIN_VALUE TEXT, config_id INTEGER, UPPER_LEVEL_ID INTEGER, SUBJECT_ID NUMERIC,
+  level_type INTEGER);
+create table ICOM_EXERCISE_LEVEL_TABLE (LEVEL_ID INTEGER PRIMARY KEY, TREE_ID INTEGER, LEVEL_CODE INTEGER,
+  LEVEL_VALUE TEXT, EXPLAIN_VALUE TEXT, config_id INTEGER, UPPER_LEVEL_ID INTEGER, level_type INTEGER,
+  Answer_Count INTEGER, ANSWER TEXT);
+create table ICOM_MAIN_LEVEL_TABLE (LEVEL_ID INTEGER PRIMARY KEY, TREE_ID INTEGER, LEVEL_CODE INTEGER,
+  LEVEL_VALUE TEXT, EXPLAIN_VALUE TEXT, config_id INTEGER, UPPER_LEVEL_ID INTEGER);
+create table ICOM_B_RADIO_LEVEL_TABLE (LEVEL_ID INTEGER PRIMARY KEY, TREE_ID INTEGER, LEVEL_CODE INTEGER,
+  LEVEL_VALUE TEXT, EXPLAIN_VALUE TEXT, config_id INTEGER, UPPER_LEVEL_ID INTEGER, Answer_Count INTEGER,
+  ANSWER TEXT);
+
+create index idx_radio_tree on ICOM_RADIO_LEVEL_TABLE (TREE_ID, config_id, LEVEL_CODE);
+create index idx_radio_code on ICOM_RADIO_LEVEL_TABLE (TREE_ID, LEVEL_CODE);
+create index idx_check_tree on ICOM_CHECK_LEVEL_TABLE (TREE_ID, config_id, LEVEL_CODE);
+create index idx_check_code on ICOM_CHECK_LEVEL_TABLE (TREE_ID, LEVEL_CODE);
+create index idx_all_tree on ICOM_ALL_LEVEL_TABLE (TREE_ID, config_id, LEVEL_CODE);
+create index idx_all_code on ICOM_ALL_LEVEL_TABLE (TREE_ID, LEVEL_CODE);
+create index idx_all_upper on ICOM_ALL_LEVEL_TABLE (UPPER_LEVEL_ID, config_id, LEVEL_CODE);
+create index idx_exercise_tree on ICOM_EXERCISE_LEVEL_TABLE (TREE_ID, level_type, LEVEL_CODE);
+create index idx_exercise_code on ICOM_EXERCISE_LEVEL_TABLE (TREE_ID, LEVEL_CODE);
+create index idx_exercise_upper on ICOM_EXERCISE_LEVEL_TABLE (UPPER_LEVEL_ID, config_id, LEVEL_CODE);
+create index idx_main_tree on ICOM_MAIN_LEVEL_TABLE (TREE_ID, config_id, LEVEL_CODE);
+create index idx_main_code on ICOM_MAIN_LEVEL_TABLE (TREE_ID, LEVEL_CODE);
+create index idx_main_upper on ICOM_MAIN_LEVEL_TABLE (UPPER_LEVEL_ID, config_id, LEVEL_CODE);
+create index idx_bradio_tree on ICOM_B_RADIO_LEVEL_TABLE (TREE_ID, config_id, LEVEL_CODE);
+create index idx_bradio_code on ICOM_B_RADIO_LEVEL_TABLE (TREE_ID, LEVEL_CODE);
+create index idx_bradio_upper on ICOM_B_RADIO_LEVEL_TABLE (UPPER_LEVEL_ID, config_id, LEVEL_CODE);
+
+create table ICOM_RADIO_QUESTION_TABLE (QUESTION_ID INTEGER PRIMARY KEY, LEVEL_ID INTEGER, QUESTION_CODE TEXT,
+  QUESTION_VALUE TEXT, IF_RIGHT INTEGER);
+create table ICOM_CHECK_QUESTION_TABLE (QUESTION_ID INTEGER PRIMARY KEY, LEVEL_ID INTEGER, QUESTION_CODE TEXT,
+  QUESTION_VALUE TEXT, IF_RIGHT INTEGER);
+create table ICOM_ALL_QUESTION_TABLE (QUESTION_ID INTEGER PRIMARY KEY, LEVEL_ID INTEGER, QUESTION_CODE TEXT,
+  QUESTION_VALUE TEXT, IF_RIGHT INTEGER);
+create table ICOM_EXERCISE_QUESTION_TABLE (QUESTION_ID INTEGER PRIMARY KEY, LEVEL_ID INTEGER, QUESTION_CODE TEXT,
+  QUESTION_VALUE TEXT, IF_RIGHT INTEGER);
+create index idx_radio_options on ICOM_RADIO_QUESTION_TABLE (LEVEL_ID, QUESTION_CODE);
+create index idx_check_options on ICOM_CHECK_QUESTION_TABLE (LEVEL_ID, QUESTION_CODE);
+create index idx_all_options on ICOM_ALL_QUESTION_TABLE (LEVEL_ID, QUESTION_CODE);
+create index idx_exercise_options on ICOM_EXERCISE_QUESTION_TABLE (LEVEL_ID, QUESTION_CODE);
+
+create table ICOM_SUBJECT_TYPE_CONFIG (CONFIG_ID INTEGER PRIMARY KEY, SUBJECT_TYPE_ID INTEGER);
+create table ICOM_SUBJECT_TYPE_TABLE (SUBJECT_TYPE_ID INTEGER PRIMARY KEY, SUBJECT_TYPE_TITLE TEXT);
+
+create table problem_type_config (CONFIG_ID INTEGER, SUBJECT_TYPE_ID INTEGER, SUBJECT_TYPE_TITLE TEXT,
+  PROBLEM_NO INTEGER, Real_Type_id INTEGER);
+create table ICOM_Person_Machine (LEVEL_ID INTEGER, SUBJECT_ID NUMERIC, TREE_ID INTEGER, UPPER_LEVEL_ID INTEGER,
+  LEVEL_VALUE TEXT, EXPLAIN_VALUE TEXT, LEVEL_CODE TEXT, LEVEL_TYPE INTEGER, LSID INTEGER, serino TEXT,
+  IF_TRUE INTEGER NOT NULL DEFAULT 0, USER_ANSWER TEXT, CONFIG_ID INTEGER);
+create index idx_exam_level on ICOM_Person_Machine (LEVEL_ID);
+create index idx_exam_type on ICOM_Person_Machine (LEVEL_TYPE, LSID);
+create table ICOM_Person_Machine_Answer (LEVEL_ID INTEGER, QUESTION_ID INTEGER, QUESTION_VALUE TEXT,
+  IF_RIGHT INTEGER, QUESTION_CODE TEXT);
+create index idx_exam_answer on ICOM_Person_Machine_Answer (LEVEL_ID, QUESTION_CODE);
+create table TBL_KNOWLEDGE_SCORE (SUBJECT_TYPE_ID REAL, SUBJECT_TYPE_TITLE VARCHAR(100), PROBLEM_TOTAL REAL,
+  RIGHT_TOTAL REAL, SCORE_TOTAL REAL, SCORE REAL, ACCURACY REAL);
+
+create table tbl_collect (LEVEL_ID INTEGER, LEVEL_TYPE INTEGER, TREE_ID INTEGER, FUNCTION_TYPE INTEGER, notes TEXT);
+create index idx_collect_kind on tbl_collect (FUNCTION_TYPE, LEVEL_ID);
+create index idx_collect_tree on tbl_collect (FUNCTION_TYPE, TREE_ID);
+create table COLLECT_TREE (TREE_ID INTEGER, ICO_TREE_ID INTEGER, SUBJECT_ID NUMERIC, TREE_TITLE TEXT,
+  LEVEL_TYPE INTEGER, FUNCTION_TYPE INTEGER);
+create index idx_collect_tree_kind on COLLECT_TREE (FUNCTION_TYPE, TREE_ID);
+
+create table tbl_temp_threetree (TREE_ID INTEGER, TREE_TITLE TEXT, LEVEL_TYPE INTEGER, problem_count INTEGER,
+  chapters TEXT, ORDERNUMBER INTEGER);
+
+create table TBL_ERROR_FEEDBACK (LEVEL_ID INTEGER, LEVEL_TYPE INTEGER, FEEDBACK_CONTENT TEXT,
+  image_not_show INTEGER DEFAULT 0, not_in_outline INTEGER DEFAULT 0, not_in_subject INTEGER DEFAULT 0,
+  old_problem INTEGER DEFAULT 0, error_word INTEGER DEFAULT 0, train_not_stem INTEGER DEFAULT 0,
+  train_not_image INTEGER DEFAULT 0, train_not_answer INTEGER DEFAULT 0, train_error_word INTEGER DEFAULT 0,
+  repeat_problem INTEGER DEFAULT 0);
+create index idx_feedback_item on TBL_ERROR_FEEDBACK (LEVEL_ID, LEVEL_TYPE);
+
+create table TBL_SETDATE (id INTEGER, KAOSDATE TEXT);
+create table kemu (ID TEXT, mz TEXT);
+)SQL";
+
+void tune(Database& db) {
+    // A committed write must survive a crash of the program and of the machine: rollback journal with a full
+    // sync at every commit.
+    db.exec(QStringLiteral("pragma journal_mode=delete; pragma synchronous=full; pragma foreign_keys=off"));
+}
+
+}  // namespace
+
+QByteArray key() { return QByteArrayLiteral("Qz7#kT2!wM9$pL4&vB6x"); }
+
+void createSchema(Database& db) {
+    Transaction tx(db);
+    db.exec(QString::fromUtf8(kSchema));
+    db.exec(QStringLiteral("pragma application_id=%1; pragma user_version=%2").arg(kApplicationId).arg(kSchemaVersion));
+    tx.commit();
+}
+
+void open(Database& db, const QString& path, bool readOnly) {
+    db.open(path, key(), readOnly ? Database::OpenMode::ReadOnly : Database::OpenMode::ReadWrite);
+    const QString shown = QDir::toNativeSeparators(path);
+    const qint64 appId = db.scalar(QStringLiteral("pragma application_id")).toLongLong();
+    if (appId != kApplicationId) {
+        db.close();
+        throw DbError(QStringLiteral("无法打开题库文件 %1：这不是本程序的题库。").arg(shown));
+    }
+    const qint64 version = db.scalar(QStringLiteral("pragma user_version")).toLongLong();
+    if (version > kSchemaVersion) {
+        db.close();
+        throw DbError(QStringLiteral("题库文件 %1 的版本（%2）比本程序新，请先升级程序。").arg(shown).arg(version));
+    }
+    if (!readOnly) tune(db);
+}
+
+void create(Database& db, const QString& path) {
+    db.open(path, key(), Database::OpenMode::Create);
+    tune(db);
+    const qint64 tables = db.scalar(QStringLiteral("select count(*) from sqlite_master")).toLongLong();
+    if (tables == 0) createSchema(db);
+}
+
+QString itemTable(int itemKind) {
+    switch (itemKind) {
+        case 1: return QStringLiteral("ICOM_RADIO_LEVEL_TABLE");
+        case 2: return QStringLiteral("ICOM_CHECK_LEVEL_TABLE");
+        case 3: return QStringLiteral("ICOM_ALL_LEVEL_TABLE");
+        case 4: return QStringLiteral("ICOM_EXERCISE_LEVEL_TABLE");
+        case 6: return QStringLiteral("ICOM_MAIN_LEVEL_TABLE");
+        case 8: return QStringLiteral("ICOM_B_RADIO_LEVEL_TABLE");
+        default: return QString();
+    }
+}
+
+QString optionTable(int itemKind) {
+    switch (itemKind) {
+        case 1: return QStringLiteral("ICOM_RADIO_QUESTION_TABLE");
+        case 2: return QStringLiteral("ICOM_CHECK_QUESTION_TABLE");
+        case 3: return QStringLiteral("ICOM_ALL_QUESTION_TABLE");
+        case 4: return QStringLiteral("ICOM_EXERCISE_QUESTION_TABLE");
+        default: return QString();
+    }
+}
+
+}  // namespace examora::bank

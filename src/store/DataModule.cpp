@@ -1,0 +1,82 @@
+#include "DataModule.h"
+
+#include "BankLookups.h"
+#include "BankSchema.h"
+
+#include <QDir>
+
+Q_LOGGING_CATEGORY(lcStore, "examora.store", QtWarningMsg)
+
+namespace examora {
+
+DataModule::DataModule(const QString& appFolder) : m_bankPath(bankPathFor(appFolder)) {}
+
+DataModule::~DataModule() { close(); }
+
+QString DataModule::bankPathFor(const QString& appFolder) {
+    QString folder = QDir::fromNativeSeparators(appFolder);
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder + QStringLiteral("data/Ql_Data.db3");
+}
+
+void DataModule::create() {
+    m_outline.clear();
+    m_practiceTree.clear();
+    bank::open(m_db, m_bankPath);
+    qCInfo(lcStore).noquote() << "opened bank" << QDir::toNativeSeparators(m_bankPath);
+    runStartupQueries();
+}
+
+void DataModule::close() { m_db.close(); }
+
+void DataModule::reopen() {
+    close();
+    create();
+}
+
+void DataModule::runStartupQueries() {
+    {
+        Statement st = m_db.prepare(QStringLiteral("select * from ICOM_OUTLINE_TABLE"));
+        const int id = st.columnIndex(u"OUTLINE_ID"), parent = st.columnIndex(u"ICO_OUTLINE_ID"),
+                  subject = st.columnIndex(u"SUBJECT_ID"), title = st.columnIndex(u"OUTLINE_TITLE");
+        while (st.next()) {
+            // The outline title is a text of at most 100 characters.
+            m_outline.push_back({st.real(id), st.real(parent), st.real(subject), st.text(title).left(100)});
+        }
+    }
+    selectOutlineNode(m_outline.isEmpty() ? std::nullopt : std::optional<double>(m_outline.first().id));
+    {
+        Statement st = m_db.prepare(QStringLiteral(
+            "select * from (select * from ICOM_QUESTION_TREE_TABLE where ico_tree_id =-1\r\nunion\r\n"
+            "select * from ICOM_QUESTION_TREE_TABLE where ico_tree_id in (select tree_id from "
+            "ICOM_QUESTION_TREE_TABLE where ico_tree_id =-1)) order by ORDERNUMBER"));
+        while (st.next()) {
+            m_practiceTree.push_back({st.int64(u"TREE_ID"), st.int64(u"ICO_TREE_ID"), st.text(u"TREE_TITLE"),
+                                      st.value(u"LEVEL_TYPE"), st.int64(u"ORDERNUMBER"), st.value(u"SUBJECT_ID")});
+        }
+    }
+    currentPracticeNode.reset();
+    if (!m_practiceTree.isEmpty()) currentPracticeNode = m_practiceTree.first();
+}
+
+QString DataModule::loadOutlineText(double outlineId) {
+    Statement st =
+        m_db.prepare(QStringLiteral("select * from ICOM_OUTLINE_VALUE_TABLE where OUTLINE_ID=? limit 1"));
+    st.bind(1, outlineId);
+    return st.next() ? st.text(u"OUTLINE_VALUE_STR") : QString();
+}
+
+void DataModule::selectOutlineNode(std::optional<double> outlineId) {
+    m_currentOutlineId = outlineId;
+    m_currentOutlineText = outlineId ? loadOutlineText(*outlineId) : QString();
+}
+
+int DataModule::chapterQuestionCount(std::int64_t treeId, int itemKind) {
+    return bank::chapterQuestionCount(m_db, treeId, itemKind);
+}
+
+QString DataModule::sectionTitle(std::int64_t configId) { return bank::sectionTitle(m_db, configId); }
+
+std::int64_t DataModule::questionTotal() { return bank::questionTotal(m_db); }
+
+}  // namespace examora

@@ -1,0 +1,281 @@
+// The bank tool: the sample bank it builds, the source format's errors, numbering, the lint, the synthetic
+// bank and the command line.
+
+#include "BankCheck.h"
+#include "BankSource.h"
+#include "BankWriter.h"
+#include "Synth.h"
+#include "TestSupport.h"
+#include "store/BankLookups.h"
+#include "store/BankSchema.h"
+
+#include <QCryptographicHash>
+#include <QtTest>
+
+using namespace examora;
+
+namespace {
+
+const char* const kSmallSource = R"(@kemu 测试题库 | test
+@subjecttype 1 | A1型题
+@subjecttype 3 | A3型题
+@config 1 | 1
+@config 3 | 3
+@examsection 1 | 1 | 单选题 | 20 | 1
+@examsection 2 | 2 | 多选题 | 10 | 2
+@examsection 3 | 3 | 共用题干单选题 | 24 | 99
+@examsection 4 | 7 | 案例分析题 | 36 | 88
+@node 1 | -1 |  | 1 | 1 | 基础知识
+@node 2 | 1 |  | 1 | 1 | 药理学
+@node 3 | 2 | 1 | 1 | 1 | 第一节
+@q config=1
+药物的治疗指数是
+- A ED50/LD50
++ B LD50/ED50
+= 略
+@q
+第二题
++ A 对
+- B 错
+@node 4 | 2 | 3 | 2 | 1 | 第二节
+@stem config=3 form=0
+患者，男，45岁。
+@sub
+第一小题
++ A 甲
+- B 乙
+@sub
+第二小题
+- A 甲
++ B 乙
+@stem form=0
+另一个题干
+@sub
+第三小题
++ A 甲
+)";
+
+banktool::BankModel smallModel() {
+    banktool::BankModel m;
+    banktool::parseSource(m, QString::fromUtf8(kSmallSource), QStringLiteral("small.txt"));
+    return m;
+}
+
+QByteArray dump(Database& db) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const char* table : {"ICOM_QUESTION_TREE_TABLE", "ICOM_RADIO_LEVEL_TABLE", "ICOM_ALL_LEVEL_TABLE",
+                              "ICOM_EXERCISE_LEVEL_TABLE", "ICOM_B_RADIO_LEVEL_TABLE", "ICOM_ALL_QUESTION_TABLE"}) {
+        Statement st = db.prepare(QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table)));
+        while (st.next())
+            for (int i = 0; i < st.columnCount(); ++i) hash.addData(QByteArray(st.text(i).toUtf8() + '\t'));
+    }
+    return hash.result().toHex();
+}
+
+}  // namespace
+
+class TestBankTool : public QObject {
+    Q_OBJECT
+private slots:
+    void sampleBank_passesCheck_andExercisesEveryKind();
+    void parse_badSource_namesFileAndLine_data();
+    void parse_badSource_namesFileAndLine();
+    void build_numbersQuestionsAndStems();
+    void check_reportsEachProblem_data();
+    void check_reportsEachProblem();
+    void synth_isDeterministicAndSound();
+    void cli_badInput_oneClearLine_data();
+    void cli_badInput_oneClearLine();
+    void cli_sql_printsRowsTabSeparated();
+
+private:
+    QTemporaryDir m_tmp;
+};
+
+void TestBankTool::sampleBank_passesCheck_andExercisesEveryKind() {
+    QByteArray out, err;
+    QCOMPARE(test::runBankTool({QStringLiteral("check"), test::sampleBank()}, &out, &err), 0);
+    QCOMPARE(out, QByteArray());
+
+    Database db;
+    bank::open(db, test::sampleBank(), true);
+    auto count = [&](const char* sql) { return db.scalar(QString::fromUtf8(sql)).toLongLong(); };
+    QVERIFY(count("select count(*) from ICOM_RADIO_LEVEL_TABLE") >= 60);
+    QVERIFY(count("select count(*) from ICOM_CHECK_LEVEL_TABLE") >= 40);
+    QVERIFY(count("select count(*) from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID=-1 and level_type=0") >= 12);
+    QVERIFY(count("select count(*) from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID=-1 and level_type=1") >= 14);
+    // Every stem has 2 to 5 sub-questions.
+    QCOMPARE(count("select count(*) from ICOM_ALL_LEVEL_TABLE s where UPPER_LEVEL_ID=-1 and (select count(*) from "
+                   "ICOM_ALL_LEVEL_TABLE q where q.UPPER_LEVEL_ID=s.LEVEL_ID) not between 2 and 5"),
+             0LL);
+    for (int kind : {1, 2, 3, 4, 6, 8})
+        QVERIFY2(db.scalar(QStringLiteral("select count(*) from ICOM_QUESTION_TREE_TABLE t where LEVEL_TYPE=? and "
+                                          "exists (select 1 from %1 i where i.TREE_ID=t.TREE_ID)")
+                               .arg(bank::itemTable(kind)),
+                           kind)
+                         .toInt() > 0,
+                 qPrintable(QStringLiteral("no chapter of kind %1").arg(kind)));
+    QVERIFY(count("select count(*) from ICOM_QUESTION_TREE_TABLE where ICO_TREE_ID in (select TREE_ID from "
+                  "ICOM_QUESTION_TREE_TABLE where ICO_TREE_ID in (select TREE_ID from ICOM_QUESTION_TREE_TABLE "
+                  "where ICO_TREE_ID=-1)) and (LEVEL_TYPE is null or LEVEL_TYPE not in (1,2,3,4,6,8))") >= 1);
+    QVERIFY(count("select count(*) from ICOM_QUESTION_TREE_TABLE where ICO_TREE_ID=-1") >= 2);
+    QCOMPARE(count("select count(*) from ICOM_QUESTION_TREE_TABLE r where ICO_TREE_ID=-1 and (select count(*) from "
+                   "ICOM_QUESTION_TREE_TABLE g where g.ICO_TREE_ID=r.TREE_ID) < 2"),
+             0LL);
+    // The exercise chapter holds every row form.
+    QCOMPARE(count("select count(distinct level_type) from ICOM_EXERCISE_LEVEL_TABLE where level_type in "
+                   "(1,2,3,6,7,8) and (UPPER_LEVEL_ID=-1 or level_type in (1,2))"),
+             6LL);
+    QVERIFY(count("select count(*) from ICOM_MAIN_LEVEL_TABLE where UPPER_LEVEL_ID=-1") >= 2);
+    QVERIFY(count("select count(*) from ICOM_B_RADIO_LEVEL_TABLE where UPPER_LEVEL_ID=-1") >= 2);
+    // A three-level outline with texts.
+    QVERIFY(count("select count(*) from ICOM_OUTLINE_TABLE") >= 20);
+    QVERIFY(count("select count(*) from ICOM_OUTLINE_TABLE a join ICOM_OUTLINE_TABLE b on b.OUTLINE_ID=a.ICO_OUTLINE_ID "
+                  "join ICOM_OUTLINE_TABLE c on c.OUTLINE_ID=b.ICO_OUTLINE_ID") >= 1);
+    QVERIFY(count("select count(distinct OUTLINE_ID) from ICOM_OUTLINE_VALUE_TABLE") >= 20);
+    // Texts the pages must cope with: "略", "null" and pictures.
+    QVERIFY(count("select (select count(*) from ICOM_RADIO_LEVEL_TABLE where EXPLAIN_VALUE='略') + (select count(*) "
+                  "from ICOM_CHECK_LEVEL_TABLE where EXPLAIN_VALUE='略') + (select count(*) from ICOM_ALL_LEVEL_TABLE "
+                  "where EXPLAIN_VALUE='略')") >= 1);
+    QVERIFY(count("select (select count(*) from ICOM_RADIO_LEVEL_TABLE where LEVEL_VALUE||EXPLAIN_VALUE like '%null%') "
+                  "+ (select count(*) from ICOM_CHECK_LEVEL_TABLE where LEVEL_VALUE||EXPLAIN_VALUE like '%null%') + "
+                  "(select count(*) from ICOM_ALL_LEVEL_TABLE where LEVEL_VALUE||EXPLAIN_VALUE like '%null%')") >= 1);
+    QVERIFY(count("select (select count(*) from ICOM_RADIO_LEVEL_TABLE where LEVEL_VALUE like '%<img%') + (select "
+                  "count(*) from ICOM_ALL_LEVEL_TABLE where LEVEL_VALUE like '%<img%')") >= 1);
+    QVERIFY(count("select count(distinct config_id) from ICOM_RADIO_LEVEL_TABLE") + 
+            count("select count(distinct config_id) from ICOM_EXERCISE_LEVEL_TABLE") >= 2);
+}
+
+void TestBankTool::parse_badSource_namesFileAndLine_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expect");
+    QTest::newRow("unknown directive") << "@kemu a | b\n@frobnicate 1" << "bad.txt:2:";
+    QTest::newRow("question before chapter") << "@q config=1\n题目" << "bad.txt:1:";
+    QTest::newRow("chapter without kind") << "@node 1 | -1 |  | 1 | 1 | 根\n@q config=1" << "bad.txt:2:";
+    QTest::newRow("field count") << "# x\n@node 1 | -1 | 1" << "bad.txt:2:";
+    QTest::newRow("not an integer") << "@node x | -1 | 1 | 1 | 1 | t" << "TREE_ID";
+    QTest::newRow("sub without stem") << "@node 1 | -1 | 3 | 1 | 1 | t\n@q config=1\nq\n@sub\ns" << "bad.txt:4:";
+    QTest::newRow("first item without config") << "@node 1 | -1 | 1 | 1 | 1 | t\n@q\n题目" << "config=";
+    QTest::newRow("options out of order") << "@node 1 | -1 | 1 | 1 | 1 | t\n@q config=1\nq\n- B b\n+ A a" << "bad.txt:5:";
+    QTest::newRow("body with no owner") << "@kemu a | b\n孤立的一行" << "bad.txt:2:";
+}
+
+void TestBankTool::parse_badSource_namesFileAndLine() {
+    QFETCH(QString, source);
+    QFETCH(QString, expect);
+    banktool::BankModel m;
+    try {
+        banktool::parseSource(m, source, QStringLiteral("bad.txt"));
+        QFAIL("bad source accepted");
+    } catch (const banktool::SourceError& e) {
+        QVERIFY2(e.message().contains(expect), qPrintable(e.message()));
+    }
+}
+
+void TestBankTool::build_numbersQuestionsAndStems() {
+    const QString path = m_tmp.filePath(QStringLiteral("small.db3"));
+    banktool::writeBankFile(path, smallModel());
+    Database db;
+    bank::open(db, path);
+    QVERIFY(banktool::checkBank(db).isEmpty());
+    Statement st = db.prepare(QStringLiteral(
+        "select LEVEL_CODE, UPPER_LEVEL_ID, level_type, LEVEL_VALUE from ICOM_ALL_LEVEL_TABLE order by LEVEL_ID"));
+    QStringList rows;
+    while (st.next()) rows << QStringLiteral("%1/%2/%3/%4").arg(st.text(0), st.int64(1) == -1 ? QStringLiteral("stem") : QStringLiteral("sub"), st.text(2), st.text(3));
+    QCOMPARE(rows, (QStringList{QStringLiteral("1/stem/0/患者，男，45岁。"), QStringLiteral("1/sub/0/第一小题"),
+                                QStringLiteral("2/sub/0/第二小题"), QStringLiteral("3/stem/0/另一个题干"),
+                                QStringLiteral("3/sub/0/第三小题")}));
+    QCOMPARE(bank::chapterQuestionCount(db, 4, 3), 3);
+    QCOMPARE(bank::chapterQuestionCount(db, 3, 1), 2);
+    // Ids are unique across the item tables; options keep their letters and marks.
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from (select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE intersect "
+                                      "select LEVEL_ID from ICOM_ALL_LEVEL_TABLE)")).toInt(), 0);
+    QCOMPARE(db.scalar(QStringLiteral("select group_concat(QUESTION_CODE, '') from ICOM_RADIO_QUESTION_TABLE where "
+                                      "IF_RIGHT=1")).toString(), QStringLiteral("BA"));
+    QCOMPARE(db.scalar(QStringLiteral("select EXPLAIN_VALUE from ICOM_RADIO_LEVEL_TABLE where LEVEL_CODE=1")).toString(),
+             QStringLiteral("略"));
+}
+
+void TestBankTool::check_reportsEachProblem_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("expect");
+    QTest::newRow("gap in numbering") << "update ICOM_RADIO_LEVEL_TABLE set LEVEL_CODE=3 where LEVEL_CODE=2" << "题号";
+    QTest::newRow("no correct option") << "update ICOM_ALL_QUESTION_TABLE set IF_RIGHT=0" << "没有正确选项";
+    QTest::newRow("two correct in single choice") << "update ICOM_RADIO_QUESTION_TABLE set IF_RIGHT=1" << "2 个正确选项";
+    QTest::newRow("orphan sub-question") << "update ICOM_ALL_LEVEL_TABLE set UPPER_LEVEL_ID=999 where LEVEL_CODE=2 and UPPER_LEVEL_ID<>-1" << "题干不存在";
+    QTest::newRow("section without title") << "delete from ICOM_SUBJECT_TYPE_TABLE where SUBJECT_TYPE_ID=3" << "config_id 3";
+    QTest::newRow("exam section missing") << "delete from problem_type_config where SUBJECT_TYPE_ID=7" << "problem_type_config";
+    QTest::newRow("settings row missing") << "delete from kemu" << "kemu";
+    QTest::newRow("item in a missing chapter") << "update ICOM_RADIO_LEVEL_TABLE set TREE_ID=77 where LEVEL_CODE=1" << "不属于";
+}
+
+void TestBankTool::check_reportsEachProblem() {
+    QFETCH(QString, damage);
+    QFETCH(QString, expect);
+    const QString path = m_tmp.filePath(QStringLiteral("damaged.db3"));
+    banktool::writeBankFile(path, smallModel());
+    {
+        Database db;
+        bank::open(db, path);
+        db.exec(damage);
+    }
+    QByteArray out, err;
+    QCOMPARE(test::runBankTool({QStringLiteral("check"), path}, &out, &err), 1);
+    QVERIFY2(QString::fromUtf8(out).contains(expect), out.constData());
+}
+
+void TestBankTool::synth_isDeterministicAndSound() {
+    const QString a = m_tmp.filePath(QStringLiteral("synth-a.db3")), b = m_tmp.filePath(QStringLiteral("synth-b.db3"));
+    QCOMPARE(test::runBankTool({QStringLiteral("synth"), a, QStringLiteral("--items"), QStringLiteral("6000"),
+                                QStringLiteral("--seed"), QStringLiteral("7")}),
+             0);
+    banktool::writeBankFile(b, banktool::synthesize(6000, 7));
+    Database da, dbb;
+    bank::open(da, a, true);
+    bank::open(dbb, b, true);
+    QCOMPARE(dump(da), dump(dbb));
+    QCOMPARE(bank::questionTotal(da), 6000LL);
+    QCOMPARE(banktool::checkBank(da), QStringList());
+    // The first chapter is the largest a chapter gets; every kind is present.
+    QCOMPARE(da.scalar(QStringLiteral("select max(LEVEL_CODE) from ICOM_RADIO_LEVEL_TABLE")).toInt(), 2000);
+    QCOMPARE(da.scalar(QStringLiteral("select count(distinct LEVEL_TYPE) from ICOM_QUESTION_TREE_TABLE where "
+                                      "LEVEL_TYPE in (1,2,3,4,6,8)")).toInt(), 6);
+
+    banktool::writeBankFile(b, banktool::synthesize(6000, 8));
+    Database other;
+    bank::open(other, b, true);
+    QVERIFY(dump(other) != dump(da));
+}
+
+void TestBankTool::cli_badInput_oneClearLine_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("no command") << QStringList{} << 2;
+    QTest::newRow("unknown command") << QStringList{QStringLiteral("frob")} << 2;
+    QTest::newRow("sql on missing bank") << QStringList{QStringLiteral("sql"), QStringLiteral("/nonexistent/x.db3"), QStringLiteral("select 1")} << 1;
+    QTest::newRow("check a foreign file") << QStringList{QStringLiteral("check"), QStringLiteral(EXAMORA_SOURCE_DIR "/CMakeLists.txt")} << 1;
+    QTest::newRow("bad statement") << QStringList{QStringLiteral("sql"), test::sampleBank(), QStringLiteral("select * from nowhere")} << 1;
+    QTest::newRow("build from missing source") << QStringList{QStringLiteral("build"), QStringLiteral("/nonexistent"), QStringLiteral("/tmp/x.db3")} << 1;
+    QTest::newRow("synth without count") << QStringList{QStringLiteral("synth"), QStringLiteral("/tmp/x.db3")} << 2;
+    QTest::newRow("synth bad count") << QStringList{QStringLiteral("synth"), QStringLiteral("/tmp/x.db3"), QStringLiteral("--items"), QStringLiteral("many")} << 2;
+}
+
+void TestBankTool::cli_badInput_oneClearLine() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QByteArray out, err;
+    QCOMPARE(test::runBankTool(args, &out, &err), exitCode);
+    QVERIFY(err.startsWith("examora-bank: "));
+    QVERIFY(out.isEmpty());
+}
+
+void TestBankTool::cli_sql_printsRowsTabSeparated() {
+    QByteArray out;
+    QCOMPARE(test::runBankTool({QStringLiteral("sql"), test::sampleBank()}, &out, nullptr,
+                               "select 1, null, '药'; select 'a' union all select 'b';"),
+             0);
+    QCOMPARE(QString::fromUtf8(out), QStringLiteral("1\t\t药\na\nb\n"));
+}
+
+QTEST_GUILESS_MAIN(TestBankTool)
+#include "tst_banktool.moc"

@@ -1,0 +1,183 @@
+#include "BankCheck.h"
+
+#include "store/BankLookups.h"
+#include "store/BankSchema.h"
+#include "store/Database.h"
+
+#include <map>
+#include <set>
+#include <vector>
+
+namespace examora::banktool {
+
+namespace {
+
+bool hasColumn(Database& db, const QString& table, const QString& column) {
+    Statement st = db.prepare(QStringLiteral("select 1 from pragma_table_info(?) where name = ? collate nocase"));
+    st.bindAll(table, column);
+    return st.next();
+}
+
+// Question numbers of every chapter must run 1..N, and the chapter's count (the highest number, stems
+// included) must be N.
+void checkNumbering(Database& db, QStringList& problems) {
+    Statement nodes =
+        db.prepare(QStringLiteral("select TREE_ID, LEVEL_TYPE, TREE_TITLE from ICOM_QUESTION_TREE_TABLE order by TREE_ID"));
+    while (nodes.next()) {
+        const std::int64_t tree = nodes.int64(0);
+        const int kind = bank::itemKindOf(nodes.value(1));
+        const QString table = bank::itemTable(kind);
+        if (table.isEmpty()) continue;
+        const bool stems = hasColumn(db, table, QStringLiteral("UPPER_LEVEL_ID"));
+        Statement codes = db.prepare(
+            QStringLiteral("select LEVEL_CODE from %1 where TREE_ID=?%2 order by LEVEL_CODE")
+                .arg(table, stems ? QStringLiteral(" and UPPER_LEVEL_ID <> -1") : QString()));
+        codes.bind(1, tree);
+        std::vector<std::int64_t> seen;
+        while (codes.next()) seen.push_back(codes.int64(0));
+        const QString where = QStringLiteral("章节 %1（%2）").arg(tree).arg(nodes.text(2));
+        for (size_t i = 0; i < seen.size(); ++i) {
+            if (seen[i] != static_cast<std::int64_t>(i + 1)) {
+                problems << QStringLiteral("%1：题号应为 1 到 %2 连续不重复，第 %3 题的题号是 %4")
+                                .arg(where)
+                                .arg(seen.size())
+                                .arg(i + 1)
+                                .arg(seen[i]);
+                break;
+            }
+        }
+        const int count = bank::chapterQuestionCount(db, tree, kind);
+        if (count != static_cast<int>(seen.size()))
+            problems << QStringLiteral("%1：题量 %2 与题目数 %3 不符").arg(where).arg(count).arg(seen.size());
+    }
+    // Items whose chapter is missing or holds another kind.
+    for (int kind : {1, 2, 3, 4, 6, 8}) {
+        Statement st = db.prepare(QStringLiteral("select count(*) from %1 i where not exists (select 1 from "
+                                                 "ICOM_QUESTION_TREE_TABLE t where t.TREE_ID = i.TREE_ID and "
+                                                 "t.LEVEL_TYPE = %2)")
+                                      .arg(bank::itemTable(kind))
+                                      .arg(kind));
+        if (st.next() && st.int64(0) > 0)
+            problems << QStringLiteral("%1：%2 道题不属于题型为 %3 的章节").arg(bank::itemTable(kind)).arg(st.int64(0)).arg(kind);
+    }
+}
+
+// Every choice question has a correct option; a single-choice question has exactly one.
+void checkAnswers(Database& db, QStringList& problems) {
+    struct Rule {
+        int kind;
+        QString filter;  // which rows of the item table are choice questions
+        bool single;     // exactly one correct option
+    };
+    const std::vector<Rule> rules = {
+        {1, QStringLiteral("1"), true},
+        {2, QStringLiteral("1"), false},
+        {3, QStringLiteral("i.UPPER_LEVEL_ID <> -1 and i.level_type = 0"), true},
+        {3, QStringLiteral("i.UPPER_LEVEL_ID <> -1 and (i.level_type = 1 or i.level_type is null)"), false},
+        {4, QStringLiteral("i.level_type in (1, 3) and i.UPPER_LEVEL_ID <> -1"), true},
+        {4, QStringLiteral("i.level_type in (2, 7) and i.UPPER_LEVEL_ID <> -1"), false},
+    };
+    for (const Rule& r : rules) {
+        Statement st = db.prepare(
+            QStringLiteral("select i.LEVEL_ID, i.TREE_ID, i.LEVEL_CODE, (select count(*) from %2 o where o.LEVEL_ID = "
+                           "i.LEVEL_ID and o.IF_RIGHT = 1) from %1 i where %3")
+                .arg(bank::itemTable(r.kind), bank::optionTable(r.kind), r.filter));
+        while (st.next()) {
+            const std::int64_t right = st.int64(3);
+            if (right == 0 || (r.single && right > 1)) {
+                problems << QStringLiteral("%1 LEVEL_ID %2（章节 %3 第 %4 题）：%5")
+                                .arg(bank::itemTable(r.kind))
+                                .arg(st.int64(0))
+                                .arg(st.int64(1))
+                                .arg(st.int64(2))
+                                .arg(right == 0 ? QStringLiteral("没有正确选项")
+                                                : QStringLiteral("单选题有 %1 个正确选项").arg(right));
+            }
+        }
+    }
+    // Matching sub-questions name one of the letters their stem offers.
+    for (int kind : {4, 8}) {
+        Statement st = db.prepare(
+            QStringLiteral("select s.LEVEL_ID, s.ANSWER, coalesce(m.Answer_Count, 0) from %1 s join %1 m on "
+                           "m.LEVEL_ID = s.UPPER_LEVEL_ID where m.UPPER_LEVEL_ID = -1%2")
+                .arg(bank::itemTable(kind), kind == 4 ? QStringLiteral(" and m.level_type = 8") : QString()));
+        while (st.next()) {
+            const QString answer = st.text(1);
+            const std::int64_t letters = std::min<std::int64_t>(st.int64(2), 15);
+            if (answer.size() != 1 || answer[0] < QLatin1Char('A') || answer[0].unicode() >= u'A' + letters)
+                problems << QStringLiteral("%1 LEVEL_ID %2：配伍题答案“%3”不在备选字母 A 到 %4 之内")
+                                .arg(bank::itemTable(kind))
+                                .arg(st.int64(0))
+                                .arg(answer)
+                                .arg(QChar(static_cast<char16_t>(u'A' + std::max<std::int64_t>(letters, 1) - 1)));
+        }
+    }
+}
+
+// Sub-questions point at a stem of the same chapter.
+void checkStems(Database& db, QStringList& problems) {
+    for (int kind : {3, 4, 6, 8}) {
+        Statement st = db.prepare(
+            QStringLiteral("select s.LEVEL_ID from %1 s where s.UPPER_LEVEL_ID not in (-1, 0) and s.UPPER_LEVEL_ID is "
+                           "not null and not exists (select 1 from %1 m where m.LEVEL_ID = s.UPPER_LEVEL_ID and "
+                           "m.UPPER_LEVEL_ID = -1 and m.TREE_ID = s.TREE_ID)")
+                .arg(bank::itemTable(kind)));
+        while (st.next())
+            problems << QStringLiteral("%1 LEVEL_ID %2：小题指向的题干不存在").arg(bank::itemTable(kind)).arg(st.int64(0));
+    }
+}
+
+void checkSections(Database& db, QStringList& problems) {
+    std::set<std::int64_t> configs;
+    for (int kind : {1, 2, 3, 4, 6, 8}) {
+        Statement st = db.prepare(QStringLiteral("select distinct config_id from %1").arg(bank::itemTable(kind)));
+        while (st.next()) configs.insert(st.int64(0));
+    }
+    for (std::int64_t c : configs)
+        if (bank::sectionTitle(db, c).trimmed().isEmpty())
+            problems << QStringLiteral("config_id %1 没有题型标题").arg(c);
+}
+
+void checkSettings(Database& db, QStringList& problems) {
+    struct Expect {
+        std::int64_t type, real;
+    };
+    const Expect expected[] = {{1, 1}, {2, 2}, {3, 99}, {7, 88}};
+    Statement st = db.prepare(QStringLiteral(
+        "select SUBJECT_TYPE_ID, Real_Type_id, PROBLEM_NO, SUBJECT_TYPE_TITLE from problem_type_config order by CONFIG_ID"));
+    int row = 0;
+    while (st.next()) {
+        if (row < 4 && (st.int64(0) != expected[row].type || st.int64(1) != expected[row].real))
+            problems << QStringLiteral("problem_type_config 第 %1 行应为题型 %2、计分类型 %3")
+                            .arg(row + 1)
+                            .arg(expected[row].type)
+                            .arg(expected[row].real);
+        if (row < 2 && st.int64(2) != (row == 0 ? 20 : 10))
+            problems << QStringLiteral("problem_type_config 第 %1 行的 PROBLEM_NO 应为 %2").arg(row + 1).arg(row == 0 ? 20 : 10);
+        if (st.text(3).trimmed().isEmpty())
+            problems << QStringLiteral("problem_type_config 第 %1 行没有标题").arg(row + 1);
+        ++row;
+    }
+    if (row != 4) problems << QStringLiteral("problem_type_config 应有 4 行，实有 %1 行").arg(row);
+
+    Statement kemu = db.prepare(QStringLiteral("select ID, mz from kemu"));
+    if (!kemu.next()) problems << QStringLiteral("kemu 没有设置行");
+    else if (kemu.text(0).trimmed().isEmpty() || kemu.text(1).trimmed().isEmpty())
+        problems << QStringLiteral("kemu 的产品名称（ID）或升级目录（mz）为空");
+}
+
+}  // namespace
+
+QStringList checkBank(Database& db) {
+    QStringList problems;
+    const QString integrity = db.scalar(QStringLiteral("pragma integrity_check")).toString();
+    if (integrity != QLatin1String("ok")) problems << QStringLiteral("文件完整性检查失败：%1").arg(integrity);
+    checkNumbering(db, problems);
+    checkAnswers(db, problems);
+    checkStems(db, problems);
+    checkSections(db, problems);
+    checkSettings(db, problems);
+    return problems;
+}
+
+}  // namespace examora::banktool

@@ -1,0 +1,154 @@
+// examora-bank: makes and checks question banks. Text in and out is UTF-8.
+
+#include "BankCheck.h"
+#include "BankSource.h"
+#include "BankWriter.h"
+#include "Synth.h"
+#include "store/BankSchema.h"
+#include "store/Database.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+using namespace examora;
+
+namespace {
+
+const char* const kUsage =
+    "usage:\n"
+    "  examora-bank init OUT.db3\n"
+    "  examora-bank build SOURCE OUT.db3\n"
+    "  examora-bank sql BANK.db3 [STATEMENT]      (statements from stdin when absent)\n"
+    "  examora-bank check BANK.db3\n"
+    "  examora-bank synth OUT.db3 --items N [--seed S]\n";
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+void out(const QString& s) {
+    const QByteArray b = s.toUtf8();
+    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
+}
+
+int cmdInit(const QStringList& args) {
+    if (args.size() != 1) throw UsageError("init takes one file name");
+    banktool::writeBankFile(args[0], banktool::BankModel{});
+    return 0;
+}
+
+int cmdBuild(const QStringList& args) {
+    if (args.size() != 2) throw UsageError("build takes a source and an output file");
+    const banktool::BankModel model = banktool::readSource(args[0]);
+    const auto stats = banktool::writeBankFile(args[1], model);
+    std::fprintf(stderr, "%s: %lld questions, %lld rows, %lld options\n", QFile::encodeName(args[1]).constData(),
+                 static_cast<long long>(stats.questions), static_cast<long long>(stats.items),
+                 static_cast<long long>(stats.options));
+    return 0;
+}
+
+QString cell(sqlite3_stmt* st, int i) {
+    switch (sqlite3_column_type(st, i)) {
+        case SQLITE_NULL: return QString();
+        case SQLITE_BLOB: return QString::fromLatin1(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                                                                sqlite3_column_bytes(st, i)).toHex());
+        default:
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+    }
+}
+
+int cmdSql(const QStringList& args) {
+    if (args.isEmpty() || args.size() > 2) throw UsageError("sql takes a bank and an optional statement");
+    Database db;
+    bank::open(db, args[0]);
+    QByteArray sql;
+    if (args.size() == 2) sql = args[1].toUtf8();
+    else {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly)) throw std::runtime_error("cannot read stdin");
+        sql = in.readAll();
+    }
+    const char* tail = sql.constData();
+    const char* end = tail + sql.size();
+    while (tail < end) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db.handle(), tail, static_cast<int>(end - tail), &st, &tail);
+        if (rc != SQLITE_OK) db.fail(rc);
+        if (!st) continue;  // whitespace or a comment
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            QStringList row;
+            for (int i = 0; i < sqlite3_column_count(st); ++i) row << cell(st, i);
+            out(row.join(QLatin1Char('\t')) + QLatin1Char('\n'));
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) db.fail(rc);
+    }
+    return 0;
+}
+
+int cmdCheck(const QStringList& args) {
+    if (args.size() != 1) throw UsageError("check takes one bank");
+    Database db;
+    bank::open(db, args[0], true);
+    const QStringList problems = banktool::checkBank(db);
+    for (const QString& p : problems) out(p + QLatin1Char('\n'));
+    return problems.isEmpty() ? 0 : 1;
+}
+
+int cmdSynth(const QStringList& args) {
+    QString file;
+    qint64 items = -1;
+    quint64 seed = 1;
+    for (int i = 0; i < args.size(); ++i) {
+        bool ok = true;
+        if (args[i] == QLatin1String("--items") && i + 1 < args.size()) items = args[++i].toLongLong(&ok);
+        else if (args[i] == QLatin1String("--seed") && i + 1 < args.size()) seed = args[++i].toULongLong(&ok);
+        else if (file.isEmpty() && !args[i].startsWith(QLatin1String("--"))) file = args[i];
+        else throw UsageError("synth: unexpected argument " + args[i].toStdString());
+        if (!ok) throw UsageError("synth: not a number after " + args[i - 1].toStdString());
+    }
+    if (file.isEmpty() || items < 0) throw UsageError("synth takes an output file and --items N");
+    if (items > 10'000'000) throw UsageError("synth: at most 10000000 items");
+    const auto stats = banktool::writeBankFile(file, banktool::synthesize(items, seed));
+    std::fprintf(stderr, "%s: %lld questions, %lld rows, %lld options\n", QFile::encodeName(file).constData(),
+                 static_cast<long long>(stats.questions), static_cast<long long>(stats.items),
+                 static_cast<long long>(stats.options));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "examora-bank: no command given\n%s", kUsage);
+        return 2;
+    }
+    const QString command = args.takeFirst();
+    try {
+        if (command == QLatin1String("init")) return cmdInit(args);
+        if (command == QLatin1String("build")) return cmdBuild(args);
+        if (command == QLatin1String("sql")) return cmdSql(args);
+        if (command == QLatin1String("check")) return cmdCheck(args);
+        if (command == QLatin1String("synth")) return cmdSynth(args);
+        throw UsageError("unknown command " + command.toStdString());
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "examora-bank: %s\n%s", e.what(), kUsage);
+        return 2;
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "examora-bank: %s\n", e.message().toUtf8().constData());
+    } catch (const banktool::SourceError& e) {
+        std::fprintf(stderr, "examora-bank: %s\n", e.message().toUtf8().constData());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "examora-bank: %s\n", e.what());
+    }
+    return 1;
+}
