@@ -44,6 +44,7 @@ int main(int argc, char* argv[]) {
     }
     const QString bankPath = QString::fromLocal8Bit(argv[1]);
     const std::string prefix = argc > 2 ? argv[2] : "";
+    if (!bench::selected("bank.", prefix) && !bench::selected(prefix, "bank.")) return 0;
     const QString plain = recodedCopy(bankPath, nullptr, QStringLiteral(".plain"));
 
     auto openPlain = [&](Database& db) { db.open(plain, {}, Database::OpenMode::ReadWrite); };

@@ -2,7 +2,7 @@
 # builds. Source it; do not run it.
 
 EXAMORA_PACKAGES=(
-  cmake ninja-build g++ pkg-config npm
+  cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6webenginecore6-bin libqt6sql6-odbc libgl-dev
   fonts-noto-cjk xvfb xauth
 )
@@ -12,6 +12,8 @@ ensure_packages() {
   for p in "${EXAMORA_PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
+  # npm fetches the SQLite amalgamation; a Node.js installed outside Debian's packages serves as well.
+  command -v npm >/dev/null 2>&1 || missing+=(npm)
   if ((${#missing[@]})); then
     echo "Installing missing packages: ${missing[*]}"
     local sudo=()
