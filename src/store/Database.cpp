@@ -276,4 +276,19 @@ void Transaction::commit() {
     m_done = true;
 }
 
+// ---- Savepoint -------------------------------------------------------------------------------------------
+
+Savepoint::Savepoint(Database& db) : m_db(db) { m_db.exec(QStringLiteral("savepoint examora_unit")); }
+
+Savepoint::~Savepoint() {
+    if (!m_done && m_db.isOpen()) {
+        sqlite3_exec(m_db.handle(), "rollback to examora_unit; release examora_unit", nullptr, nullptr, nullptr);
+    }
+}
+
+void Savepoint::release() {
+    m_db.exec(QStringLiteral("release examora_unit"));
+    m_done = true;
+}
+
 }  // namespace examora

@@ -127,4 +127,19 @@ private:
     bool m_done = false;
 };
 
+// A nestable unit of work: released by release(), rolled back when left by an error. Inside an open
+// transaction it becomes part of it; alone it commits by itself.
+class Savepoint final {
+public:
+    explicit Savepoint(Database& db);
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+    ~Savepoint();
+    void release();
+
+private:
+    Database& m_db;
+    bool m_done = false;
+};
+
 }  // namespace examora
