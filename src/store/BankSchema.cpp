@@ -107,7 +107,8 @@ create table kemu (ID TEXT, mz TEXT);
 void tune(Database& db) {
     // A committed write must survive a crash of the program and of the machine: rollback journal with a full
     // sync at every commit.
-    db.exec(QStringLiteral("pragma journal_mode=delete; pragma synchronous=full; pragma foreign_keys=off"));
+    db.exec(QStringLiteral("pragma journal_mode=delete; pragma synchronous=full; pragma foreign_keys=off; "
+                           "pragma cache_size=-65536"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "store/BankSchema.h"
 #include "store/Database.h"
+#include "store/SearchIndex.h"
 
 #include <QDir>
 #include <QFile>
@@ -182,6 +183,7 @@ WriteStats writeModel(Database& db, const BankModel& model) {
         }
     }
     tx.commit();
+    searchindex::build(db);
     db.exec(QStringLiteral("analyze"));
     return writer.stats;
 }

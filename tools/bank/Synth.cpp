@@ -47,8 +47,26 @@ private:
 };
 
 template <size_t N>
-QString pick(Rng& rng, const char16_t* const (&list)[N]) {
+QString pickFrom(Rng& rng, const char16_t* const (&list)[N]) {
     return QString::fromUtf16(list[rng.below(static_cast<int>(N))]);
+}
+
+// Drug names: mostly made-up names built like real ones (two characters and a class ending), so that a real
+// bank's spread of words is imitated: a given name turns up in a few questions, not in every twentieth.
+const char16_t kSyllables[] = u"阿奥贝苯比丙泊布达地多厄恩法非伏氟福格桂海华环磺吉加甲卡克拉雷利林罗洛马美米莫那奈尼帕匹普齐羟曲瑞塞沙舒索他特替托妥维西硝伊依扎佐";
+const char16_t* const kClassEndings[] = {u"霉素", u"西林", u"头孢", u"沙星", u"洛尔", u"地平", u"普利", u"沙坦", u"他汀",
+                                         u"替丁", u"拉唑", u"司琼", u"格列", u"地松", u"昔康", u"西泮", u"噻嗪", u"肝素"};
+
+QString drugName(Rng& rng) {
+    if (rng.below(6) == 0) return pickFrom(rng, kTerms);
+    const int n = static_cast<int>(std::size(kSyllables)) - 1;
+    return QString(QChar(kSyllables[rng.below(n)])) + QChar(kSyllables[rng.below(n)]) + pickFrom(rng, kClassEndings);
+}
+
+template <size_t N>
+QString pick(Rng& rng, const char16_t* const (&list)[N]) {
+    if (&list[0] == &kTerms[0]) return drugName(rng);
+    return pickFrom(rng, list);
 }
 
 QString questionText(Rng& rng) {
@@ -77,7 +95,7 @@ QString explainText(Rng& rng) {
 }
 
 QString stemText(Rng& rng) {
-    QString s = pick(rng, kStems);
+    QString s = pickFrom(rng, kStems);
     s.replace(QStringLiteral("{A}"), QString::number(rng.between(3, 80)));
     s.replace(QStringLiteral("{B}"), QString::number(rng.between(2, 70)));
     return s + QStringLiteral("医生拟使用") + pick(rng, kTerms) + QStringLiteral("治疗。");
