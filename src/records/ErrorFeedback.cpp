@@ -1,0 +1,302 @@
+#include "ErrorFeedback.h"
+
+#include "store/BankSchema.h"
+#include "store/Database.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+Q_LOGGING_CATEGORY(lcFeedback, "examora.feedback", QtWarningMsg)
+
+namespace examora {
+
+const std::array<const char*, FeedbackReport::kCategories> FeedbackReport::kColumns = {
+    "image_not_show", "not_in_outline",  "not_in_subject",   "old_problem",      "error_word",
+    "train_not_stem", "train_not_image", "train_not_answer", "train_error_word", "repeat_problem"};
+
+QString FeedbackServer::connectionString() const {
+    // Braces keep a value with ';', '=' or braces in one piece; plain values go as they are, since not every
+    // driver strips the braces.
+    auto braced = [](const QString& v) -> QString {
+        static const QRegularExpression special(QStringLiteral("[;={}]|^\\s|\\s$"));
+        if (!v.contains(special)) return v;
+        return QLatin1Char('{') + QString(v).replace(QLatin1Char('}'), QStringLiteral("}}")) + QLatin1Char('}');
+    };
+    return QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=%4;UID=%5;PWD=%6")
+        .arg(odbcDriver, host)
+        .arg(port)
+        .arg(catalog, braced(user), braced(password));
+}
+
+namespace feedback {
+
+FeedbackServer productionServer() {
+    // The maker's feedback server (Microsoft SQL Server through FreeTDS).
+    FeedbackServer s;
+    s.odbcDriver = QStringLiteral("FreeTDS");
+    s.host = QStringLiteral("feedback.examora.invalid");
+    s.port = 1433;
+    s.catalog = QStringLiteral("qlfback");
+    s.user = QStringLiteral("sa");
+    s.password = QStringLiteral("k3v9q2m7x4t8w1p6");
+    s.timeoutSeconds = 10;
+    return s;
+}
+
+std::optional<FeedbackReport> loadLocal(Database& db, std::int64_t levelId, int levelType) {
+    const int rows = db.scalar(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK where LEVEL_ID=? and LEVEL_TYPE=?"),
+                               levelId, levelType)
+                         .toInt();
+    if (rows != 1) return std::nullopt;
+    Statement st = db.prepare(QStringLiteral("select * from TBL_ERROR_FEEDBACK where LEVEL_ID=? and LEVEL_TYPE=?"));
+    st.bindAll(levelId, levelType);
+    if (!st.next()) return std::nullopt;
+    FeedbackReport r;
+    r.levelId = levelId;
+    r.levelType = levelType;
+    for (int i = 0; i < FeedbackReport::kCategories; ++i)
+        r.flags[i] = st.int64(QString::fromLatin1(FeedbackReport::kColumns[i])) == 1;
+    r.content = st.text(u"FEEDBACK_CONTENT");
+    return r;
+}
+
+void saveLocal(Database& db, const FeedbackReport& r) {
+    QString assignments;
+    for (const char* c : FeedbackReport::kColumns) assignments += QLatin1String(c) + QStringLiteral("=?,");
+    const int rows = db.scalar(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK where LEVEL_ID=? and LEVEL_TYPE=?"),
+                               r.levelId, r.levelType)
+                         .toInt();
+    Statement st = rows == 1
+                       ? db.prepare(QStringLiteral("update TBL_ERROR_FEEDBACK set %1FEEDBACK_CONTENT=?, LEVEL_ID=?, "
+                                                   "LEVEL_TYPE=? where LEVEL_ID=? and LEVEL_TYPE=?")
+                                        .arg(assignments))
+                       : db.prepare(QStringLiteral("insert into TBL_ERROR_FEEDBACK (%1FEEDBACK_CONTENT, LEVEL_ID, "
+                                                   "LEVEL_TYPE) values (?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                                        .arg(assignments.replace(QStringLiteral("=?"), QString())));
+    int i = 0;
+    for (bool f : r.flags) st.bind(++i, f ? 1 : 0);
+    st.bind(++i, r.content).bind(++i, r.levelId).bind(++i, r.levelType);
+    if (rows == 1) st.bind(++i, r.levelId).bind(++i, r.levelType);
+    st.exec();
+}
+
+namespace {
+
+QString sqlError(const QSqlError& e) {
+    const QString t = e.text().trimmed();
+    return t.isEmpty() ? QStringLiteral("unknown error") : t;
+}
+
+bool sendOn(QSqlDatabase& db, const FeedbackReport& r, const FeedbackOrigin& o, QString* error) {
+    QSqlQuery q(db);
+    auto fail = [&](const QSqlError& e) {
+        if (error) *error = sqlError(e);
+        return false;
+    };
+    if (!q.prepare(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK where LEVEL_ID=? and LEVEL_TYPE=?")))
+        return fail(q.lastError());
+    q.addBindValue(static_cast<qlonglong>(r.levelId));
+    q.addBindValue(r.levelType);
+    if (!q.exec() || !q.next()) return fail(q.lastError());
+    const int rows = q.value(0).toInt();
+    q.finish();
+
+    QStringList columns = {QStringLiteral("lei"), QStringLiteral("xueke"), QStringLiteral("first_Row1")};
+    for (const char* c : FeedbackReport::kColumns) columns << QString::fromLatin1(c);
+    columns << QStringLiteral("FEEDBACK_CONTENT") << QStringLiteral("LEVEL_ID") << QStringLiteral("LEVEL_TYPE");
+    QString sql;
+    if (rows == 1) {
+        sql = QStringLiteral("update TBL_ERROR_FEEDBACK set ") + columns.join(QStringLiteral("=?,")) +
+              QStringLiteral("=? where LEVEL_ID=? and LEVEL_TYPE=?");
+    } else {
+        sql = QStringLiteral("insert into TBL_ERROR_FEEDBACK (") + columns.join(QLatin1Char(',')) +
+              QStringLiteral(") values (") + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+              QLatin1Char(')');
+    }
+    QSqlQuery w(db);
+    if (!w.prepare(sql)) return fail(w.lastError());
+    w.addBindValue(o.lei);
+    w.addBindValue(o.xueke);
+    w.addBindValue(o.firstRow1);
+    for (bool f : r.flags) w.addBindValue(f ? 1 : 0);
+    w.addBindValue(r.content);
+    w.addBindValue(static_cast<qlonglong>(r.levelId));
+    w.addBindValue(r.levelType);
+    if (rows == 1) {
+        w.addBindValue(static_cast<qlonglong>(r.levelId));
+        w.addBindValue(r.levelType);
+    }
+    if (!w.exec()) return fail(w.lastError());
+    return true;
+}
+
+}  // namespace
+
+bool sendRemote(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
+                QString* error) {
+    const QString name = QStringLiteral("feedback-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+        if (!db.isValid()) {
+            if (error) *error = QStringLiteral("the ODBC driver of Qt SQL is not available");
+        } else {
+            db.setDatabaseName(server.connectionString());
+            db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
+                                     .arg(server.timeoutSeconds));
+            if (!db.open()) {
+                if (error) *error = sqlError(db.lastError());
+            } else {
+                ok = sendOn(db, report, origin, error);
+                db.close();
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!ok) qCWarning(lcFeedback) << "feedback not sent:" << (error ? *error : QString());
+    return ok;
+}
+
+bool sendRemoteWithin(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
+                      QString* error) {
+    struct Outcome {
+        std::mutex mutex;
+        bool done = false;
+        bool ok = false;
+        QString error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    // A plain thread that may outlive the wait: a server that never answers must not hold the window.
+    std::thread([server, report, origin, outcome] {
+        QString e;
+        const bool ok = sendRemote(server, report, origin, &e);
+        std::lock_guard lock(outcome->mutex);
+        outcome->ok = ok;
+        outcome->error = e;
+        outcome->done = true;
+    }).detach();
+
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 limit = qint64(server.timeoutSeconds) * 1000;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        std::lock_guard lock(outcome->mutex);
+        if (outcome->done || clock.elapsed() >= limit) loop.quit();
+    });
+    poll.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    std::lock_guard lock(outcome->mutex);
+    if (!outcome->done) {
+        if (error) *error = QStringLiteral("no answer from the feedback server within %1 s").arg(server.timeoutSeconds);
+        return false;
+    }
+    if (error) *error = outcome->error;
+    return outcome->ok;
+}
+
+namespace {
+
+QString questionSpan(const Statement& q) {
+    return QStringLiteral("<span id=problem_%1><p>%2、&nbsp&nbsp%3</p><div  style=\"DISPLAY: none\" value=\"error\" "
+                          "id=\"result_%1\"></div></span>")
+        .arg(q.text(u"LEVEL_ID"), q.text(u"LEVEL_CODE"), q.text(u"LEVEL_VALUE"));
+}
+
+// One line per option; `blanksBeforeName` is the spacing the two forms of the line use.
+QString optionLines(Database& db, const QString& optionSql, std::int64_t levelId, const QString& type,
+                    const QString& blanksBeforeName) {
+    QString out;
+    Statement st = db.prepare(optionSql);
+    st.bind(1, levelId);
+    while (st.next()) {
+        out += QStringLiteral("<input  style=\"cursor:hand;\"%1name=\"answer_%2\"  id=\"answer_select_%3\" "
+                              "type=\"%4\" value=\"%5\" />%5、%6</br></br>")
+                   .arg(blanksBeforeName, QString::number(levelId), st.text(u"QUESTION_ID"), type,
+                        st.text(u"QUESTION_CODE"), st.text(u"QUESTION_VALUE"));
+    }
+    return out;
+}
+
+}  // namespace
+
+QString questionBody(Database& db, std::int64_t levelId, int itemKind) {
+    const QString two = QStringLiteral("  "), one = QStringLiteral(" ");
+    auto row = [&](const QString& sql) {
+        Statement st = db.prepare(sql);
+        st.bind(1, levelId);
+        return st;
+    };
+    switch (itemKind) {
+        case 1:
+        case 2: {
+            Statement q = row(QStringLiteral("select * from %1 where level_id=?").arg(bank::itemTable(itemKind)));
+            if (!q.next()) return {};
+            return questionSpan(q) +
+                   optionLines(db, QStringLiteral("select * from %1 where LEVEL_ID=? order by QUESTION_CODE").arg(bank::optionTable(itemKind)),
+                               levelId, itemKind == 1 ? QStringLiteral("radio") : QStringLiteral("checkbox"), two);
+        }
+        case 3:
+        case 4: {
+            const QString items = bank::itemTable(itemKind), options = bank::optionTable(itemKind);
+            Statement q = row(QStringLiteral("select * from %1 where  level_id=?").arg(items));
+            if (!q.next()) return {};
+            const int form = itemKind == 4 ? static_cast<int>(q.int64(u"level_type")) : -1;
+            if (itemKind == 4 && (form == 1 || form == 2)) {
+                return questionSpan(q) +
+                       optionLines(db, QStringLiteral("select * from %1 where LEVEL_ID=? order by QUESTION_CODE").arg(options),
+                                   levelId, form == 1 ? QStringLiteral("radio") : QStringLiteral("checkbox"), two);
+            }
+            if (itemKind == 4 && form != 3 && form != 7) return {};
+            Statement stem = db.prepare(QStringLiteral("select * from %1 where level_id = ?").arg(items));
+            stem.bind(1, q.int64(u"UPPER_LEVEL_ID"));
+            const bool hasStem = stem.next();
+            QString body = QStringLiteral("<p>%1</p>").arg(hasStem ? stem.text(u"LEVEL_VALUE") : QString());
+            body += questionSpan(q);
+            // The input type follows the stem's form: 0 (or exercise 3) one answer, 1 (or exercise 7) several.
+            const QVariant stemForm = hasStem ? stem.value(u"level_type") : QVariant();
+            QString type;
+            if (itemKind == 4) type = form == 3 ? QStringLiteral("radio") : QStringLiteral("checkbox");
+            else if (stemForm.isValid() && stemForm.toString() == QLatin1String("0")) type = QStringLiteral("radio");
+            else if (stemForm.isValid() && stemForm.toString() == QLatin1String("1")) type = QStringLiteral("checkbox");
+            if (!type.isEmpty())
+                body += optionLines(db, QStringLiteral("select * from %1  where LEVEL_ID=? order by QUESTION_CODE").arg(options),
+                                    levelId, type, one);
+            return body;
+        }
+        case 6:
+        case 8: {
+            // No options to show: the stem, then the question.
+            Statement q = row(QStringLiteral("select * from %1 where level_id=?").arg(bank::itemTable(itemKind)));
+            if (!q.next()) return {};
+            QString body;
+            if (q.int64(u"UPPER_LEVEL_ID") > 0) {
+                Statement stem = db.prepare(QStringLiteral("select * from %1 where level_id = ?").arg(bank::itemTable(itemKind)));
+                stem.bind(1, q.int64(u"UPPER_LEVEL_ID"));
+                if (stem.next()) body += QStringLiteral("<p>%1</p>").arg(stem.text(u"LEVEL_VALUE"));
+            }
+            return body + questionSpan(q);
+        }
+        default:
+            return {};
+    }
+}
+
+}  // namespace feedback
+}  // namespace examora

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace examora {
+
+class Database;
+
+// A report on a faulty question: which question (its id and ItemKind), the ten fault categories and a free text.
+struct FeedbackReport {
+    static constexpr int kCategories = 10;
+    // Column names of the categories, in the order of the window's check boxes (left column, then right).
+    static const std::array<const char*, kCategories> kColumns;
+
+    std::int64_t levelId = 0;
+    int levelType = 0;
+    std::array<bool, kCategories> flags{};
+    QString content;
+};
+
+// Where reports are sent. The values live in one place (feedbackServer() in ErrorFeedback.cpp); they never
+// reach a page or the log.
+struct FeedbackServer {
+    QString odbcDriver;  // the ODBC driver's registered name
+    QString host;
+    int port = 0;
+    QString catalog;
+    QString user;
+    QString password;
+    int timeoutSeconds = 10;
+
+    QString connectionString() const;
+};
+
+// Where the report comes from, sent with it.
+struct FeedbackOrigin {
+    QString lei = QStringLiteral("医药高级");
+    QString xueke;      // the product title
+    QString firstRow1;  // the chapter last opened for practice, empty if none
+};
+
+namespace feedback {
+
+inline const QString kSentMessage = QStringLiteral("错题反馈成功！");
+inline const QString kFailedMessage = QStringLiteral("错题反馈失败！");
+
+// The product's feedback server.
+FeedbackServer productionServer();
+
+// The earlier report on the question, when there is exactly one.
+std::optional<FeedbackReport> loadLocal(Database& db, std::int64_t levelId, int levelType);
+// Keeps the report in the bank: the one earlier row is overwritten, otherwise a row is added.
+void saveLocal(Database& db, const FeedbackReport& report);
+
+// Inserts or updates the report on the server; every value is bound. Blocking: returns false with the reason
+// in `error` on any failure.
+bool sendRemote(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
+                QString* error = nullptr);
+
+// sendRemote on a worker thread: waits at most the server's time limit while the caller's event loop keeps
+// running, so the window stays painted. A send still under way at the limit counts as failed and is left to end
+// on its own.
+bool sendRemoteWithin(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
+                      QString* error = nullptr);
+
+// The question as the feedback window shows it: text and options without the answer, no action bar, no
+// handlers. Kinds without options (6, 8) show the question alone.
+QString questionBody(Database& db, std::int64_t levelId, int itemKind);
+
+}  // namespace feedback
+}  // namespace examora

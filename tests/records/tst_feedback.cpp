@@ -1,0 +1,209 @@
+// Error feedback: the local report row, the report on a real database server through ODBC (insert, update,
+// quotes, server down, a server that never answers) and the question as the feedback window shows it.
+
+#include "TestSupport.h"
+#include "records/ErrorFeedback.h"
+#include "store/BankSchema.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace examora;
+
+namespace {
+
+FeedbackServer testServer() {
+    FeedbackServer s;
+    QFile f(qEnvironmentVariable("EXAMORA_PG_STATE"));
+    if (!f.open(QIODevice::ReadOnly)) return s;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const int eq = line.indexOf('=');
+        const QString key = QString::fromUtf8(line.left(eq)), value = QString::fromUtf8(line.mid(eq + 1));
+        if (key == QLatin1String("host")) s.host = value;
+        else if (key == QLatin1String("port")) s.port = value.toInt();
+        else if (key == QLatin1String("catalog")) s.catalog = value;
+        else if (key == QLatin1String("user")) s.user = value;
+        else if (key == QLatin1String("password")) s.password = value;
+    }
+    s.odbcDriver = QStringLiteral("PostgreSQL Unicode");
+    return s;
+}
+
+// The server's rows for a question, as "lei|xueke|first_Row1|flags|content".
+QStringList remoteRows(const FeedbackServer& server, qint64 id, int kind) {
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("check"));
+        db.setDatabaseName(server.connectionString());
+        if (!db.open()) return {QStringLiteral("cannot open: ") + db.lastError().text()};
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("select lei, xueke, first_Row1, image_not_show, not_in_outline, not_in_subject, "
+                                 "old_problem, error_word, train_not_stem, train_not_image, train_not_answer, "
+                                 "train_error_word, repeat_problem, FEEDBACK_CONTENT from TBL_ERROR_FEEDBACK "
+                                 "where LEVEL_ID=? and LEVEL_TYPE=?"));
+        q.addBindValue(id);
+        q.addBindValue(kind);
+        q.exec();
+        while (q.next()) {
+            QString flags;
+            for (int i = 3; i < 13; ++i) flags += q.value(i).toString();
+            rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), flags,
+                                q.value(13).toString()}
+                        .join(QLatin1Char('|'));
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return rows;
+}
+
+FeedbackReport report(qint64 id, int kind, QString text, std::initializer_list<int> checked) {
+    FeedbackReport r;
+    r.levelId = id;
+    r.levelType = kind;
+    r.content = std::move(text);
+    for (int i : checked) r.flags[i] = true;
+    return r;
+}
+
+}  // namespace
+
+class TestFeedback : public QObject {
+    Q_OBJECT
+private slots:
+    void local_savedAndRestored();
+    void remote_insertThenUpdate_textIntact();
+    void remote_serverDown_failsClearly();
+    void remote_serverNeverAnswers_timeLimitHolds();
+    void questionBody_data();
+    void questionBody();
+};
+
+void TestFeedback::local_savedAndRestored() {
+    QTemporaryDir tmp;
+    Database db;
+    bank::open(db, test::makeEmptyBank(tmp.path()));
+    QVERIFY(!feedback::loadLocal(db, 7, 1));
+    const QString text = QStringLiteral("选项 C 的\"剂量\"写错了 it's '0.5 g' <b>不是</b> 5 g");
+    feedback::saveLocal(db, report(7, 1, text, {0, 9}));
+    auto back = feedback::loadLocal(db, 7, 1);
+    QVERIFY(back);
+    QCOMPARE(back->content, text);
+    QCOMPARE(back->flags, report(7, 1, {}, {0, 9}).flags);
+    QVERIFY(!feedback::loadLocal(db, 7, 3));  // another ItemKind is another report
+
+    feedback::saveLocal(db, report(7, 1, QStringLiteral("second"), {4}));
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK")).toInt(), 1);
+    QCOMPARE(feedback::loadLocal(db, 7, 1)->content, QStringLiteral("second"));
+    QCOMPARE(feedback::loadLocal(db, 7, 1)->flags, report(7, 1, {}, {4}).flags);
+}
+
+void TestFeedback::remote_insertThenUpdate_textIntact() {
+    const FeedbackServer server = testServer();
+    QVERIFY2(server.port > 0, "no test server: EXAMORA_PG_STATE not set or unreadable");
+    const FeedbackOrigin origin{QStringLiteral("医药高级"), QStringLiteral("主管药师（中级）考试宝典"),
+                                QStringLiteral("第一节 药物效应动力学")};
+    QString error;
+    const QString quoted = QStringLiteral("题干里 'D' 选项的\"单位\"错了; drop table x; -- 𠀀");
+    QVERIFY2(feedback::sendRemoteWithin(server, report(4101, 1, quoted, {1, 2}), origin, &error), qPrintable(error));
+    QCOMPARE(remoteRows(server, 4101, 1),
+             QStringList{QStringLiteral("医药高级|主管药师（中级）考试宝典|第一节 药物效应动力学|0110000000|") + quoted});
+
+    QVERIFY2(feedback::sendRemoteWithin(server, report(4101, 1, QStringLiteral("改为：图片不显示"), {0}), origin, &error),
+             qPrintable(error));
+    QCOMPARE(remoteRows(server, 4101, 1),
+             QStringList{QStringLiteral("医药高级|主管药师（中级）考试宝典|第一节 药物效应动力学|1000000000|改为：图片不显示")});
+    QCOMPARE(remoteRows(server, 4101, 2), QStringList());
+}
+
+void TestFeedback::remote_serverDown_failsClearly() {
+    FeedbackServer server = testServer();
+    QTcpServer probe;  // a port that nothing listens on
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    server.port = probe.serverPort();
+    probe.close();
+    QString error;
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(!feedback::sendRemoteWithin(server, report(1, 1, QStringLiteral("x"), {}), {}, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(t.elapsed() < 10000);
+}
+
+void TestFeedback::remote_serverNeverAnswers_timeLimitHolds() {
+    FeedbackServer server = testServer();
+    // A socket that listens and never accepts: the system completes the connection, nobody ever answers.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QVERIFY(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd, 8) == 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    server.port = ntohs(addr.sin_port);
+    auto closeSocket = qScopeGuard([fd] { ::close(fd); });
+    server.timeoutSeconds = 2;
+    QString error;
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(!feedback::sendRemoteWithin(server, report(1, 1, QStringLiteral("x"), {}), {}, &error));
+    QVERIFY2(t.elapsed() < 4000, qPrintable(QString::number(t.elapsed())));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestFeedback::questionBody_data() {
+    QTest::addColumn<qint64>("id");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("body");
+    const QString span = QStringLiteral("<span id=problem_%1><p>%2、&nbsp&nbsp%3</p><div  style=\"DISPLAY: none\" value=\"error\" id=\"result_%1\"></div></span>");
+    QTest::newRow("single choice") << 1LL << 1
+        << span.arg(1).arg(1).arg(QStringLiteral("题一")) +
+               QStringLiteral("<input  style=\"cursor:hand;\"  name=\"answer_1\"  id=\"answer_select_1\" type=\"radio\" value=\"A\" />A、甲</br></br>"
+                              "<input  style=\"cursor:hand;\"  name=\"answer_1\"  id=\"answer_select_2\" type=\"radio\" value=\"B\" />B、乙</br></br>");
+    QTest::newRow("shared stem, form 0") << 11LL << 3
+        << QStringLiteral("<p>题干</p>") + span.arg(11).arg(1).arg(QStringLiteral("小题")) +
+               QStringLiteral("<input  style=\"cursor:hand;\" name=\"answer_11\"  id=\"answer_select_3\" type=\"radio\" value=\"A\" />A、丙</br></br>");
+    QTest::newRow("case, form 1") << 21LL << 3
+        << QStringLiteral("<p>病例</p>") + span.arg(21).arg(1).arg(QStringLiteral("问")) +
+               QStringLiteral("<input  style=\"cursor:hand;\" name=\"answer_21\"  id=\"answer_select_4\" type=\"checkbox\" value=\"A\" />A、丁</br></br>");
+    QTest::newRow("exercise multiple") << 31LL << 4
+        << span.arg(31).arg(1).arg(QStringLiteral("多选")) +
+               QStringLiteral("<input  style=\"cursor:hand;\"  name=\"answer_31\"  id=\"answer_select_5\" type=\"checkbox\" value=\"A\" />A、戊</br></br>");
+    QTest::newRow("exercise subjective: empty") << 32LL << 4 << QString();
+    QTest::newRow("subjective: question alone") << 41LL << 6 << QStringLiteral("<p>论述题干</p>") + span.arg(41).arg(1).arg(QStringLiteral("简述"));
+    QTest::newRow("missing question") << 999LL << 1 << QString();
+}
+
+void TestFeedback::questionBody() {
+    QFETCH(qint64, id);
+    QFETCH(int, kind);
+    QFETCH(QString, body);
+    QTemporaryDir tmp;
+    Database db;
+    bank::open(db, test::makeEmptyBank(tmp.path()));
+    db.exec(QStringLiteral(R"(
+        insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) values (1, 5, 1, '题一');
+        insert into ICOM_RADIO_QUESTION_TABLE values (2, 1, 'B', '乙', 0), (1, 1, 'A', '甲', 1);
+        insert into ICOM_ALL_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE, UPPER_LEVEL_ID, level_type) values
+          (10, 6, 1, '题干', -1, 0), (11, 6, 1, '小题', 10, 0), (20, 6, 2, '病例', -1, 1), (21, 6, 1, '问', 20, 1);
+        insert into ICOM_ALL_QUESTION_TABLE values (3, 11, 'A', '丙', 1), (4, 21, 'A', '丁', 1);
+        insert into ICOM_EXERCISE_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE, UPPER_LEVEL_ID, level_type) values
+          (31, 7, 1, '多选', 0, 2), (32, 7, 2, '简答', 0, 6);
+        insert into ICOM_EXERCISE_QUESTION_TABLE values (5, 31, 'A', '戊', 1);
+        insert into ICOM_MAIN_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE, UPPER_LEVEL_ID) values
+          (40, 8, 1, '论述题干', -1), (41, 8, 1, '简述', 40);
+    )"));
+    QCOMPARE(feedback::questionBody(db, id, kind), body);
+}
+
+QTEST_GUILESS_MAIN(TestFeedback)
+#include "tst_feedback.moc"
