@@ -223,7 +223,7 @@ void TestPaperAssembler::secondExam_replacesFirst() {
 }
 
 // A draw that fails is rolled back: the connection is left without an open transaction, and a failure of the
-// first part keeps the previous paper whole.
+// first unit keeps the previous paper whole.
 void TestPaperAssembler::failedDraw_rollsBack_leavesNoOpenTransaction() {
     test::fillExamBank(m_db, 20, 10, QVector<int>(8, 2), QVector<int>(8, 3));
     PaperAssembler assembler(m_db);

@@ -19,9 +19,9 @@ namespace {
 QString rep(int n, char c) { return QString(n, QLatin1Char(c)); }
 
 // "1:states 2:states 99:states 88:states"
-QVector<QPair<int, QString>> parts(const QString& spec) {
+QVector<QPair<int, QString>> parts(const QString& layout) {
     QVector<QPair<int, QString>> out;
-    for (const QString& p : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& p : layout.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QStringList kv = p.split(QLatin1Char(':'));
         out.push_back({kv[0].toInt(), kv.value(1)});
     }
