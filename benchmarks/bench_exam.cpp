@@ -1,0 +1,101 @@
+// The mock exam on a large bank: drawing a paper for each title, against the draw statements alone (the random
+// choice of rows, nothing copied); and scoring a paper with every question answered.
+// usage: bench_exam BANK.db3 [name-prefix]
+
+#include "BenchSupport.h"
+#include "exam/AnswerRecorder.h"
+#include "exam/PaperAssembler.h"
+#include "exam/PaperScorer.h"
+#include "store/BankSchema.h"
+#include "store/Database.h"
+#include "store/RecordStore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+using namespace examora;
+using namespace examora::exam;
+
+namespace {
+
+// The draw statements of a paper, each run to its end on its own.
+void drawOnly(Database& db, TitleLevel title) {
+    const QStringList statements =
+        title == TitleLevel::DeputySenior
+            ? QStringList{QStringLiteral("select * from ICOM_RADIO_LEVEL_TABLE  order by RANDOM() limit 20"),
+                          QStringLiteral("select * from ICOM_CHECK_LEVEL_TABLE  order by RANDOM() limit 10"),
+                          QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID =-1 and level_type=0 "
+                                         "order by RANDOM() limit 8"),
+                          QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID =-1  and level_type=1 "
+                                         "order by RANDOM() limit 8")}
+            : QStringList{QStringLiteral("select * from ICOM_CHECK_LEVEL_TABLE  order by RANDOM() limit 25"),
+                          QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID =-1  and level_type=1 "
+                                         "order by RANDOM() limit 10")};
+    for (const QString& sql : statements) {
+        Statement st = db.prepare(sql);
+        while (st.next()) {
+        }
+    }
+}
+
+// A drawn paper with every question answered, right and wrong in turn, and an empty error book.
+void answeredPaper(Database& db) {
+    PaperAssembler(db).assemblePaper(TitleLevel::DeputySenior);
+    RecordStore(db).clearRecordKind(ErrorBook);
+    db.exec(QStringLiteral("update ICOM_Person_Machine set IF_TRUE = 1 + (LSID % 2), USER_ANSWER = 'A' "
+                           "where LEVEL_TYPE not in (3, 7)"));
+}
+
+double medianWithSetup(const std::function<void()>& setup, const std::function<void()>& run, int runs = 7) {
+    setup();
+    run();  // warm-up
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        setup();
+        QElapsedTimer t;
+        t.start();
+        run();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_exam BANK.db3 [name-prefix]\n");
+        return 2;
+    }
+    const std::string prefix = argc > 2 ? argv[2] : "";
+    if (!bench::selected("exam.", prefix) && !bench::selected(prefix, "exam.")) return 0;
+    // The exam writes its tables: work on a copy of the bank.
+    const QString path = QString::fromLocal8Bit(argv[1]) + QStringLiteral(".exam");
+    QFile::remove(path);
+    if (!QFile::copy(QString::fromLocal8Bit(argv[1]), path)) {
+        std::fprintf(stderr, "bench_exam: cannot copy the bank\n");
+        return 1;
+    }
+    Database db;
+    bank::open(db, path);
+
+    for (const auto& [name, title] : {std::pair{"exam.assemble.deputy", TitleLevel::DeputySenior},
+                                      std::pair{"exam.assemble.full", TitleLevel::FullSenior}}) {
+        if (!bench::selected(name, prefix)) continue;
+        const double ms = bench::medianMs([&] { PaperAssembler(db).assemblePaper(title); });
+        const double ref = bench::medianMs([&] { drawOnly(db, title); });
+        bench::report(name, ms, ref);
+    }
+    if (bench::selected("exam.submit", prefix)) {
+        int questions = 0;
+        const double ms = medianWithSetup([&] { answeredPaper(db); },
+                                          [&] { questions = static_cast<int>(scorePaper(db, TitleLevel::DeputySenior).size()); });
+        if (questions != 4) std::fprintf(stderr, "bench_exam: expected four scored sections, got %d\n", questions);
+        bench::report("exam.submit", ms);
+    }
+    db.close();
+    QFile::remove(path);
+    return 0;
+}

@@ -1,0 +1,86 @@
+#include "PaperScorer.h"
+
+#include "store/Database.h"
+#include "store/RecordStore.h"
+
+namespace examora::exam {
+
+namespace {
+
+// n / d rounded to a whole number, halves away from zero (n, d > 0).
+int roundHalfUp(std::int64_t n, std::int64_t d) { return static_cast<int>((2 * n + d) / (2 * d)); }
+
+}  // namespace
+
+QVector<SectionRow> readSectionRows(Database& db, TitleLevel title) {
+    Statement st = db.prepare(
+        title == TitleLevel::DeputySenior
+            ? QStringLiteral("select * from problem_type_config")
+            : QStringLiteral("select * from problem_type_config where SUBJECT_TYPE_ID=2 or SUBJECT_TYPE_ID=7"));
+    QVector<SectionRow> rows;
+    while (st.next()) {
+        rows.push_back({st.text(u"SUBJECT_TYPE_ID").toInt(), st.text(u"SUBJECT_TYPE_TITLE"),
+                        static_cast<int>(st.int64(u"PROBLEM_NO")), static_cast<int>(st.int64(u"Real_Type_id"))});
+    }
+    return rows;
+}
+
+int pointsPerQuestionCents(int subjectTypeId, int problemTotal, TitleLevel title, int previousCents) {
+    switch (subjectTypeId) {
+        case SectionId::Single: return 100;
+        case SectionId::Multiple: return 200;
+        case SectionId::SharedStem: return problemTotal > 0 ? roundHalfUp(2400, problemTotal) : previousCents;
+        case SectionId::CaseAnalysis:
+            if (problemTotal <= 0) return previousCents;
+            return roundHalfUp(title == TitleLevel::FullSenior ? 5000 : 3600, problemTotal);
+        default: return previousCents;
+    }
+}
+
+int accuracyPercent(int rightTotal, int problemTotal) {
+    if (problemTotal <= 0) return 0;
+    const std::int64_t n = std::int64_t(rightTotal) * 100;
+    const std::int64_t q = n / problemTotal;
+    const std::int64_t twiceRest = 2 * (n % problemTotal);
+    if (twiceRest > problemTotal || (twiceRest == problemTotal && q % 2 == 1)) return static_cast<int>(q + 1);
+    return static_cast<int>(q);
+}
+
+QVector<SectionScore> scorePaper(Database& db, TitleLevel title) {
+    QVector<SectionScore> scores;
+    Transaction tx(db);
+    // Inside the transaction: a failed submission leaves the last result as it was, not an empty table.
+    db.exec(QStringLiteral("delete from TBL_KNOWLEDGE_SCORE"));
+    RecordStore records(db);
+    Statement questions =
+        db.prepare(QStringLiteral("select IF_TRUE, LEVEL_ID, TREE_ID from ICOM_Person_Machine  where level_type=?"));
+    Statement insert = db.prepare(
+        QStringLiteral("insert into TBL_KNOWLEDGE_SCORE (SUBJECT_TYPE_ID, SUBJECT_TYPE_TITLE, PROBLEM_TOTAL, RIGHT_TOTAL, "
+                       "SCORE_TOTAL, SCORE, ACCURACY) values (?,?,?,?,?,?,?)"));
+    int cents = 0;
+    for (const SectionRow& row : readSectionRows(db, title)) {
+        SectionScore s;
+        s.subjectTypeId = row.subjectTypeId;
+        s.title = row.title;
+        questions.reset();
+        questions.bindAll(row.realTypeId);
+        while (questions.next()) {
+            ++s.problemTotal;
+            const QString state = questions.text(0);
+            if (state == u"1") ++s.rightTotal;
+            else if (state == u"2") records.addErrorRecord(questions.int64(1), row.subjectTypeId, questions.int64(2));
+        }
+        if (s.problemTotal == 0) break;
+        cents = pointsPerQuestionCents(row.subjectTypeId, s.problemTotal, title, cents);
+        s.scoreTotal = s.problemTotal * cents / 100.0;
+        s.score = s.rightTotal * cents / 100.0;
+        s.accuracy = accuracyPercent(s.rightTotal, s.problemTotal);
+        insert.reset();
+        insert.bindAll(s.subjectTypeId, s.title, s.problemTotal, s.rightTotal, s.scoreTotal, s.score, s.accuracy).exec();
+        scores.push_back(s);
+    }
+    tx.commit();
+    return scores;
+}
+
+}  // namespace examora::exam
