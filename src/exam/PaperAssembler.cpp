@@ -55,33 +55,26 @@ int PaperAssembler::assemblePaper(TitleLevel title) {
     using namespace ExamItemKind;
     int lastQuestion = 0;   // last position given to an exam question
     int lastSharedStem = 0;
-    {
-        Transaction tx(m_db);
-        m_db.exec(QStringLiteral("delete from ICOM_Person_Machine"));
-        m_db.exec(QStringLiteral("delete from ICOM_Person_Machine_Answer"));
-        if (title == TitleLevel::DeputySenior) {
-            lastQuestion = drawItems(Single, 20, 0);
-            lastQuestion = drawItems(Multiple, 10, lastQuestion);
-            lastSharedStem = drawItems(SharedStem, 8, lastQuestion);
-            drawItems(CaseStem, 8, lastSharedStem);
-        } else {
-            lastQuestion = drawItems(Multiple, 25, 0);
-            drawItems(CaseStem, 10, lastQuestion);
-        }
-        tx.commit();
-    }
     int subQuestionCountS = 0;
-    {
-        Transaction tx(m_db);
-        if (title == TitleLevel::DeputySenior) {
-            const int afterShared = drawSubQuestions(SharedStem, SharedSub, lastQuestion);
-            subQuestionCountS = afterShared - lastQuestion;
-            drawSubQuestions(CaseStem, CaseSub, afterShared);
-        } else {
-            drawSubQuestions(CaseStem, CaseSub, lastQuestion);
-        }
-        tx.commit();
+    // One transaction for the whole paper: a failure part way (a full disk, say) must not leave stems without
+    // their sub-questions behind; the previous paper then stays as it was.
+    Transaction tx(m_db);
+    m_db.exec(QStringLiteral("delete from ICOM_Person_Machine"));
+    m_db.exec(QStringLiteral("delete from ICOM_Person_Machine_Answer"));
+    if (title == TitleLevel::DeputySenior) {
+        lastQuestion = drawItems(Single, 20, 0);
+        lastQuestion = drawItems(Multiple, 10, lastQuestion);
+        lastSharedStem = drawItems(SharedStem, 8, lastQuestion);
+        drawItems(CaseStem, 8, lastSharedStem);
+        const int afterShared = drawSubQuestions(SharedStem, SharedSub, lastQuestion);
+        subQuestionCountS = afterShared - lastQuestion;
+        drawSubQuestions(CaseStem, CaseSub, afterShared);
+    } else {
+        lastQuestion = drawItems(Multiple, 25, 0);
+        drawItems(CaseStem, 10, lastQuestion);
+        drawSubQuestions(CaseStem, CaseSub, lastQuestion);
     }
+    tx.commit();
     return subQuestionCountS;
 }
 

@@ -222,8 +222,8 @@ void TestPaperAssembler::secondExam_replacesFirst() {
     QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine_Answer")).toInt(), 55 * 5);
 }
 
-// A draw that fails is rolled back: the connection is left without an open transaction, and a failure of the
-// first unit keeps the previous paper whole.
+// A draw that fails is rolled back: the connection is left without an open transaction, and the previous paper
+// stays whole, whichever step failed.
 void TestPaperAssembler::failedDraw_rollsBack_leavesNoOpenTransaction() {
     test::fillExamBank(m_db, 20, 10, QVector<int>(8, 2), QVector<int>(8, 3));
     PaperAssembler assembler(m_db);
@@ -236,11 +236,12 @@ void TestPaperAssembler::failedDraw_rollsBack_leavesNoOpenTransaction() {
     QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine")).toInt(), rowsBefore);
     m_db.exec(QStringLiteral("alter table moved_away rename to ICOM_CHECK_QUESTION_TABLE"));
 
-    // The sub-questions come in a second unit: its failure leaves the stems drawn, but no half of it.
+    // A failure while copying the sub-questions must not leave stems without them.
+    const QString before = kindRuns(examRows(m_db));
     m_db.exec(QStringLiteral("alter table ICOM_ALL_QUESTION_TABLE rename to moved_away"));
     QVERIFY_THROWS_EXCEPTION(DbError, assembler.assemblePaper(TitleLevel::DeputySenior));
     QVERIFY(!m_db.inTransaction());
-    QCOMPARE(kindRuns(examRows(m_db)), QStringLiteral("1x20 2x10 3x8 7x8"));
+    QCOMPARE(kindRuns(examRows(m_db)), before);
     m_db.exec(QStringLiteral("alter table moved_away rename to ICOM_ALL_QUESTION_TABLE"));
 
     assembler.assemblePaper(TitleLevel::DeputySenior);

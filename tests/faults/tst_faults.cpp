@@ -1,0 +1,135 @@
+// A disk that fails: every write of the program, with the N-th write or sync failing once or from then on,
+// for N = 1, 2, ... until the write goes through. Each failed run must end with a clear error and a bank that
+// opens again with its old content; the run that goes through must leave the new content.
+
+#include "FaultVfs.h"
+#include "TestSupport.h"
+#include "exam/AnswerRecorder.h"
+#include "exam/PaperAssembler.h"
+#include "exam/PaperScorer.h"
+#include "records/QuestionSearch.h"
+#include "store/BankSchema.h"
+#include "store/RecordStore.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QtTest>
+
+using namespace examora;
+using test::FaultVfs;
+
+namespace {
+
+QByteArray contentHash(Database& db) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const char* table : {"tbl_collect", "COLLECT_TREE", "ICOM_Person_Machine", "ICOM_Person_Machine_Answer",
+                              "TBL_KNOWLEDGE_SCORE"}) {
+        Statement st = db.prepare(QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table)));
+        while (st.next())
+            for (int i = 0; i < st.columnCount(); ++i) hash.addData(QByteArray(st.text(i).toUtf8() + '\x1f'));
+        hash.addData("\x1e");
+    }
+    return hash.result().toHex();
+}
+
+// The first single-choice item of the bank and its chapter.
+std::pair<qint64, qint64> firstItem(Database& db) {
+    Statement st = db.prepare(QStringLiteral("select LEVEL_ID, TREE_ID from ICOM_RADIO_LEVEL_TABLE order by LEVEL_ID limit 1"));
+    st.next();
+    return {st.int64(0), st.int64(1)};
+}
+
+}  // namespace
+
+class TestFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void failingDisk_keepsOldContent_data();
+    void failingDisk_keepsOldContent();
+
+private:
+    // On a memory file system where there is one: the test syncs thousands of times.
+    QTemporaryDir m_tmp{QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/examora-faults-XXXXXX")
+                                                                   : QDir::tempPath() + QStringLiteral("/examora-faults-XXXXXX")};
+    QString m_base;
+    QByteArray m_baseHash;
+};
+
+void TestFaults::initTestCase() {
+    FaultVfs::install();
+    // A bank with a paper drawn and half answered, so that submission has work to do.
+    m_base = m_tmp.filePath(QStringLiteral("base.db3"));
+    QVERIFY(QFile::copy(test::sampleBank(), m_base));
+    Database db;
+    bank::open(db, m_base);
+    exam::PaperAssembler(db).assemblePaper(exam::TitleLevel::DeputySenior);
+    for (int position = 1; position <= 30; ++position)
+        exam::recordAnswer(db, position, position % 3 ? QStringLiteral("right") : QStringLiteral("error"), QStringLiteral("A"));
+    m_baseHash = contentHash(db);
+}
+
+void TestFaults::failingDisk_keepsOldContent_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("mode");
+    for (const char* op : {"note", "collect", "answer", "submit", "assemble", "search"}) {
+        QTest::addRow("%s, fails once", op) << QString::fromLatin1(op) << int(FaultVfs::Mode::Once);
+        QTest::addRow("%s, fails from then on", op) << QString::fromLatin1(op) << int(FaultVfs::Mode::FromThenOn);
+    }
+}
+
+void TestFaults::failingDisk_keepsOldContent() {
+    QFETCH(QString, operation);
+    QFETCH(int, mode);
+    const QString work = m_tmp.filePath(QStringLiteral("work.db3"));
+    auto run = [&](Database& db) {
+        const auto [item, chapter] = firstItem(db);
+        RecordStore store(db);
+        if (operation == QLatin1String("note")) store.saveNote(item, 1, chapter, QStringLiteral("笔记 'x' \"y\""));
+        else if (operation == QLatin1String("collect")) store.addCollection(item, 1, chapter);
+        else if (operation == QLatin1String("answer")) exam::recordAnswer(db, 31, QStringLiteral("right"), QStringLiteral("B"));
+        else if (operation == QLatin1String("submit")) exam::scorePaper(db, exam::TitleLevel::DeputySenior);
+        else if (operation == QLatin1String("assemble")) exam::PaperAssembler(db).assemblePaper(exam::TitleLevel::FullSenior);
+        else if (operation == QLatin1String("search")) {
+            const auto r = QuestionSearch(db).run(QStringLiteral("青霉素"), true, true, true);
+            if (r.outcome == QuestionSearch::Outcome::Failed) throw DbError(r.message);
+        }
+    };
+    bool succeeded = false;
+    int failures = 0;
+    for (int n = 1; n <= 400 && !succeeded; ++n) {
+        QFile::remove(work);
+        QFile::remove(work + QStringLiteral("-journal"));
+        QVERIFY(QFile::copy(m_base, work));
+        {
+            Database db;
+            bank::open(db, work);
+            FaultVfs::arm(n, static_cast<FaultVfs::Mode>(mode));
+            try {
+                run(db);
+                succeeded = !FaultVfs::fired();
+                if (!succeeded) {
+                    // The fault hit a write the engine could do without (a cache spill, say): the result must
+                    // still be whole.
+                    FaultVfs::disarm();
+                    QCOMPARE(db.scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+                }
+            } catch (const DbError& e) {
+                ++failures;
+                QVERIFY2(!e.message().isEmpty(), "a failure without a message");
+            }
+            FaultVfs::disarm();
+        }
+        Database reopened;
+        bank::open(reopened, work);
+        QCOMPARE(reopened.scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+        const QByteArray hash = contentHash(reopened);
+        if (succeeded) QVERIFY2(hash != m_baseHash, qPrintable(QStringLiteral("write %1 went through but left nothing").arg(n)));
+        else if (!FaultVfs::fired() || failures) QVERIFY2(hash == m_baseHash, qPrintable(QStringLiteral("a failed %1 at write %2 left a change").arg(operation).arg(n)));
+    }
+    QVERIFY2(succeeded, "the operation never went through");
+    QVERIFY2(failures > 0, "no fault was ever hit");
+}
+
+QTEST_GUILESS_MAIN(TestFaults)
+#include "tst_faults.moc"
