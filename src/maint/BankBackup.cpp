@@ -10,15 +10,18 @@
 #include <QHash>
 #include <QSet>
 #include <QTemporaryFile>
+#include <QVector>
 
-#include <sqlite3.h>
 
 #include <cstdio>
+#include <future>
 
 #ifdef Q_OS_WIN
+#include <io.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -100,33 +103,114 @@ QString defaultBackupName(const QDate& day) { return backupStem() + day.toString
 
 bool isBackupPath(const QString& path) { return path.contains(backupStem()); }
 
+namespace {
+
+#ifndef Q_OS_WIN
+// A read descriptor of the bank that stays open for the rest of the run. Closing any descriptor of a file
+// drops every POSIX lock this process holds on it, the SQLite connections' locks included, so a descriptor of
+// a file that a connection may have open is never closed; only one whose file has since been replaced is.
+int heldReadDescriptor(const QString& path) {
+    struct Held {
+        dev_t dev;
+        ino_t ino;
+        int fd;
+    };
+    static QVector<Held> held;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    for (auto it = held.begin(); it != held.end();) {
+        struct stat now {};
+        if (it->dev == st.st_dev && it->ino == st.st_ino) return it->fd;
+        if (::fstat(it->fd, &now) == 0 && now.st_nlink == 0) {
+            ::close(it->fd);
+            it = held.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) held.push_back({st.st_dev, st.st_ino, fd});
+    return fd;
+}
+#endif
+
+// Copies the bank's bytes into `out` while the caller holds a read lock on it.
+void copyLockedBank(const QString& bankPath, QFile& out) {
+    constexpr qint64 kChunk = 4 << 20;
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+#ifdef Q_OS_WIN
+    QFile in(bankPath);
+    if (!in.open(QIODevice::ReadOnly)) throw BackupError(QStringLiteral("无法读取 %1").arg(shown(bankPath)));
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), kChunk);
+        if (n < 0) throw BackupError(QStringLiteral("无法读取 %1").arg(shown(bankPath)));
+        if (n == 0) break;
+        if (out.write(buffer.constData(), n) != n) throw BackupError(out.errorString());
+    }
+#else
+    const int fd = heldReadDescriptor(bankPath);
+    if (fd < 0) throw BackupError(QStringLiteral("无法读取 %1").arg(shown(bankPath)));
+    for (off_t offset = 0;;) {
+        const ssize_t n = ::pread(fd, buffer.data(), kChunk, offset);
+        if (n < 0) throw BackupError(QStringLiteral("无法读取 %1").arg(shown(bankPath)));
+        if (n == 0) break;
+        if (out.write(buffer.constData(), n) != n) throw BackupError(out.errorString());
+        offset += n;
+    }
+#endif
+    if (!out.flush()) throw BackupError(out.errorString());
+#ifndef Q_OS_WIN
+    if (::fsync(out.handle()) != 0) throw BackupError(QStringLiteral("无法写入 %1").arg(shown(out.fileName())));
+#endif
+}
+
+// Copies a file into `out` (open for writing); the caller makes it durable.
+void copyInto(const QString& from, QFile& out) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) throw BackupError(QStringLiteral("无法读取 %1").arg(shown(from)));
+    constexpr qint64 kChunk = 4 << 20;
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), kChunk);
+        if (n < 0) throw BackupError(QStringLiteral("无法读取 %1").arg(shown(from)));
+        if (n == 0) break;
+        if (out.write(buffer.constData(), n) != n) throw BackupError(out.errorString());
+    }
+    if (!out.flush()) throw BackupError(out.errorString());
+}
+
+bool syncFile(QFile& file) {
+#ifdef Q_OS_WIN
+    return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())));
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+}  // namespace
+
 void backupBank(const QString& bankPath, const QString& destination) {
     if (destination.trimmed().isEmpty()) throw BackupError(QStringLiteral("没有选择备份文件"));
     const QFileInfo dest(destination);
     if (dest.isDir()) throw BackupError(QStringLiteral("%1 是一个文件夹").arg(shown(destination)));
 
-    // A connection of its own reads the last committed state under a shared lock, whatever the program's
-    // connection is doing meanwhile.
-    Database source;
-    bank::open(source, bankPath, true);
+    // A connection of its own takes a read lock: while it holds it no writer, of this process or another,
+    // changes the file, and a write left half done by a crash has been rolled back. The file on disk is then
+    // the last committed state, and its bytes, still encrypted, are the backup.
+    Database reader;
+    bank::open(reader, bankPath);
+    reader.exec(QStringLiteral("begin"));
+    reader.scalar(QStringLiteral("select count(*) from sqlite_master"));
 
     const QString part = scratchFile(dest.absolutePath(), dest.fileName());
     try {
         {
-            Database target;
-            target.open(part, bank::key(), Database::OpenMode::Create);
-            sqlite3_backup* b = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
-            if (!b) target.fail(sqlite3_errcode(target.handle()), QStringLiteral("备份"));
-            int rc;
-            // One step copies every page under one read lock: the copy is one consistent state.
-            // A writer in the middle of its commit is waited for, up to ten seconds.
-            for (int tries = 0; ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) && tries < 500;
-                 ++tries)
-                sqlite3_sleep(20);
-            const int finish = sqlite3_backup_finish(b);
-            if (rc != SQLITE_DONE) target.fail(rc, QStringLiteral("备份"));
-            if (finish != SQLITE_OK) target.fail(finish, QStringLiteral("备份"));
+            QFile out(part);
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw BackupError(QStringLiteral("无法写入 %1：%2").arg(shown(part), out.errorString()));
+            copyLockedBank(bankPath, out);
         }
+        reader.exec(QStringLiteral("commit"));
         step(MaintStep::BackupWritten);
         replaceFile(part, destination);
     } catch (...) {
@@ -140,7 +224,10 @@ void validateBank(const QString& path) {
     Database db;
     bank::open(db, path, true);
     {
-        Statement check = db.prepare(QStringLiteral("pragma integrity_check"));
+        // Every page is read, and each one's authentication tag checked by the cipher on the way; a cache that
+        // holds the whole file keeps the check to one pass.
+        db.exec(QStringLiteral("pragma cache_size=-262144"));
+        Statement check = db.prepare(QStringLiteral("pragma quick_check"));
         if (!check.next() || check.text(0) != QStringLiteral("ok"))
             throw BackupError(QStringLiteral("%1 已损坏").arg(shown(path)));
     }
@@ -166,11 +253,21 @@ void restoreBank(DataModule& data, const QString& source) {
     // after the check cannot slip in.
     const QString part = scratchFile(bankInfo.absolutePath(), bankInfo.fileName());
     try {
-        QFile::remove(part);
-        if (!QFile::copy(source, part)) throw BackupError(QStringLiteral("无法复制 %1").arg(shown(source)));
-        QFile(part).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        QFile out(part);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw BackupError(QStringLiteral("无法写入 %1：%2").arg(shown(part), out.errorString()));
+        copyInto(source, out);
         step(MaintStep::RestoreCopied);
-        validateBank(part);
+        // The copy reaches the disk while it is being checked; both must be done before it replaces the bank.
+        auto synced = std::async(std::launch::async, [&out] { return syncFile(out); });
+        try {
+            validateBank(part);
+        } catch (...) {
+            synced.wait();
+            throw;
+        }
+        if (!synced.get()) throw BackupError(QStringLiteral("无法写入 %1").arg(shown(part)));
+        out.close();
         step(MaintStep::RestoreValidated);
     } catch (...) {
         removeWithJournal(part);
