@@ -179,7 +179,10 @@ MessageBoxWindow::MessageBoxWindow(MessageKind kind, const QString& text, QWidge
         b.button->setPressShift(true);
         b.button->raise();
     }
-    m_imgClose->raise();
+    // The backgrounds were made after the parts in front of them.
+    rbg3->lower();
+    rbg2->lower();
+    rbg1->lower();
 
     connect(m_imgYes, &PictureButton::clicked, this, [this] { done(m_yesReturn); });
     connect(m_imgCancel, &PictureButton::clicked, this, [this] { done(kAnswerCancel); });

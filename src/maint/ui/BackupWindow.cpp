@@ -38,6 +38,7 @@ BankFileWindow::BankFileWindow(DataModule& data, const QString& name, const QStr
     back->setObjectName(QStringLiteral("Img_Back"));
     back->setGeometry(0, 0, size.width(), size.height());
     back->setScaledContents(true);
+    back->lower();
     back->setPixmap(QPixmap(images + QLatin1Char('/') + background));
 
     m_edit1->setObjectName(QStringLiteral("Edit1"));
@@ -54,6 +55,11 @@ BankFileWindow::BankFileWindow(DataModule& data, const QString& name, const QStr
         "QPushButton:hover{border-image:url(%1/dlg_btn_2.png) 4;}"
         "QPushButton:pressed{border-image:url(%1/dlg_btn_3.png) 4; padding-top:2px;}")
                                     .arg(images);
+    browse->setAutoRaise(false);
+    browse->setStyleSheet(QStringLiteral("QToolButton{border-image:url(%1/dlg_btn_1.png) 4; color:#1d3f66;}"
+                                         "QToolButton:hover{border-image:url(%1/dlg_btn_2.png) 4;}"
+                                         "QToolButton:pressed{border-image:url(%1/dlg_btn_3.png) 4;}")
+                              .arg(images));
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("SpeedButton2"));
     ok->setGeometry(size.width() - 24 - 2 * 90 - 10, size.height() - 56, 90, 32);

@@ -32,6 +32,7 @@ SetDateWindow::SetDateWindow(DataModule& data, QWidget* parent)
     back->setObjectName(QStringLiteral("Img_Back"));
     back->setGeometry(0, 0, 389, 63);
     back->setScaledContents(true);
+    back->lower();
     back->setPixmap(QPixmap(appPath(currentAppFolder(), QStringLiteral("images/setdate_bg.png"))));
 
     m_picker->setObjectName(QStringLiteral("Dk_SetDate"));
