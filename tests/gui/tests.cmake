@@ -1,2 +1,5 @@
 examora_test(tst_startup SOURCES gui/tst_startup.cpp LIBS examora_ui)
 add_dependencies(tst_startup app_folder)
+examora_test(tst_shell SOURCES gui/tst_shell.cpp LIBS examora_ui)
+add_dependencies(tst_shell app_folder)
+examora_test(tst_update SOURCES gui/tst_update.cpp LIBS examora_ui)

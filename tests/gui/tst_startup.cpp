@@ -5,6 +5,7 @@
 #include "app/Log.h"
 #include "app/ui/ErrorReport.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/MessageBox.h"
 #include "app/ui/SplashWindow.h"
 #include "app/ui/Startup.h"
 #include "store/BankLookups.h"
@@ -20,8 +21,16 @@ using namespace examora::ui;
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:
-    void init() { m_errors.clear(); setErrorReportHandler([this](const QString& t) { m_errors << t; }); }
-    void cleanup() { setErrorReportHandler({}); }
+    void init() {
+        m_errors.clear();
+        setErrorReportHandler([this](const QString& t) { m_errors << t; });
+        // Leaving the program is confirmed in the box; the tests answer OK.
+        setMessageHook([](MessageKind, const QString&) { return kAnswerOk; });
+    }
+    void cleanup() {
+        setErrorReportHandler({});
+        setMessageHook({});
+    }
     void startup_createsInOrder_handsOverAfterSplashTime();
     void startup_badBank_reportedAndGoesOn();
     void splash_placement();
@@ -59,7 +68,7 @@ void TestStartup::startup_createsInOrder_handsOverAfterSplashTime() {
     // The main window shows the product title and the bank's question total.
     const qint64 total = bank::questionTotal(s.data().db());
     QVERIFY(total > 100);
-    QCOMPARE(s.mainWindow()->findChild<QLabel*>(QStringLiteral("StatusBar1"))->text(),
+    QCOMPARE(s.mainWindow()->statusText(0),
              QStringLiteral("                         正式版试题量：") + QString::number(total));
     QCOMPARE(s.mainWindow()->productTitle(), s.data().db().scalar(QStringLiteral("select ID from kemu")).toString());
     QCOMPARE(s.mainWindow()->mainFunctionType(), QStringLiteral("99"));

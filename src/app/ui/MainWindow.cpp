@@ -1,34 +1,431 @@
 #include "MainWindow.h"
 
 #include "ErrorReport.h"
+#include "Launcher.h"
+#include "MessageBox.h"
+#include "PictureButton.h"
+#include "RightClickFilter.h"
+#include "UpdateCheck.h"
+#include "app/AppFolder.h"
+#include "app/AppValues.h"
+#include "app/ShellConfig.h"
+#include "maint/Countdown.h"
 #include "store/DataModule.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QSplitter>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
+#include <QWebEngineView>
+#include <QWindow>
+
+#include <cfenv>
 
 namespace examora::ui {
 
+namespace {
+
+constexpr int kTitleHeight = 34;
+constexpr int kToolHeight = 113;
+constexpr int kBottomHeight = 33;
+
+QLabel* pictureLabel(QWidget* parent, const QString& name, const QString& file, bool stretch = true) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setScaledContents(stretch);
+    l->setPixmap(QPixmap(file));
+    return l;
+}
+
+QFont treeFont() {
+    QFont f;
+    f.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"),
+                   QStringLiteral("Noto Sans CJK SC")});
+    f.setPixelSize(16);
+    return f;
+}
+
+}  // namespace
+
 MainWindow::MainWindow(const QString& appFolder, DataModule& data, QWidget* parent)
-    : QWidget(parent), m_appFolder(appFolder), m_data(data), m_title(new QLabel(this)), m_status(new QLabel(this)) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      m_appFolder(appFolder),
+      m_images(appPath(appFolder, QStringLiteral("images"))),
+      m_data(data) {
+    // FormCreate: the page scripts' host must not trap on floating-point exceptions.
+    std::fenv_t env;
+    std::feholdexcept(&env);
+    appValues().appFolder = appFolder;
+
     setObjectName(QStringLiteral("TFrm_Main"));
     setWindowTitle(QStringLiteral("Quillary"));
+    setWindowIcon(QIcon(appPath(appFolder, QStringLiteral("Images/examora.png"))));
     resize(1033, 706);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    for (int i = 0; i < 5; ++i)
+        m_treeImages << QIcon(m_images + QStringLiteral("/tree_%1.png").arg(i));
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(buildTitleBar());
+    root->addWidget(buildToolBar());
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    auto* stack = new QGridLayout(client);
+    stack->setContentsMargins(0, 0, 0, 0);
+    m_home = buildHomePanel();
+    m_webBrowser1 = new QWebEngineView;
+    m_webBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    m_outline = buildSplitPanel(QStringLiteral("rzpnlKaoSDG"), QStringLiteral("dxDBTreeView1"), m_webBrowser1);
+    m_grid = new QTableView;
+    m_grid->setObjectName(QStringLiteral("CRDBGrid1"));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->verticalHeader()->hide();
+    m_practice = buildSplitPanel(QStringLiteral("rzpnlKaoSProblem"), QStringLiteral("dxDBTreeView2"), m_grid);
+    m_wb2 = new QWebEngineView;
+    m_wb2->setObjectName(QStringLiteral("wb2"));
+    m_common = buildSplitPanel(QStringLiteral("rzpnlCommon"), QStringLiteral("dxDBTreeView3"), m_wb2);
+    for (QWebEngineView* view : {m_webBrowser1, m_wb2}) view->setContextMenuPolicy(Qt::PreventContextMenu);
+    for (QWidget* panel : {m_home, m_outline, m_practice, m_common}) {
+        panel->setParent(client);
+        stack->addWidget(panel, 0, 0);
+    }
+    root->addWidget(client, 1);
+    root->addWidget(buildStatusBar());
+
+    m_update = new UpdateCheck(appFolder, this);
+
+    hideFunctionPanels();
+    showFunctionPanel(m_home);
+}
+
+// ---- building ---------------------------------------------------------------------------------------------
+
+QWidget* MainWindow::buildTitleBar() {
+    m_titleBar = new QWidget(this);
+    m_titleBar->setObjectName(QStringLiteral("rzpnlTop"));
+    m_titleBar->setFixedHeight(kTitleHeight);
+    m_titleBar->setStyleSheet(QStringLiteral("#rzpnlTop{background:#1d5fa5;}"));
+    pictureLabel(m_titleBar, QStringLiteral("Img_Right"), m_images + QStringLiteral("/title_bar.png"));
+    auto* logo = pictureLabel(m_titleBar, QStringLiteral("Image4"), m_images + QStringLiteral("/logo_title.png"));
+    logo->setGeometry(4, 3, 28, 28);
+    m_title = new QLabel(QStringLiteral("Quillary"), m_titleBar);
     m_title->setObjectName(QStringLiteral("Label1"));
-    m_title->setText(QStringLiteral("Quillary"));
-    m_title->setStyleSheet(QStringLiteral("font-weight:bold; font-size:18px; color:#0b4f6c; padding:8px;"));
-    m_status->setObjectName(QStringLiteral("StatusBar1"));
-    m_status->setText(QStringLiteral(" 正式版试题量："));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_title);
+    m_title->setStyleSheet(QStringLiteral("color:white; font-weight:bold; font-size:15px;"));
+    m_title->setGeometry(40, 0, 600, kTitleHeight);
+
+    const struct {
+        const char* name;
+        void (MainWindow::*click)();
+    } buttons[] = {{"imgMin", &MainWindow::imgMinClick},
+                   {"imgMax", &MainWindow::imgMaxClick},
+                   {"imgClose", &MainWindow::imgCloseClick}};
+    for (const auto& b : buttons) {
+        auto* button = new PictureButton(QString::fromLatin1(b.name), m_titleBar);
+        button->resize(27, 22);
+        button->setNamedPictures(m_images, QStringLiteral(".png"));
+        connect(button, &PictureButton::clicked, this, b.click);
+        if (button->objectName() == QLatin1String("imgMax")) m_imgMax = button;
+    }
+    m_titleBar->installEventFilter(this);
+    return m_titleBar;
+}
+
+QWidget* MainWindow::buildToolBar() {
+    auto* pnlTool = new QWidget(this);
+    pnlTool->setObjectName(QStringLiteral("pnlTool"));
+    pnlTool->setFixedHeight(kToolHeight);
+    pnlTool->setStyleSheet(QStringLiteral("#pnlTool{background:#2a73bd;}"));
+    pictureLabel(pnlTool, QStringLiteral("Img_ToolBack"), m_images + QStringLiteral("/toolbar_bg.png"));
+    auto* bar = new QWidget(pnlTool);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    const struct {
+        const char* name;
+        void (MainWindow::*click)();
+    } tools[] = {{"Img_HomePage", &MainWindow::img_HomePageClick},
+                 {"Img_KaoSTK", &MainWindow::img_KaoSTKClick},
+                 {"Img_KaoSTG", &MainWindow::img_KaoSTGClick},
+                 {"Img_MySC", &MainWindow::img_MySCClick},
+                 {"ImgPeopleMachine", &MainWindow::imgPeopleMachineClick},
+                 {"Img_ProblemSearch", &MainWindow::img_ProblemSearchClick},
+                 {"Img_ErrorProblem", &MainWindow::img_ErrorProblemClick},
+                 {"Img_SoftUpdate", nullptr}};
+    int x = 0;
+    for (const auto& t : tools) {
+        auto* button = new PictureButton(QString::fromLatin1(t.name), bar);
+        const int w = x == 0 ? 110 : 111;
+        button->setGeometry(x, 0, w, kToolHeight);
+        button->setNamedPictures(m_images, QStringLiteral(".jpg"));
+        x += w;
+        if (t.click) connect(button, &PictureButton::clicked, this, t.click);
+        else connect(button, &PictureButton::clicked, this, [this] { m_update->manualCheck(); });
+        if (button->objectName() == QLatin1String("Img_KaoSTK")) button->setToolTip(QStringLiteral("这是我的提示"));
+    }
+    bar->setGeometry(0, 0, x, kToolHeight);
+    pnlTool->installEventFilter(this);
+    return pnlTool;
+}
+
+QWidget* MainWindow::buildHomePanel() {
+    auto* home = new QWidget(this);
+    home->setObjectName(QStringLiteral("rzpnlMain_Home"));
+    home->setStyleSheet(QStringLiteral("#rzpnlMain_Home{background:#eef4fb;}"));
+    pictureLabel(home, QStringLiteral("Img_HomeBack"), m_images + QStringLiteral("/home_bg.png"));
+
+    auto tile = [&](const char* name, const char* stem, QRect where, void (MainWindow::*click)()) {
+        auto* b = new PictureButton(QString::fromLatin1(name), home);
+        const QString s = m_images + QLatin1Char('/') + QString::fromLatin1(stem);
+        b->setGeometry(where);
+        b->setStatePictures(s + QStringLiteral("_1.png"), s + QStringLiteral("_2.png"), s + QStringLiteral("_3.png"));
+        if (click) connect(b, &PictureButton::clicked, this, click);
+        return b;
+    };
+    auto modal = [this](QDialog* MainWindow::*window) { return [this, window] { openModal(this->*window); }; };
+    auto link = [this](QString (*url)()) { return [this, url] { openLink(url()); }; };
+
+    tile("Img_Mnks", "home_practice", {40, 30, 400, 210}, &MainWindow::img_KaoSTKClick);
+    tile("img_study_notes", "home_notes", {480, 30, 150, 110}, &MainWindow::img_study_notesClick);
+    connect(tile("Image1", "home_backup", {650, 30, 150, 110}, nullptr), &PictureButton::clicked, this,
+            modal(&MainWindow::m_backupWindow));
+    connect(tile("Image12", "home_restore", {820, 30, 150, 110}, nullptr), &PictureButton::clicked, this,
+            modal(&MainWindow::m_restoreWindow));
+    connect(tile("on_line_problem", "home_online", {480, 154, 150, 110}, nullptr), &PictureButton::clicked, this,
+            link(&config::onlineBankUrl));
+    connect(tile("Img_phone", "home_phone", {650, 154, 150, 110}, nullptr), &PictureButton::clicked, this,
+            link(&config::mobileSiteUrl));
+    connect(tile("Image14", "home_site", {480, 310, 140, 38}, nullptr), &PictureButton::clicked, this,
+            link(&config::mainSiteUrl));
+    connect(tile("Image15", "home_field", {636, 310, 140, 38}, nullptr), &PictureButton::clicked, this,
+            link(&config::fieldSiteUrl));
+
+    // The separator lines open the backup window too.
+    auto* sepV = new PictureButton(QStringLiteral("Image10"), home);
+    sepV->setGeometry(460, 36, 2, 330);
+    sepV->setStatePictures(m_images + QStringLiteral("/home_sep_v.png"), {}, {});
+    connect(sepV, &PictureButton::clicked, this, modal(&MainWindow::m_backupWindow));
+    auto* sepH = new PictureButton(QStringLiteral("Image17"), home);
+    sepH->setGeometry(480, 290, 490, 2);
+    sepH->setStatePictures(m_images + QStringLiteral("/home_sep_h.png"), {}, {});
+    connect(sepH, &PictureButton::clicked, this, modal(&MainWindow::m_backupWindow));
+
+    pictureLabel(home, QStringLiteral("Img_CountdownBack"), m_images + QStringLiteral("/home_countdown_bg.png"))
+        ->setGeometry(40, 262, 400, 96);
+    pictureLabel(home, QStringLiteral("imgImg_WenZi"), m_images + QStringLiteral("/countdown_before.png"))
+        ->setGeometry(62, 278, 160, 48);
+    m_showDate = new QLabel(QStringLiteral("0"), home);
+    m_showDate->setObjectName(QStringLiteral("lbl_showDate"));
+    m_showDate->setGeometry(222, 272, 100, 60);
+    m_showDate->setAlignment(Qt::AlignCenter);
+    m_showDate->setStyleSheet(QStringLiteral("color:#e8890c; font-size:40px; font-weight:bold;"));
+    pictureLabel(home, QStringLiteral("Image13"), m_images + QStringLiteral("/countdown_after.png"))
+        ->setGeometry(330, 278, 40, 48);
+
+    auto* setDate = new QLabel(QStringLiteral("在这里设置[考试]天数"), home);
+    setDate->setObjectName(QStringLiteral("Label2"));
+    setDate->setGeometry(62, 368, 240, 24);
+    setDate->setCursor(Qt::PointingHandCursor);
+    setDate->setStyleSheet(QStringLiteral("color:#1d5fa5; font-size:14px; text-decoration:underline;"));
+    setDate->installEventFilter(this);
+
+    auto* support = new QLabel(QStringLiteral("客服热线：400-000-0000    客服QQ：10000\n工作时间：周一至周五 9:00-17:30"), home);
+    support->setObjectName(QStringLiteral("lblSupport"));
+    support->setGeometry(484, 368, 500, 48);
+    support->setStyleSheet(QStringLiteral("color:#4a5a6a; font-size:13px;"));
+
+    home->installEventFilter(this);
+    return home;
+}
+
+QWidget* MainWindow::buildSplitPanel(const QString& name, const QString& treeName, QWidget* right) {
+    auto* panel = new QWidget(this);
+    panel->setObjectName(name);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new QSplitter(Qt::Horizontal, panel);
+    splitter->setObjectName(name + QStringLiteral("_Splitter"));
+    auto* tree = new QTreeView(splitter);
+    tree->setObjectName(treeName);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setHeaderHidden(true);
+    tree->setIndentation(19);
+    tree->setMouseTracking(true);
+    tree->setFont(treeFont());
+    tree->setStyleSheet(QStringLiteral("QTreeView{background:white; color:black;}"
+                                       "QTreeView::item:hover{background:#e5f1fb;}"));
+    tree->setMinimumWidth(120);
+    splitter->addWidget(tree);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({256, 777});
+    layout->addWidget(splitter);
+    return panel;
+}
+
+QWidget* MainWindow::buildStatusBar() {
+    m_bottomBar = new QWidget(this);
+    m_bottomBar->setObjectName(QStringLiteral("Pnl_Bottom"));
+    m_bottomBar->setFixedHeight(kBottomHeight);
+    m_bottomBar->setStyleSheet(QStringLiteral("#Pnl_Bottom{background:#dfe8f3; border-top:1px solid #b7c6d8;}"));
+    auto* status = new QWidget(m_bottomBar);
+    status->setObjectName(QStringLiteral("StatusBar1"));
+    auto* layout = new QHBoxLayout(status);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const int widths[] = {440, 250, 50};
+    const QString texts[] = {QStringLiteral(" 正式版试题量："), config::siteLine(), config::slogan()};
+    for (int i = 0; i < 3; ++i) {
+        m_statusPanels[i] = new QLabel(texts[i], status);
+        m_statusPanels[i]->setObjectName(QStringLiteral("StatusBar1_Panel%1").arg(i));
+        m_statusPanels[i]->setFixedWidth(widths[i]);
+        m_statusPanels[i]->setStyleSheet(QStringLiteral("color:#23344a; font-size:13px;"));
+        m_statusPanels[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(m_statusPanels[i]);
+    }
+    m_statusPanels[2]->setAlignment(Qt::AlignCenter);
     layout->addStretch(1);
-    layout->addWidget(m_status);
+    auto* outer = new QVBoxLayout(m_bottomBar);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(status);
+    status->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_bottomBar->installEventFilter(this);
+    return m_bottomBar;
+}
+
+// ---- panels and switches ----------------------------------------------------------------------------------
+
+QString MainWindow::statusText(int panel) const {
+    return panel >= 0 && panel < 3 ? m_statusPanels[panel]->text() : QString();
 }
 
 QString MainWindow::questionTotalText(qint64 total) {
     return QStringLiteral("                         正式版试题量：") + QString::number(total);
 }
+
+void MainWindow::setMaintenanceWindows(QDialog* backup, QDialog* restore, QDialog* setDate) {
+    m_backupWindow = backup;
+    m_restoreWindow = restore;
+    m_setDateWindow = setDate;
+}
+
+void MainWindow::hideFunctionPanels() {
+    for (QWidget* panel : {m_home, m_outline, m_practice, m_common}) panel->hide();
+}
+
+void MainWindow::showFunctionPanel(QWidget* panel) {
+    hideFunctionPanels();
+    panel->show();
+}
+
+QWidget* MainWindow::visibleFunctionPanel() const {
+    for (QWidget* panel : {m_home, m_outline, m_practice, m_common})
+        if (!panel->isHidden()) return panel;
+    return nullptr;
+}
+
+void MainWindow::clearRecordPage() { m_wb2->setHtml(QString()); }
+
+void MainWindow::setCountdown(int days) { m_showDate->setText(QString::number(days)); }
+
+void MainWindow::img_HomePageClick() {
+    if (isMaximized()) {
+        showNormal();
+        m_imgMax->loadNamedFile(QStringLiteral("max1.png"));
+    }
+    m_mainFunctionType = QStringLiteral("99");
+    showFunctionPanel(m_home);
+}
+
+void MainWindow::img_KaoSTKClick() {
+    clearRecordPage();
+    m_mainFunctionType = QStringLiteral("9");
+    showFunctionPanel(m_practice);
+    emit chapterPracticeShown();
+}
+
+void MainWindow::img_KaoSTGClick() {
+    clearRecordPage();
+    showFunctionPanel(m_outline);
+    if (m_data.outline().isEmpty()) return;
+    emit outlineShown();
+}
+
+void MainWindow::img_MySCClick() {
+    clearRecordPage();
+    m_mainFunctionType = QStringLiteral("1");
+    showFunctionPanel(m_common);
+    emit recordViewShown(1);
+}
+
+void MainWindow::img_study_notesClick() {
+    m_mainFunctionType = QStringLiteral("2");
+    showFunctionPanel(m_common);
+    emit recordViewShown(2);
+}
+
+void MainWindow::img_ErrorProblemClick() {
+    clearRecordPage();
+    m_mainFunctionType = QStringLiteral("3");
+    showFunctionPanel(m_common);
+    emit recordViewShown(3);
+}
+
+void MainWindow::img_ProblemSearchClick() {
+    clearRecordPage();
+    m_mainFunctionType = QStringLiteral("4");
+    showFunctionPanel(m_common);
+    clearRecordPage();
+    emit searchRequested();
+}
+
+void MainWindow::imgPeopleMachineClick() { emit examLoginRequested(); }
+
+void MainWindow::imgMinClick() {
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows)
+        if (w->isVisible()) w->showMinimized();
+}
+
+void MainWindow::imgMaxClick() {
+    if (m_mainFunctionType == QLatin1String("99")) {
+        showInfo(QStringLiteral("首页不允许最大化！"));
+        return;
+    }
+    if (isMaximized()) {
+        showNormal();
+        m_imgMax->loadNamedFile(QStringLiteral("max1.png"));
+    } else {
+        showMaximized();
+        m_imgMax->loadNamedFile(QStringLiteral("max2.png"));
+    }
+}
+
+void MainWindow::imgCloseClick() {
+    if (askOkCancel(QStringLiteral("确定退出系统？")) != kAnswerOk) return;
+    m_quitConfirmed = true;
+    hide();
+    close();
+}
+
+void MainWindow::openModal(QDialog* dialog) {
+    if (dialog) dialog->exec();
+}
+
+void MainWindow::openLink(const QString& url) { launcher().openUrl(QUrl(url)); }
+
+// ---- show, close, events ----------------------------------------------------------------------------------
 
 void MainWindow::showEvent(QShowEvent* event) {
     if (!m_shownOnce) {
@@ -43,20 +440,87 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::formShow() {
+    RightClickFilter::installOnce();
     guarded([&] {
         Statement st = m_data.db().prepare(QStringLiteral("select * from kemu "));
-        if (st.next()) m_title->setText(st.text(u"ID"));
-        else m_title->clear();
+        if (st.next()) {
+            m_update->setUpdateUrl(config::updateMarkerUrl(st.text(u"mz")));
+            m_title->setText(st.text(u"ID"));
+        } else {
+            m_update->setUpdateUrl(config::updateMarkerUrl(QString()));
+            m_title->clear();
+        }
     });
-    m_productTitle = m_title->text();
-    setWindowTitle(m_productTitle.isEmpty() ? QStringLiteral("Quillary") : m_productTitle);
-    guarded([&] { m_status->setText(questionTotalText(m_data.questionTotal())); });
+    appValues().updateUrl = m_update->updateUrl();
+    guarded([&] {
+        const auto exam = maint::loadExamDate(m_data.db());
+        const QDateTime now = appNow();
+        setCountdown(maint::countdown(exam.value_or(now), now));
+    });
+    guarded([&] { m_statusPanels[0]->setText(questionTotalText(m_data.questionTotal())); });
     m_mainFunctionType = QStringLiteral("99");
+    m_update->timer()->start();
+    m_productTitle = m_title->text();
+    appValues().productTitle = m_productTitle;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A close from outside the program's own button asks the same question.
+    if (!m_quitConfirmed && askOkCancel(QStringLiteral("确定退出系统？")) != kAnswerOk) {
+        event->ignore();
+        return;
+    }
+    m_quitConfirmed = false;
     QWidget::closeEvent(event);
-    if (event->isAccepted()) emit closed();
+    emit closed();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Resize && w) {
+        const QSize size = w->size();
+        if (w == m_titleBar) {
+            w->findChild<QLabel*>(QStringLiteral("Img_Right"))->setGeometry(0, 0, size.width(), size.height());
+            int x = size.width() - 4 - 3 * 27;
+            for (const char* name : {"imgMin", "imgMax", "imgClose"}) {
+                w->findChild<PictureButton*>(QString::fromLatin1(name))->move(x, 4);
+                x += 27;
+            }
+        } else if (w->objectName() == QLatin1String("pnlTool")) {
+            w->findChild<QLabel*>(QStringLiteral("Img_ToolBack"))->setGeometry(0, 0, size.width(), size.height());
+        } else if (w == m_home) {
+            w->findChild<QLabel*>(QStringLiteral("Img_HomeBack"))->setGeometry(0, 0, size.width(), size.height());
+        } else if (w == m_bottomBar) {
+            w->findChild<QWidget*>(QStringLiteral("StatusBar1"))->setGeometry(0, 0, size.width(), size.height());
+        }
+        return false;
+    }
+    if (w && w->objectName() == QLatin1String("Label2") && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        openModal(m_setDateWindow);
+        return true;
+    }
+    if (w == m_titleBar || w == m_bottomBar) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+                // The system moves the window as if its caption had been grabbed; where the platform cannot,
+                // the window follows the mouse itself.
+                m_manualDrag = !(windowHandle() && windowHandle()->startSystemMove());
+                m_dragOffset = me->globalPosition().toPoint() - frameGeometry().topLeft();
+                return true;
+            case QEvent::MouseMove:
+                if (m_manualDrag && (me->buttons() != Qt::NoButton) && !isMaximized())
+                    move(me->globalPosition().toPoint() - m_dragOffset);
+                return m_manualDrag;
+            case QEvent::MouseButtonRelease:
+                m_manualDrag = false;
+                return true;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace examora::ui

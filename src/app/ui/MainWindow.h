@@ -1,7 +1,15 @@
 #pragma once
 
+#include <QIcon>
 #include <QLabel>
+#include <QPoint>
+#include <QVector>
 #include <QWidget>
+
+class QDialog;
+class QTableView;
+class QTreeView;
+class QWebEngineView;
 
 namespace examora {
 class DataModule;
@@ -9,37 +17,109 @@ class DataModule;
 
 namespace examora::ui {
 
-// The program's working window. It reads the product title and the bank's question total when shown;
-// closing it ends the program.
+class PictureButton;
+class UpdateCheck;
+
+// The program's working window (TFrm_Main): its own title bar and window buttons, the picture toolbar, the
+// four function panels of which one is visible at a time, and the status bar with the bank's question total.
+// Closing it, after the user confirms, ends the program.
 class MainWindow final : public QWidget {
     Q_OBJECT
 public:
     MainWindow(const QString& appFolder, DataModule& data, QWidget* parent = nullptr);
 
     QString appFolder() const { return m_appFolder; }
+    // The active function: "99" home, "9" chapter practice, "1" to "4" the record views.
     QString mainFunctionType() const { return m_mainFunctionType; }
+    void setMainFunctionType(const QString& value) { m_mainFunctionType = value; }
     QString productTitle() const { return m_productTitle; }
+    QString errorProblemId() const { return m_errorProblemId; }
+    void setErrorProblemId(const QString& id) { m_errorProblemId = id; }
+    QString statusText(int panel) const;
+    UpdateCheck* updateCheck() const { return m_update; }
 
     // The status text of the question total.
     static QString questionTotalText(qint64 total);
 
+    // The long-lived windows the home panel opens modally.
+    void setMaintenanceWindows(QDialog* backup, QDialog* restore, QDialog* setDate);
+
+    // The function panels; exactly one is visible.
+    void hideFunctionPanels();
+    void showFunctionPanel(QWidget* panel);
+    QWidget* visibleFunctionPanel() const;
+    // Blanks the record views' page.
+    void clearRecordPage();
+    // The days-left label of the home panel.
+    void setCountdown(int days);
+    // Pictures of the tree views (ilImgList_Tree), index 0..4.
+    QIcon treeImage(int index) const { return m_treeImages.value(index); }
+
+    // The switches of the toolbar and the home panel, by control name (Img_HomePage, Img_KaoSTK, ...).
+    void img_HomePageClick();
+    void img_KaoSTKClick();
+    void img_KaoSTGClick();
+    void img_MySCClick();
+    void img_study_notesClick();
+    void img_ErrorProblemClick();
+    void img_ProblemSearchClick();
+    void imgPeopleMachineClick();
+    void imgMinClick();
+    void imgMaxClick();
+    void imgCloseClick();
+
 signals:
     void closed();
+    // Hooks for the functions that other windows carry out once a switch has shown its panel.
+    void chapterPracticeShown();  // select the second node of the practice tree and list its chapters
+    void outlineShown();          // select the second node of the outline and show its text
+    void recordViewShown(int recordKind);  // load the record tree of the view (1 to 3)
+    void searchRequested();                // the search window, then the search-hits tree
+    void examLoginRequested();             // the exam login window, not waited for
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void formShow();
+    QWidget* buildTitleBar();
+    QWidget* buildToolBar();
+    QWidget* buildHomePanel();
+    QWidget* buildSplitPanel(const QString& name, const QString& treeName, QWidget* right);
+    QWidget* buildStatusBar();
+    void openModal(QDialog* dialog);
+    void openLink(const QString& url);
 
     QString m_appFolder;
+    QString m_images;
     DataModule& m_data;
-    QLabel* m_title;
-    QLabel* m_status;
+    QLabel* m_title = nullptr;
+    QWidget* m_titleBar = nullptr;
+    QWidget* m_bottomBar = nullptr;
+    PictureButton* m_imgMax = nullptr;
+    QWidget* m_home = nullptr;
+    QWidget* m_outline = nullptr;
+    QWidget* m_practice = nullptr;
+    QWidget* m_common = nullptr;
+    QWebEngineView* m_webBrowser1 = nullptr;
+    QWebEngineView* m_wb2 = nullptr;
+    QTableView* m_grid = nullptr;
+    QLabel* m_showDate = nullptr;
+    QLabel* m_statusPanels[3] = {};
+    QVector<QIcon> m_treeImages;
+    UpdateCheck* m_update = nullptr;
+    QDialog* m_backupWindow = nullptr;
+    QDialog* m_restoreWindow = nullptr;
+    QDialog* m_setDateWindow = nullptr;
     QString m_mainFunctionType = QStringLiteral("99");
     QString m_productTitle;
+    QString m_errorProblemId;
+    QPoint m_dragOffset;
+    bool m_manualDrag = false;
     bool m_shownOnce = false;
+    bool m_quitConfirmed = false;
 };
 
 }  // namespace examora::ui

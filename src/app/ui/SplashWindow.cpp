@@ -37,6 +37,8 @@ SplashWindow::SplashWindow(const QString& appFolder, QWidget* parent)
     // The timer runs from creation, so the time spent creating the other windows counts.
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setInterval(kHandOverMs);
+    // A coarse timer may fire up to 5 % early; the hand-over is 2.5 s after creation.
+    m_timer1->setTimerType(Qt::PreciseTimer);
     connect(m_timer1, &QTimer::timeout, this, &SplashWindow::handOver);
     m_timer1->start();
 }

@@ -3,9 +3,12 @@
 #include "ErrorReport.h"
 #include "MainWindow.h"
 #include "SplashWindow.h"
+#include "maint/ui/BackupWindow.h"
+#include "maint/ui/SetDateWindow.h"
 #include "store/DataModule.h"
 
 #include <QApplication>
+#include <QDialog>
 
 namespace examora::ui {
 
@@ -40,11 +43,26 @@ void Startup::createAll() {
     guarded([&] { m_data->create(); });
 
     for (const char* name : kLaterWindows) {
-        auto w = std::make_unique<QWidget>();
-        w->setObjectName(QString::fromLatin1(name));
+        const QString objectName = QString::fromLatin1(name);
+        std::unique_ptr<QWidget> w;
+        if (objectName == QLatin1String("TFrm_data_bak")) {
+            w = std::make_unique<BackupWindow>(*m_data);
+        } else if (objectName == QLatin1String("TFrm_data_huiF")) {
+            w = std::make_unique<RestoreWindow>(*m_data);
+        } else if (objectName == QLatin1String("TFrm_SetDate")) {
+            auto setDate = std::make_unique<SetDateWindow>(*m_data);
+            QObject::connect(setDate.get(), &SetDateWindow::examDateSaved, m_main.get(), &MainWindow::setCountdown);
+            w = std::move(setDate);
+        } else {
+            w = std::make_unique<QWidget>();
+            w->setObjectName(objectName);
+        }
         m_order << w->objectName();
         m_windows.push_back(std::move(w));
     }
+    m_main->setMaintenanceWindows(qobject_cast<QDialog*>(window(QStringLiteral("TFrm_data_bak"))),
+                                  qobject_cast<QDialog*>(window(QStringLiteral("TFrm_data_huiF"))),
+                                  qobject_cast<QDialog*>(window(QStringLiteral("TFrm_SetDate"))));
 
     m_splash->setMainWindow(m_main.get());
     QObject::connect(m_main.get(), &MainWindow::closed, m_splash.get(), [this] {

@@ -1,0 +1,105 @@
+// Start-up to a shown, responsive main window (sample bank and the large bank), against the splash time the
+// work must fit in; backup and checked restore of the large bank, against a plain copy of the same file.
+// usage: bench_shell BANK.db3 [name-prefix]
+
+#include "BenchSupport.h"
+#include "app/AppValues.h"
+#include "app/Log.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/MessageBox.h"
+#include "app/ui/SplashWindow.h"
+#include "app/ui/Startup.h"
+#include "app/ui/UpdateCheck.h"
+#include "maint/BankBackup.h"
+#include "store/DataModule.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace examora;
+
+namespace {
+
+void copyFolder(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    const auto files = QDir(from).entryList(QDir::Files);
+    for (const QString& f : files) QFile::copy(from + QLatin1Char('/') + f, to + QLatin1Char('/') + f);
+}
+
+QString makeFolder(const QTemporaryDir& tmp, const QString& name, const QString& bank) {
+    const QString folder = tmp.path() + QLatin1Char('/') + name + QLatin1Char('/');
+    QDir().mkpath(folder + QStringLiteral("data"));
+    QDir().mkpath(folder + QStringLiteral("log"));
+    QFile::copy(bank, folder + QStringLiteral("data/Ql_Data.db3"));
+    copyFolder(QStringLiteral(EXAMORA_APP_DIR "/images"), folder + QStringLiteral("images"));
+    copyFolder(QStringLiteral(EXAMORA_APP_DIR "/Images"), folder + QStringLiteral("Images"));
+    return folder;
+}
+
+// Everything start-up does before the splash hands over, then the main window's show work, until the window
+// answers a posted event.
+void startOnce(const QString& folder) {
+    Log::setFolder(folder);
+    ui::Startup s(folder);
+    s.createAll();
+    s.mainWindow()->show();
+    s.mainWindow()->updateCheck()->timer()->stop();
+    bool answered = false;
+    QTimer::singleShot(0, s.mainWindow(), [&] { answered = true; });
+    while (!answered) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    s.mainWindow()->hide();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_shell BANK.db3 [name-prefix]\n");
+        return 2;
+    }
+    const QString big = QString::fromLocal8Bit(argv[1]);
+    const std::string prefix = argc > 2 ? argv[2] : "";
+    // Leaving the main window is confirmed; nothing is shown during the runs.
+    ui::setMessageHook([](ui::MessageKind, const QString&) { return ui::kAnswerOk; });
+
+    QTemporaryDir tmp;
+    const double splashMs = ui::SplashWindow::kHandOverMs;
+    if (bench::selected("startup.sample", prefix)) {
+        const QString folder = makeFolder(tmp, QStringLiteral("sample"), QStringLiteral(EXAMORA_APP_DIR "/data/Ql_Data.db3"));
+        bench::report("startup.sample", bench::medianMs([&] { startOnce(folder); }), splashMs);
+    }
+    if (bench::selected("startup.large", prefix)) {
+        const QString folder = makeFolder(tmp, QStringLiteral("large"), big);
+        bench::report("startup.large", bench::medianMs([&] { startOnce(folder); }), splashMs);
+    }
+
+    const QString dest = tmp.filePath(QStringLiteral("Quillary医药软件数据备份20150301"));
+    const QString plain = tmp.filePath(QStringLiteral("plain-copy"));
+    auto plainCopy = [&] {
+        QFile::remove(plain);
+        QFile::copy(big, plain);
+    };
+    if (bench::selected("backup.large", prefix)) {
+        const double ref = bench::medianMs(plainCopy);
+        const double ms = bench::medianMs([&] { maint::backupBank(big, dest); });
+        bench::report("backup.large", ms, ref);
+    }
+    if (bench::selected("restore.large", prefix)) {
+        const QString folder = makeFolder(tmp, QStringLiteral("restore"), big);
+        maint::backupBank(big, dest);
+        DataModule data(folder);
+        data.create();
+        const double ref = bench::medianMs(plainCopy);
+        const double ms = bench::medianMs([&] { maint::restoreBank(data, dest); });
+        bench::report("restore.large", ms, ref);
+    }
+    ui::setMessageHook({});
+    return 0;
+}

@@ -1,0 +1,31 @@
+#include "AppValues.h"
+
+#include "AppFolder.h"
+
+namespace examora {
+
+AppValues& appValues() {
+    static AppValues values;
+    return values;
+}
+
+QString currentAppFolder() {
+    const QString& f = appValues().appFolder;
+    return f.isEmpty() ? appFolder() : f;
+}
+
+}  // namespace examora
+
+namespace examora {
+
+namespace {
+std::function<QDateTime()>& clock() {
+    static std::function<QDateTime()> c;
+    return c;
+}
+}  // namespace
+
+QDateTime appNow() { return clock() ? clock()() : QDateTime::currentDateTime(); }
+void setAppClock(std::function<QDateTime()> c) { clock() = std::move(c); }
+
+}  // namespace examora

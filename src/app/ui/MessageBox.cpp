@@ -1,0 +1,262 @@
+#include "MessageBox.h"
+
+#include "PictureButton.h"
+#include "app/AppFolder.h"
+#include "app/AppValues.h"
+#include "app/Log.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QWindow>
+
+#include <cxxabi.h>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+namespace examora::ui {
+
+namespace {
+
+MessageHook& hook() {
+    static MessageHook h;
+    return h;
+}
+
+QString className(const std::exception& e) {
+    const char* raw = typeid(e).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(raw, nullptr, nullptr, &status), std::free);
+    return QString::fromLatin1(status == 0 && demangled ? demangled.get() : raw);
+}
+
+QString exceptionMessage(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// The log line of a box that could not be shown; a failure of the log itself reaches the caller.
+void logFailure(const std::exception& e, const char* call) {
+    writeLog(QStringLiteral("  ---->  [") + exceptionMessage(e) + QStringLiteral("] \"") + QString::fromUtf8(call) +
+             QStringLiteral("\" ----> 错误单元： [") + className(e) + QStringLiteral("] "));
+}
+
+int runBox(MessageKind kind, const QString& text) {
+    if (hook()) return hook()(kind, text);
+    // No owner: the box stands on its own, like every call of the program.
+    auto* box = new MessageBoxWindow(kind, text);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    return box->exec();
+}
+
+QString folder() { return currentAppFolder(); }
+
+}  // namespace
+
+void setMessageHook(MessageHook h) { hook() = std::move(h); }
+
+void showInfo(const QString& text) {
+    try {
+        runBox(MessageKind::Info, text);
+    } catch (const LogError&) {
+        throw;
+    } catch (const std::exception& e) {
+        logFailure(e, "InfoDlg调用错误");
+    }
+}
+
+int askOkCancel(const QString& text) {
+    try {
+        return runBox(MessageKind::OkCancel, text);
+    } catch (const LogError&) {
+        throw;
+    } catch (const std::exception& e) {
+        logFailure(e, "OKCancelDlg调用错误");
+    }
+    return kAnswerCancel;
+}
+
+void showSystemMessage(QWidget* owner, const QString& text, const QString& caption) {
+    if (hook()) {
+        hook()(MessageKind::System, text);
+        return;
+    }
+    QMessageBox::information(owner, caption, text, QMessageBox::Ok);
+}
+
+// ---- the box window ---------------------------------------------------------------------------------------
+
+MessageBoxWindow::MessageBoxWindow(MessageKind kind, const QString& text, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      m_kind(kind),
+      m_viewCaption(text),
+      m_rbg1(new QLabel(this)),
+      m_imgCapLogo(new QLabel(this)),
+      m_lblCaption(new QLabel(this)),
+      m_imgClose(new PictureButton(QStringLiteral("imgClose"), this)),
+      m_imgWorkCap(new QLabel(this)),
+      m_lblText(new QLabel(this)),
+      m_imgYes(new PictureButton(QStringLiteral("imgYes"), this)),
+      m_imgCancel(new PictureButton(QStringLiteral("imgCancel"), this)),
+      m_imgNo(new PictureButton(QStringLiteral("imgNo"), this)) {
+    setObjectName(QStringLiteral("TFrmMessageBox"));
+    setProperty("tag", static_cast<int>(kind));
+    setFixedSize(477, 292);
+    setWindowTitle(kind == MessageKind::OkCancel ? QStringLiteral("确认") : QStringLiteral("提示"));
+    QFont f;
+    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Noto Sans CJK SC")});
+    f.setPixelSize(19);
+    setFont(f);
+
+    const QString images = appPath(folder(), QStringLiteral("images"));
+    auto picture = [&](const QString& name) { return QPixmap(images + QLatin1Char('/') + name); };
+
+    auto* rbg1 = static_cast<QLabel*>(m_rbg1);
+    rbg1->setObjectName(QStringLiteral("rbg1"));
+    rbg1->setGeometry(0, 0, 477, 33);
+    rbg1->setScaledContents(true);
+    rbg1->setPixmap(picture(QStringLiteral("msg_caption.png")));
+    rbg1->setStyleSheet(QStringLiteral("background:#1f5f9f;"));
+    rbg1->installEventFilter(this);
+
+    auto* rbg2 = new QLabel(this);
+    rbg2->setObjectName(QStringLiteral("rbg2"));
+    rbg2->setGeometry(0, 33, 477, 161);
+    rbg2->setScaledContents(true);
+    rbg2->setPixmap(picture(QStringLiteral("msg_body.png")));
+    rbg2->setStyleSheet(QStringLiteral("background:#f4f7fb;"));
+
+    // Black down to the hot-light blue, as the button band of the system's own look.
+    auto* rbg3 = new QLabel(this);
+    rbg3->setObjectName(QStringLiteral("rbg3"));
+    rbg3->setGeometry(0, 194, 477, 98);
+    rbg3->setScaledContents(true);
+    const QPixmap band = picture(QStringLiteral("msg_band.png"));
+    if (band.isNull())
+        rbg3->setStyleSheet(QStringLiteral("background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #000000,stop:1 #0066cc);"));
+    else
+        rbg3->setPixmap(band);
+
+    m_imgCapLogo->setObjectName(QStringLiteral("imgCapLogo"));
+    m_imgCapLogo->setGeometry(0, 0, 33, 33);
+    m_imgCapLogo->setAlignment(Qt::AlignCenter);
+
+    m_lblCaption->setObjectName(QStringLiteral("lblCaption"));
+    m_lblCaption->setGeometry(45, 0, 300, 33);
+    m_lblCaption->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    m_lblCaption->setStyleSheet(QStringLiteral("color:white; font-weight:bold;"));
+    m_lblCaption->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_imgClose->setGeometry(477 - 27 - 4, 5, 27, 22);
+    m_imgClose->setStatePictures(images + QStringLiteral("/msg_close_1.png"), images + QStringLiteral("/msg_close_2.png"),
+                                 images + QStringLiteral("/msg_close_3.png"));
+    m_imgClose->setPressShift(true);
+
+    m_imgWorkCap->setObjectName(QStringLiteral("imgWorkCap"));
+    m_imgWorkCap->setGeometry(19, 93, 64, 64);
+    m_imgWorkCap->setScaledContents(true);
+
+    m_lblText->setObjectName(QStringLiteral("lblText"));
+    m_lblText->setGeometry(97, 33, 375, 204);
+    m_lblText->setWordWrap(true);
+    m_lblText->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    m_lblText->setTextFormat(Qt::PlainText);
+    m_lblText->setStyleSheet(QStringLiteral("color:black;"));
+    m_lblText->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    const struct {
+        PictureButton* button;
+        const char* stem;
+    } buttons[] = {{m_imgYes, "msg_yes"}, {m_imgCancel, "msg_cancel"}, {m_imgNo, "msg_no"}};
+    for (const auto& b : buttons) {
+        const QString stem = images + QLatin1Char('/') + QString::fromLatin1(b.stem);
+        b.button->resize(120, 35);
+        b.button->setStatePictures(stem + QStringLiteral("_1.png"), stem + QStringLiteral("_2.png"),
+                                   stem + QStringLiteral("_3.png"));
+        b.button->setPressShift(true);
+        b.button->raise();
+    }
+    // The backgrounds were made after the parts in front of them.
+    rbg3->lower();
+    rbg2->lower();
+    rbg1->lower();
+
+    connect(m_imgYes, &PictureButton::clicked, this, [this] { done(m_yesReturn); });
+    connect(m_imgCancel, &PictureButton::clicked, this, [this] { done(kAnswerCancel); });
+    connect(m_imgClose, &PictureButton::clicked, this, [this] { done(kAnswerCancel); });
+    m_imgNo->hide();
+    formShow();
+}
+
+void MessageBoxWindow::formShow() {
+    m_lblText->setText(m_viewCaption);
+    const QString images = appPath(folder(), QStringLiteral("Images"));
+    const bool ask = m_kind == MessageKind::OkCancel;
+    m_yesReturn = kAnswerOk;
+    m_imgCancel->setVisible(ask);
+    m_imgNo->hide();
+    const QString stem = images + (ask ? QStringLiteral("/MQuestion") : QStringLiteral("/MInfo"));
+    // A small icon that fails to load leaves the large one out too.
+    const QIcon small(stem + QStringLiteral(".ico"));
+    const QPixmap smallPicture = small.pixmap(32, 32);
+    if (!smallPicture.isNull()) {
+        m_imgCapLogo->setPixmap(smallPicture);
+        m_imgWorkCap->setPixmap(QPixmap(stem + QStringLiteral(".png")));
+    }
+    if (ask) {
+        m_imgYes->move(200, 222);
+        m_imgCancel->move(330, 222);
+    } else {
+        m_imgYes->move(330, 222);
+    }
+    m_lblCaption->setText(ask ? QStringLiteral("确认") : QStringLiteral("提示"));
+}
+
+void MessageBoxWindow::showEvent(QShowEvent* event) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect r = screen->geometry();
+        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
+    }
+    QDialog::showEvent(event);
+    auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
+    fade->setDuration(kFadeMs);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    m_fade = fade;
+}
+
+void MessageBoxWindow::done(int result) {
+    if (m_closing) return;
+    m_closing = true;
+    if (m_fade) m_fade->stop();
+    setResult(result);
+    auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
+    fade->setDuration(kFadeMs);
+    fade->setStartValue(windowOpacity());
+    fade->setEndValue(0.0);
+    connect(fade, &QPropertyAnimation::finished, this, [this, result] { QDialog::done(result); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MessageBoxWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        done(m_yesReturn);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool MessageBoxWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_rbg1 && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (QWindow* w = windowHandle()) w->startSystemMove();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace examora::ui

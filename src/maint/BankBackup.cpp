@@ -1,0 +1,290 @@
+#include "BankBackup.h"
+
+#include "store/BankSchema.h"
+#include "store/DataModule.h"
+#include "store/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QTemporaryFile>
+#include <QVector>
+
+
+#include <cstdio>
+#include <future>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace examora::maint {
+
+namespace {
+
+std::function<void(MaintStep)>& probe() {
+    static std::function<void(MaintStep)> p;
+    return p;
+}
+
+void step(MaintStep s) {
+    if (probe()) probe()(s);
+}
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// Renames `from` over `to` in one step (the destination is either the old or the new file, never neither),
+// then makes the rename durable.
+void replaceFile(const QString& from, const QString& to) {
+#ifdef Q_OS_WIN
+    const bool ok = MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
+                                reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok) throw BackupError(QStringLiteral("无法替换文件 %1").arg(shown(to)));
+#else
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw BackupError(QStringLiteral("无法替换文件 %1").arg(shown(to)));
+    const int dir = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+#endif
+}
+
+// A unique, empty file in `folder` for a copy in progress; the caller removes or renames it.
+QString scratchFile(const QString& folder, const QString& stem) {
+    QTemporaryFile f(QDir(folder).filePath(stem + QStringLiteral(".XXXXXX.part")));
+    f.setAutoRemove(false);
+    if (!f.open()) throw BackupError(QStringLiteral("无法在 %1 中写入文件：%2").arg(shown(folder), f.errorString()));
+    const QString path = f.fileName();
+    f.close();
+    return path;
+}
+
+void removeWithJournal(const QString& path) {
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+// Tables and their columns as a fresh bank has them.
+const QHash<QString, QSet<QString>>& schemaColumns() {
+    static const QHash<QString, QSet<QString>> columns = [] {
+        Database mem;
+        mem.open(QStringLiteral(":memory:"), {}, Database::OpenMode::Create);
+        bank::createSchema(mem);
+        QHash<QString, QSet<QString>> out;
+        Statement tables = mem.prepare(QStringLiteral("select name from sqlite_master where type='table'"));
+        while (tables.next()) {
+            const QString table = tables.text(0);
+            Statement cols = mem.prepare(QStringLiteral("select name from pragma_table_info(?)"));
+            cols.bind(1, table);
+            while (cols.next()) out[table.toLower()].insert(cols.text(0).toLower());
+        }
+        return out;
+    }();
+    return columns;
+}
+
+}  // namespace
+
+void setMaintProbe(std::function<void(MaintStep)> p) { probe() = std::move(p); }
+
+QString backupStem() { return QStringLiteral("Quillary医药软件数据备份"); }
+
+QString defaultBackupName(const QDate& day) { return backupStem() + day.toString(QStringLiteral("yyyyMMdd")); }
+
+bool isBackupPath(const QString& path) { return path.contains(backupStem()); }
+
+namespace {
+
+#ifndef Q_OS_WIN
+// A read descriptor of the bank that stays open for the rest of the run. Closing any descriptor of a file
+// drops every POSIX lock this process holds on it, the SQLite connections' locks included, so a descriptor of
+// a file that a connection may have open is never closed; only one whose file has since been replaced is.
+int heldReadDescriptor(const QString& path) {
+    struct Held {
+        dev_t dev;
+        ino_t ino;
+        int fd;
+    };
+    static QVector<Held> held;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    for (auto it = held.begin(); it != held.end();) {
+        struct stat now {};
+        if (it->dev == st.st_dev && it->ino == st.st_ino) return it->fd;
+        if (::fstat(it->fd, &now) == 0 && now.st_nlink == 0) {
+            ::close(it->fd);
+            it = held.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) held.push_back({st.st_dev, st.st_ino, fd});
+    return fd;
+}
+#endif
+
+// Copies the bank's bytes into `out` while the caller holds a read lock on it.
+void copyLockedBank(const QString& bankPath, QFile& out) {
+    constexpr qint64 kChunk = 4 << 20;
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+#ifdef Q_OS_WIN
+    QFile in(bankPath);
+    if (!in.open(QIODevice::ReadOnly)) throw BackupError(QStringLiteral("无法读取 %1").arg(shown(bankPath)));
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), kChunk);
+        if (n < 0) throw BackupError(QStringLiteral("无法读取 %1").arg(shown(bankPath)));
+        if (n == 0) break;
+        if (out.write(buffer.constData(), n) != n) throw BackupError(out.errorString());
+    }
+#else
+    const int fd = heldReadDescriptor(bankPath);
+    if (fd < 0) throw BackupError(QStringLiteral("无法读取 %1").arg(shown(bankPath)));
+    for (off_t offset = 0;;) {
+        const ssize_t n = ::pread(fd, buffer.data(), kChunk, offset);
+        if (n < 0) throw BackupError(QStringLiteral("无法读取 %1").arg(shown(bankPath)));
+        if (n == 0) break;
+        if (out.write(buffer.constData(), n) != n) throw BackupError(out.errorString());
+        offset += n;
+    }
+#endif
+    if (!out.flush()) throw BackupError(out.errorString());
+#ifndef Q_OS_WIN
+    if (::fsync(out.handle()) != 0) throw BackupError(QStringLiteral("无法写入 %1").arg(shown(out.fileName())));
+#endif
+}
+
+// Copies a file into `out` (open for writing); the caller makes it durable.
+void copyInto(const QString& from, QFile& out) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) throw BackupError(QStringLiteral("无法读取 %1").arg(shown(from)));
+    constexpr qint64 kChunk = 4 << 20;
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), kChunk);
+        if (n < 0) throw BackupError(QStringLiteral("无法读取 %1").arg(shown(from)));
+        if (n == 0) break;
+        if (out.write(buffer.constData(), n) != n) throw BackupError(out.errorString());
+    }
+    if (!out.flush()) throw BackupError(out.errorString());
+}
+
+bool syncFile(QFile& file) {
+#ifdef Q_OS_WIN
+    return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())));
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+}  // namespace
+
+void backupBank(const QString& bankPath, const QString& destination) {
+    if (destination.trimmed().isEmpty()) throw BackupError(QStringLiteral("没有选择备份文件"));
+    const QFileInfo dest(destination);
+    if (dest.isDir()) throw BackupError(QStringLiteral("%1 是一个文件夹").arg(shown(destination)));
+
+    // A connection of its own takes a read lock: while it holds it no writer, of this process or another,
+    // changes the file, and a write left half done by a crash has been rolled back. The file on disk is then
+    // the last committed state, and its bytes, still encrypted, are the backup.
+    Database reader;
+    bank::open(reader, bankPath);
+    reader.exec(QStringLiteral("begin"));
+    reader.scalar(QStringLiteral("select count(*) from sqlite_master"));
+
+    const QString part = scratchFile(dest.absolutePath(), dest.fileName());
+    try {
+        {
+            QFile out(part);
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw BackupError(QStringLiteral("无法写入 %1：%2").arg(shown(part), out.errorString()));
+            copyLockedBank(bankPath, out);
+        }
+        reader.exec(QStringLiteral("commit"));
+        step(MaintStep::BackupWritten);
+        replaceFile(part, destination);
+    } catch (...) {
+        removeWithJournal(part);
+        throw;
+    }
+}
+
+void validateBank(const QString& path) {
+    if (QFileInfo(path).size() == 0) throw BackupError(QStringLiteral("%1 是空文件").arg(shown(path)));
+    Database db;
+    bank::open(db, path, true);
+    {
+        // Every page is read, and each one's authentication tag checked by the cipher on the way; a cache that
+        // holds the whole file keeps the check to one pass.
+        db.exec(QStringLiteral("pragma cache_size=-262144"));
+        Statement check = db.prepare(QStringLiteral("pragma quick_check"));
+        if (!check.next() || check.text(0) != QStringLiteral("ok"))
+            throw BackupError(QStringLiteral("%1 已损坏").arg(shown(path)));
+    }
+    const auto& expected = schemaColumns();
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        Statement cols = db.prepare(QStringLiteral("select name from pragma_table_info(?)"));
+        cols.bind(1, it.key());
+        QSet<QString> present;
+        while (cols.next()) present.insert(cols.text(0).toLower());
+        if (!present.contains(it.value()))
+            throw BackupError(QStringLiteral("%1 缺少表 %2 或其中的列").arg(shown(path), it.key()));
+    }
+}
+
+void restoreBank(DataModule& data, const QString& source) {
+    if (source.trimmed().isEmpty() || !QFileInfo(source).isFile())
+        throw BackupError(QStringLiteral("备份文件不存在：%1").arg(shown(source)));
+    const QString bankPath = data.bankPath();
+    const QFileInfo bankInfo(bankPath);
+    if (QFileInfo(source).canonicalFilePath() == bankInfo.canonicalFilePath()) return;
+
+    // The copy beside the bank is what gets checked and what gets installed, so a change of the source
+    // after the check cannot slip in.
+    const QString part = scratchFile(bankInfo.absolutePath(), bankInfo.fileName());
+    try {
+        QFile out(part);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw BackupError(QStringLiteral("无法写入 %1：%2").arg(shown(part), out.errorString()));
+        copyInto(source, out);
+        step(MaintStep::RestoreCopied);
+        // The copy reaches the disk while it is being checked; both must be done before it replaces the bank.
+        auto synced = std::async(std::launch::async, [&out] { return syncFile(out); });
+        try {
+            validateBank(part);
+        } catch (...) {
+            synced.wait();
+            throw;
+        }
+        if (!synced.get()) throw BackupError(QStringLiteral("无法写入 %1").arg(shown(part)));
+        out.close();
+        step(MaintStep::RestoreValidated);
+    } catch (...) {
+        removeWithJournal(part);
+        throw;
+    }
+
+    data.close();
+    try {
+        step(MaintStep::RestoreClosed);
+        replaceFile(part, bankPath);
+    } catch (...) {
+        removeWithJournal(part);
+        data.reopen();
+        throw;
+    }
+    step(MaintStep::RestoreReplaced);
+    data.reopen();
+}
+
+}  // namespace examora::maint

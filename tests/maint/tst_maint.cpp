@@ -1,0 +1,288 @@
+// The exam countdown and its stored date; backup and restore of the bank file, with the files a failure or a
+// crash can leave behind.
+
+#include "TestSupport.h"
+#include "maint/BankBackup.h"
+#include "maint/Countdown.h"
+#include "store/BankSchema.h"
+#include "store/DataModule.h"
+#include "store/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace examora;
+using namespace examora::maint;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A bank whose settings row names it, so that a test can tell which bank a file holds.
+QString makeMarkedBank(const QString& dir, const QString& name, const QString& marker) {
+    const QString path = test::makeEmptyBank(dir, name);
+    Database db;
+    bank::open(db, path);
+    db.prepare(QStringLiteral("insert into kemu (ID, mz) values (?, 'zg')")).bindAll(marker).exec();
+    db.prepare(QStringLiteral("insert into ICOM_OUTLINE_TABLE values (1, -1, 1, ?)")).bindAll(marker).exec();
+    return path;
+}
+
+QString markerOf(const QString& path) {
+    Database db;
+    bank::open(db, path, true);
+    return db.scalar(QStringLiteral("select ID from kemu")).toString();
+}
+
+// The marker of a bank given as bytes, or empty when the bytes are no openable bank.
+QString markerOfBytes(const QByteArray& bytes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("snap.db3"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write(bytes);
+    f.close();
+    try {
+        validateBank(path);
+        return markerOf(path);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QStringList leftovers(const QString& dir) {
+    return QDir(dir).entryList({QStringLiteral("*.part"), QStringLiteral("*-journal")}, QDir::Files);
+}
+
+}  // namespace
+
+class TestMaint : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { setMaintProbe({}); }
+
+    void countdown_data();
+    void countdown();
+    void examDate_savedOnceThenEdited();
+
+    void names_stemAndDefault();
+    void backup_isEncryptedConsistentCopy_whileTransactionsOpen();
+    void backup_replacesExistingFile();
+    void backup_failure_leavesDestinationAlone();
+    void restore_replacesBankAndReopens();
+    void restore_badFile_keepsLiveBank_data();
+    void restore_badFile_keepsLiveBank();
+    void restore_everyMoment_oldOrNewBank();
+    void restore_failureAfterClose_reopensOldBank();
+};
+
+void TestMaint::countdown_data() {
+    QTest::addColumn<QDateTime>("exam");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<int>("days");
+    const QDateTime exam(QDate(2015, 3, 3), QTime(0, 0));
+    QTest::newRow("1 day 14 hours before") << exam << QDateTime(QDate(2015, 3, 1), QTime(10, 0)) << 1;
+    QTest::newRow("14 hours before") << exam << QDateTime(QDate(2015, 3, 2), QTime(10, 0)) << 0;
+    QTest::newRow("exam day, midnight passed") << exam << QDateTime(QDate(2015, 3, 3), QTime(10, 0)) << 0;
+    QTest::newRow("two days after") << exam << QDateTime(QDate(2015, 3, 5), QTime(10, 0)) << -2;
+    QTest::newRow("exactly at the moment") << exam << exam << 0;
+    QTest::newRow("exactly 30 days before") << exam << exam.addDays(-30) << 30;
+    QTest::newRow("one ms short of a day after") << exam << exam.addMSecs(86'399'999) << 0;
+    QTest::newRow("across the year") << QDateTime(QDate(2016, 1, 1), QTime(0, 0))
+                                     << QDateTime(QDate(2015, 12, 31), QTime(23, 59)) << 0;
+}
+
+void TestMaint::countdown() {
+    QFETCH(QDateTime, exam);
+    QFETCH(QDateTime, now);
+    QFETCH(int, days);
+    QCOMPARE(maint::countdown(exam, now), days);
+    // "-0" never shows.
+    QVERIFY(QString::number(maint::countdown(exam, now)) != QStringLiteral("-0"));
+}
+
+void TestMaint::examDate_savedOnceThenEdited() {
+    QTemporaryDir dir;
+    Database db;
+    bank::open(db, test::makeEmptyBank(dir.path()));
+    QVERIFY(!loadExamDate(db));
+    saveExamDate(db, QDate(2015, 3, 3));
+    QCOMPARE(loadExamDate(db)->date(), QDate(2015, 3, 3));
+    QCOMPARE(loadExamDate(db)->time(), QTime(0, 0));
+    saveExamDate(db, QDate(2016, 5, 21));
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from TBL_SETDATE")).toInt(), 1);
+    QCOMPARE(db.scalar(QStringLiteral("select id from TBL_SETDATE")).toInt(), 1);
+    QCOMPARE(loadExamDate(db)->date(), QDate(2016, 5, 21));
+}
+
+void TestMaint::names_stemAndDefault() {
+    QCOMPARE(defaultBackupName(QDate(2015, 3, 1)), QStringLiteral("Quillary医药软件数据备份20150301"));
+    QVERIFY(isBackupPath(QStringLiteral("/home/u/Quillary医药软件数据备份/any.bin")));
+    QVERIFY(isBackupPath(QStringLiteral("D:/x/Quillary医药软件数据备份20150301")));
+    QVERIFY(!isBackupPath(QStringLiteral("/home/u/Ql_Data.db3")));
+}
+
+void TestMaint::backup_isEncryptedConsistentCopy_whileTransactionsOpen() {
+    QTemporaryDir dir;
+    const QString bankPath = makeMarkedBank(dir.path(), QStringLiteral("bank.db3"), QStringLiteral("LIVE"));
+    Database live;
+    bank::open(live, bankPath);
+    // The program's own connection is in the middle of a write it has not committed.
+    live.exec(QStringLiteral("begin; insert into tbl_collect (LEVEL_ID, FUNCTION_TYPE) values (1, 1)"));
+
+    const QString dest = dir.filePath(defaultBackupName(QDate(2015, 3, 1)));
+    backupBank(bankPath, dest);
+
+    QVERIFY(!readAll(dest).startsWith("SQLite format 3"));
+    Database plain;
+    QVERIFY_THROWS_EXCEPTION(DbError, plain.open(dest, {}, Database::OpenMode::ReadOnly));
+    validateBank(dest);
+    QCOMPARE(markerOf(dest), QStringLiteral("LIVE"));
+    Database copy;
+    bank::open(copy, dest, true);
+    QCOMPARE(copy.scalar(QStringLiteral("select count(*) from tbl_collect")).toInt(), 0);
+    live.exec(QStringLiteral("rollback"));
+    QCOMPARE(leftovers(dir.path()), QStringList());
+}
+
+void TestMaint::backup_replacesExistingFile() {
+    QTemporaryDir dir;
+    const QString bankPath = makeMarkedBank(dir.path(), QStringLiteral("bank.db3"), QStringLiteral("NEW"));
+    const QString dest = makeMarkedBank(dir.path(), QStringLiteral("old-backup"), QStringLiteral("OLD"));
+    backupBank(bankPath, dest);
+    QCOMPARE(markerOf(dest), QStringLiteral("NEW"));
+}
+
+void TestMaint::backup_failure_leavesDestinationAlone() {
+    QTemporaryDir dir;
+    const QString bankPath = makeMarkedBank(dir.path(), QStringLiteral("bank.db3"), QStringLiteral("NEW"));
+    const QString dest = dir.filePath(QStringLiteral("backup"));
+    writeAll(dest, "earlier backup");
+
+    // A failure after the copy was written (a full disk, a failed sync) leaves the old file whole.
+    setMaintProbe([](MaintStep s) {
+        if (s == MaintStep::BackupWritten) throw BackupError(QStringLiteral("disk full"));
+    });
+    QVERIFY_THROWS_EXCEPTION(BackupError, backupBank(bankPath, dest));
+    QCOMPARE(readAll(dest), QByteArray("earlier backup"));
+    QCOMPARE(leftovers(dir.path()), QStringList());
+    setMaintProbe({});
+
+    // Nothing at all appears when there is no destination to write to or no bank to read.
+    QVERIFY_THROWS_EXCEPTION(std::exception, backupBank(bankPath, dir.filePath(QStringLiteral("no/such/dir/x"))));
+    const QString fresh = dir.filePath(QStringLiteral("fresh"));
+    QVERIFY_THROWS_EXCEPTION(std::exception, backupBank(dir.filePath(QStringLiteral("missing.db3")), fresh));
+    QVERIFY(!QFile::exists(fresh));
+    QCOMPARE(leftovers(dir.path()), QStringList());
+}
+
+void TestMaint::restore_replacesBankAndReopens() {
+    QTemporaryDir tmp;
+    const QString folder = test::makeAppFolder(tmp, makeMarkedBank(tmp.path(), QStringLiteral("a.db3"), "OLD"));
+    const QString backup = makeMarkedBank(tmp.path(), QStringLiteral("b.db3"), QStringLiteral("NEW"));
+    DataModule data(folder);
+    data.create();
+    QCOMPARE(data.outline().value(0).title, QStringLiteral("OLD"));
+
+    restoreBank(data, backup);
+    QVERIFY(data.isOpen());
+    QCOMPARE(data.db().scalar(QStringLiteral("select ID from kemu")).toString(), QStringLiteral("NEW"));
+    // The start-up queries ran again on the restored bank.
+    QCOMPARE(data.outline().value(0).title, QStringLiteral("NEW"));
+    QCOMPARE(leftovers(folder + QStringLiteral("data")), QStringList());
+}
+
+void TestMaint::restore_badFile_keepsLiveBank_data() {
+    QTest::addColumn<QString>("kind");
+    for (const char* k : {"empty", "truncated", "random", "plain sqlite", "other key", "missing table",
+                          "missing column", "corrupt page", "missing file"})
+        QTest::newRow(k) << QString::fromLatin1(k);
+}
+
+void TestMaint::restore_badFile_keepsLiveBank() {
+    QFETCH(QString, kind);
+    QTemporaryDir tmp;
+    const QString folder = test::makeAppFolder(tmp, makeMarkedBank(tmp.path(), QStringLiteral("a.db3"), "OLD"));
+    const QString good = makeMarkedBank(tmp.path(), QStringLiteral("good.db3"), QStringLiteral("NEW"));
+    const QString bad = tmp.filePath(QStringLiteral("Quillary医药软件数据备份20150301"));
+
+    if (kind == QLatin1String("empty")) {
+        writeAll(bad, {});
+    } else if (kind == QLatin1String("truncated")) {
+        writeAll(bad, readAll(good).left(readAll(good).size() / 2));
+    } else if (kind == QLatin1String("random")) {
+        QByteArray noise(64 * 1024, Qt::Uninitialized);
+        QRandomGenerator gen(7);
+        for (char& c : noise) c = static_cast<char>(gen.generate());
+        writeAll(bad, noise);
+    } else if (kind == QLatin1String("plain sqlite") || kind == QLatin1String("other key")) {
+        Database db;
+        db.open(bad, kind == QLatin1String("other key") ? QByteArray("another key") : QByteArray(),
+                Database::OpenMode::Create);
+        bank::createSchema(db);
+    } else if (kind == QLatin1String("missing table") || kind == QLatin1String("missing column")) {
+        QFile::copy(good, bad);
+        Database db;
+        bank::open(db, bad);
+        db.exec(kind == QLatin1String("missing table")
+                    ? QStringLiteral("drop table TBL_SETDATE")
+                    : QStringLiteral("drop table TBL_SETDATE; create table TBL_SETDATE (id INTEGER)"));
+    } else if (kind == QLatin1String("corrupt page")) {
+        // A bank that opens but whose later pages were overwritten.
+        QByteArray bytes = readAll(good);
+        QVERIFY(bytes.size() > 3 * 4096);
+        for (qsizetype i = 2 * 4096; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31);
+        writeAll(bad, bytes);
+    }
+
+    DataModule data(folder);
+    data.create();
+    const QByteArray before = readAll(data.bankPath());
+    QVERIFY_THROWS_EXCEPTION(std::exception, restoreBank(data, bad));
+    QVERIFY(data.isOpen());
+    data.close();
+    QCOMPARE(readAll(data.bankPath()), before);
+    QCOMPARE(leftovers(folder + QStringLiteral("data")), QStringList());
+}
+
+void TestMaint::restore_everyMoment_oldOrNewBank() {
+    QTemporaryDir tmp;
+    const QString folder = test::makeAppFolder(tmp, makeMarkedBank(tmp.path(), QStringLiteral("a.db3"), "OLD"));
+    const QString backup = makeMarkedBank(tmp.path(), QStringLiteral("b.db3"), QStringLiteral("NEW"));
+    DataModule data(folder);
+    data.create();
+    // A crash at any step leaves the bank file as it is at that step: look at it at every one.
+    QStringList seen;
+    setMaintProbe([&](MaintStep) { seen << markerOfBytes(readAll(data.bankPath())); });
+    restoreBank(data, backup);
+    QCOMPARE(seen, (QStringList{"OLD", "OLD", "OLD", "NEW"}));
+}
+
+void TestMaint::restore_failureAfterClose_reopensOldBank() {
+    QTemporaryDir tmp;
+    const QString folder = test::makeAppFolder(tmp, makeMarkedBank(tmp.path(), QStringLiteral("a.db3"), "OLD"));
+    const QString backup = makeMarkedBank(tmp.path(), QStringLiteral("b.db3"), QStringLiteral("NEW"));
+    DataModule data(folder);
+    data.create();
+    setMaintProbe([](MaintStep s) {
+        if (s == MaintStep::RestoreClosed) throw BackupError(QStringLiteral("power cut"));
+    });
+    QVERIFY_THROWS_EXCEPTION(BackupError, restoreBank(data, backup));
+    QVERIFY(data.isOpen());
+    QCOMPARE(data.db().scalar(QStringLiteral("select ID from kemu")).toString(), QStringLiteral("OLD"));
+    QCOMPARE(leftovers(folder + QStringLiteral("data")), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestMaint)
+#include "tst_maint.moc"

@@ -1,0 +1,261 @@
+// The exam date, backup and restore windows driven headless, with the file dialog and the message boxes
+// answered by the test.
+
+#include "TestSupport.h"
+#include "app/AppValues.h"
+#include "app/ui/ErrorReport.h"
+#include "app/ui/FileDialogs.h"
+#include "app/ui/MessageBox.h"
+#include "maint/BankBackup.h"
+#include "maint/Countdown.h"
+#include "maint/ui/BackupWindow.h"
+#include "maint/ui/SetDateWindow.h"
+#include "store/BankSchema.h"
+#include "store/DataModule.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace examora;
+using namespace examora::ui;
+
+namespace {
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace
+
+class TestMaintWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void setDate_showSaveCancel();
+    void setDate_chineseCalendar();
+    void backup_window();
+    void restore_window_namingRuleAndLastChoice();
+    void restore_window_badFileRefused_goodFileRestored();
+
+private:
+    void click(QWidget* window, const char* name) {
+        auto* b = window->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        QVERIFY2(b, name);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    QStringList texts() const {
+        QStringList out;
+        for (const auto& m : m_messages) out << m.second;
+        return out;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    QString m_folder;
+    std::unique_ptr<DataModule> m_data;
+    QList<QPair<MessageKind, QString>> m_messages;
+    QStringList m_errors;
+    QList<FileRequest> m_requests;
+    QString m_nextFile;
+};
+
+void TestMaintWindows::init() {
+    m_tmp = std::make_unique<QTemporaryDir>();
+    m_folder = test::makeAppFolder(*m_tmp, test::sampleBank());
+    appValues().appFolder = m_folder;
+    m_data = std::make_unique<DataModule>(m_folder);
+    m_data->create();
+    m_messages.clear();
+    m_errors.clear();
+    m_requests.clear();
+    setMessageHook([this](MessageKind k, const QString& t) {
+        m_messages << qMakePair(k, t);
+        return kAnswerOk;
+    });
+    setErrorReportHandler([this](const QString& t) { m_errors << t; });
+    setFileDialogHook([this](const FileRequest& r) {
+        m_requests << r;
+        return m_nextFile;
+    });
+    setAppClock([] { return QDateTime(QDate(2015, 3, 1), QTime(10, 0)); });
+}
+
+void TestMaintWindows::cleanup() {
+    setMessageHook({});
+    setErrorReportHandler({});
+    setFileDialogHook({});
+    setAppClock({});
+    m_data.reset();
+}
+
+void TestMaintWindows::setDate_showSaveCancel() {
+    SetDateWindow w(*m_data);
+    QCOMPARE(w.windowTitle(), QStringLiteral("设置考试日期"));
+    QCOMPARE(w.size(), QSize(389, 63));
+    QSignalSpy saved(&w, &SetDateWindow::examDateSaved);
+    w.show();
+    QCOMPARE(w.picker()->date(), QDate(2015, 3, 1));  // nothing saved yet: today
+
+    w.picker()->setDate(QDate(2015, 3, 3));
+    click(&w, "AeroButton1");
+    QVERIFY(!w.isVisible());
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.at(0).at(0).toInt(), 1);
+    QCOMPARE(m_messages, (QList<QPair<MessageKind, QString>>{{MessageKind::System, QStringLiteral("考试时间设定成功！！！")}}));
+    QCOMPARE(maint::loadExamDate(m_data->db())->date(), QDate(2015, 3, 3));
+
+    // Shown again: the stored date. Cancel saves nothing.
+    w.show();
+    QCOMPARE(w.picker()->date(), QDate(2015, 3, 3));
+    w.picker()->setDate(QDate(2015, 6, 1));
+    click(&w, "AeroButton2");
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(maint::loadExamDate(m_data->db())->date(), QDate(2015, 3, 3));
+
+    // A second save edits the one row.
+    w.show();
+    w.picker()->setDate(QDate(2015, 2, 27));
+    click(&w, "AeroButton1");
+    QCOMPARE(saved.at(1).at(0).toInt(), -2);
+    QCOMPARE(m_data->db().scalar(QStringLiteral("select count(*) from TBL_SETDATE")).toInt(), 1);
+    QCOMPARE(m_errors, QStringList());
+}
+
+void TestMaintWindows::setDate_chineseCalendar() {
+    SetDateWindow w(*m_data);
+    QVERIFY(w.picker()->calendarPopup());
+    const QLocale locale = w.picker()->calendarWidget()->locale();
+    QStringList days, months;
+    for (int d = 1; d <= 7; ++d) days << locale.dayName(d, QLocale::ShortFormat);
+    for (int m = 1; m <= 12; ++m) months << locale.standaloneMonthName(m, QLocale::LongFormat);
+    QCOMPARE(days, (QStringList{"周一", "周二", "周三", "周四", "周五", "周六", "周日"}));
+    QCOMPARE(months, (QStringList{"一月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月", "十月",
+                                  "十一月", "十二月"}));
+    QCOMPARE(w.picker()->calendarWidget()->firstDayOfWeek(), Qt::Monday);
+    // The text cannot be typed into.
+    w.show();
+    const QDate before = w.picker()->date();
+    QTest::keyClicks(w.picker(), QStringLiteral("1999"));
+    QCOMPARE(w.picker()->date(), before);
+}
+
+void TestMaintWindows::backup_window() {
+    BackupWindow w(*m_data);
+    QCOMPARE(w.windowTitle(), QStringLiteral("数据备份"));
+    QCOMPARE(w.size(), QSize(400, 200));
+    QVERIFY(w.edit1()->isReadOnly());
+    w.show();
+
+    click(&w, "SpeedButton2");
+    QCOMPARE(texts(), QStringList{"请选择备份路径！"});
+    QVERIFY(w.isVisible());
+
+    // Confirming the dialog with its default name.
+    m_nextFile = m_tmp->filePath(QStringLiteral("Quillary医药软件数据备份20150301"));
+    click(&w, "SpeedButton1");
+    QCOMPARE(m_requests.size(), 1);
+    QVERIFY(m_requests[0].save);
+    QCOMPARE(m_requests[0].filter, QStringLiteral("All files (*.db3)|*.*"));
+    QCOMPARE(m_requests[0].defaultName, QStringLiteral("Quillary医药软件数据备份20150301"));
+    QCOMPARE(qtFilter(m_requests[0].filter), QStringLiteral("All files (*.db3) (*.*)"));
+    QCOMPARE(w.edit1()->text(), m_nextFile);
+    click(&w, "SpeedButton2");
+    QCOMPARE(texts().last(), QStringLiteral("备份成功！"));
+    QVERIFY(!w.isVisible());
+    maint::validateBank(m_nextFile);
+
+    // A destination that cannot be written: the window stays open.
+    w.show();
+    m_nextFile = m_tmp->filePath(QStringLiteral("missing/Quillary医药软件数据备份"));
+    click(&w, "SpeedButton1");
+    click(&w, "SpeedButton2");
+    QCOMPARE(texts().last(), QStringLiteral("备份失败，请重试！"));
+    QVERIFY(w.isVisible());
+    QVERIFY(!QFile::exists(m_nextFile));
+    // Cancelling the dialog keeps the field.
+    const QString kept = w.edit1()->text();
+    m_nextFile.clear();
+    click(&w, "SpeedButton1");
+    QCOMPARE(w.edit1()->text(), kept);
+}
+
+void TestMaintWindows::restore_window_namingRuleAndLastChoice() {
+    RestoreWindow w(*m_data);
+    QCOMPARE(w.windowTitle(), QStringLiteral("数据还原"));
+    QCOMPARE(w.size(), QSize(398, 199));
+    QVERIFY(!w.edit1()->isReadOnly());
+    w.show();
+    click(&w, "SpeedButton2");
+    QCOMPARE(texts(), QStringList{"请选择恢复路径！"});
+
+    // A backup in a folder named with the stem is accepted whatever its own name.
+    const QString folder = m_tmp->filePath(QStringLiteral("Quillary医药软件数据备份"));
+    QDir().mkpath(folder);
+    const QString good = folder + QStringLiteral("/mine.bin");
+    maint::backupBank(m_data->bankPath(), good);
+    m_nextFile = good;
+    click(&w, "SpeedButton1");
+    QCOMPARE(w.edit1()->text(), good);
+    QVERIFY(!m_requests[0].save);
+    QCOMPARE(m_requests[0].filter, QStringLiteral("All files (*.db3)|*.*"));
+
+    // A file outside the naming rule is refused for the field, but it is the dialog's last choice.
+    const QString other = m_tmp->filePath(QStringLiteral("other.db3"));
+    QFile::copy(good, other);
+    m_data->db().exec(QStringLiteral("delete from kemu; insert into kemu (ID, mz) values ('CHANGED', 'x')"));
+    {
+        Database db;
+        bank::open(db, other);
+        db.exec(QStringLiteral("update kemu set ID = 'OTHER'"));
+    }
+    m_nextFile = other;
+    click(&w, "SpeedButton1");
+    QCOMPARE(texts().last(), QStringLiteral("请恢复您备份的文件！"));
+    QCOMPARE(w.edit1()->text(), good);
+    // A typed path is not what gets copied either.
+    w.edit1()->setText(QStringLiteral("/typed/path"));
+    click(&w, "SpeedButton2");
+    QCOMPARE(texts().last(), QStringLiteral("成功恢复数据！"));
+    QCOMPARE(m_data->db().scalar(QStringLiteral("select ID from kemu")).toString(), QStringLiteral("OTHER"));
+}
+
+void TestMaintWindows::restore_window_badFileRefused_goodFileRestored() {
+    RestoreWindow w(*m_data);
+    QSignalSpy restored(&w, &RestoreWindow::restored);
+    w.show();
+    const QString bad = m_tmp->filePath(QStringLiteral("Quillary医药软件数据备份20150301"));
+    {
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+    }
+    const QByteArray before = readAll(m_data->bankPath());
+    m_nextFile = bad;
+    click(&w, "SpeedButton1");
+    click(&w, "SpeedButton2");
+    QCOMPARE(texts().last(), QStringLiteral("恢复失败，请重试!"));
+    QVERIFY(w.isVisible());
+    QVERIFY(m_data->isOpen());
+    QCOMPARE(restored.size(), 0);
+    QCOMPARE(readAll(m_data->bankPath()), before);
+
+    const QString good = m_tmp->filePath(QStringLiteral("Quillary医药软件数据备份20150302"));
+    m_data->db().exec(QStringLiteral("insert into tbl_collect (LEVEL_ID, FUNCTION_TYPE) values (42, 1)"));
+    maint::backupBank(m_data->bankPath(), good);
+    m_data->db().exec(QStringLiteral("delete from tbl_collect"));
+    m_nextFile = good;
+    click(&w, "SpeedButton1");
+    click(&w, "SpeedButton2");
+    QCOMPARE(texts().last(), QStringLiteral("成功恢复数据！"));
+    QVERIFY(!w.isVisible());
+    QCOMPARE(restored.size(), 1);
+    QCOMPARE(m_data->db().scalar(QStringLiteral("select LEVEL_ID from tbl_collect")).toInt(), 42);
+    QVERIFY(!m_data->practiceTree().isEmpty());
+}
+
+QTEST_MAIN(TestMaintWindows)
+#include "tst_maint_windows.moc"
