@@ -12,7 +12,13 @@ const QString kViewNote = QStringLiteral("查看笔记");
 }  // namespace
 
 QString buildActionBar(const QString& itemId, const QString& collectCaption, const QString& notesCaption) {
-    return QStringLiteral("<div style=\" width:100%; margin:0px auto; text-align:right;\">") %
+    QString bar;
+    appendActionBar(bar, itemId, collectCaption, notesCaption);
+    return bar;
+}
+
+void appendActionBar(QString& out, const QString& itemId, const QString& collectCaption, const QString& notesCaption) {
+    out += QStringLiteral("<div style=\" width:100%; margin:0px auto; text-align:right;\">") %
            QStringLiteral("<input onfocus=\"this.blur()\" class=\"button\"  id=\"display_answer_") % itemId %
            QStringLiteral("\" name=\"\" type=\"button\" value=\"显示答案\" onclick='showAnswer(this,\"answer_result_") %
            itemId % QStringLiteral("\")'; />") %

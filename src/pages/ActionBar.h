@@ -22,6 +22,7 @@ struct ActionBarCaption {
 
 // BuildActionBar: the row of four buttons under a question (show answer, collect, error feedback, notes).
 QString buildActionBar(const QString& itemId, const QString& collectCaption, const QString& notesCaption);
+void appendActionBar(QString& out, const QString& itemId, const QString& collectCaption, const QString& notesCaption);
 
 // ActionBarCaptions: "取消收藏" when the item has a collection record made under the ItemKind, "查看笔记" when it
 // has such a note record.

@@ -84,6 +84,22 @@ class PageBuild {
 public:
     explicit PageBuild(Database& db) : m_db(db), m_captions(db) { body.reserve(64 * 1024); }
 
+    // Reserves room for a whole chapter at once: growing a text of megabytes step by step costs more than
+    // building it. Room that is never written costs no memory.
+    void reserveForChapter(const QString& itemTable, std::int64_t treeId) {
+        const qint64 rows = m_db.scalar(QStringLiteral("select count(*) from ") % itemTable %
+                                            QStringLiteral(" where TREE_ID=?"),
+                                        treeId)
+                                .toLongLong();
+        body.reserve(qMax<qint64>(body.capacity(), rows * 2048 + 4096));
+    }
+
+    // The page text, without the unused room.
+    QString take() {
+        body.squeeze();
+        return std::move(body);
+    }
+
     struct Query {
         Statement st;
         ItemColumns columns;
@@ -113,16 +129,16 @@ public:
 
     void appendActionBar(const Item& item, int captionKind) {
         const ActionBarCaption c = m_captions.captions(item.idNum, captionKind);
-        body += buildActionBar(item.id, c.collect, c.notes);
+        pages::appendActionBar(body, item.id, c.collect, c.notes);
     }
 
     // A choice question: box opening, options, action bar, answer block, "</div>".
     void appendChoice(const Item& item, const QString& optionTable, Box box, Inputs inputs, int captionKind) {
         switch (box) {
-            case Box::Practice: body += practiceQuestionBox(item.id, item.code, item.value, 16); break;
-            case Box::Exercise: body += practiceQuestionBox(item.id, item.code, item.value, 18); break;
-            case Box::Record: body += recordQuestionBox(item.id, item.code, item.value); break;
-            case Box::RecordSubQuestion: body += questionSpan(item.id, item.code, item.value); break;
+            case Box::Practice: appendPracticeQuestionBox(body, item.id, item.code, item.value, 16); break;
+            case Box::Exercise: appendPracticeQuestionBox(body, item.id, item.code, item.value, 18); break;
+            case Box::Record: appendRecordQuestionBox(body, item.id, item.code, item.value); break;
+            case Box::RecordSubQuestion: appendQuestionSpan(body, item.id, item.code, item.value); break;
         }
         const bool practice = box == Box::Practice || box == Box::Exercise;
         const OptionInput input = inputs == Inputs::Radio ? OptionInput::Radio : OptionInput::CheckBox;
@@ -135,13 +151,13 @@ public:
             if (inputs != Inputs::None) {
                 const QString optionId = st.text(m_optId);
                 const QString optionText = st.text(m_optValue);
-                body += practice ? practiceOptionInput(input, item.id, item.code, optionId, letter, optionText)
-                                 : recordOptionInput(input, item.id, optionId, letter, optionText);
+                if (practice) appendPracticeOptionInput(body, input, item.id, item.code, optionId, letter, optionText);
+                else appendRecordOptionInput(body, input, item.id, optionId, letter, optionText);
             }
             if (!st.isNull(m_optRight) && st.int64(m_optRight) == 1) letters += letter;
         }
         appendActionBar(item, captionKind);
-        body += choiceAnswerBlock(item.id, letters, item.explain);
+        appendChoiceAnswerBlock(body, item.id, letters, item.explain);
         body += questionBoxClosing();
     }
 
@@ -196,6 +212,7 @@ QString stemText(PageBuild& b, const Item& sub, const QString& table) {
 std::optional<QString> PageRenderer::singleMultiProblem(int itemKind, std::int64_t treeId) {
     if (itemKind != 1 && itemKind != 2) return std::nullopt;
     PageBuild b(m_db);
+    b.reserveForChapter(choiceItemTable(itemKind), treeId);
     PageBuild::Query& q = b.items(QStringLiteral("select * from ") % choiceItemTable(itemKind) %
                                   QStringLiteral(" where TREE_ID=? order by config_id,LEVEL_CODE"));
     q.st.bind(1, treeId);
@@ -207,7 +224,7 @@ std::optional<QString> PageRenderer::singleMultiProblem(int itemKind, std::int64
         first = false;
         b.appendChoice(item, choiceOptionTable(itemKind), Box::Practice, inputs, itemKind);
     }
-    return b.body;
+    return b.take();
 }
 
 std::optional<QString> PageRenderer::recordChoicePage(int itemKind, std::int64_t treeId, int recordKind) {
@@ -222,14 +239,16 @@ std::optional<QString> PageRenderer::recordChoicePage(int itemKind, std::int64_t
         const Item item = readItem(q.st, q.columns);
         b.appendChoice(item, choiceOptionTable(itemKind), Box::Record, inputs, itemKind);
     }
-    return b.body;
+    return b.take();
 }
 
 std::optional<QString> PageRenderer::caseAnalyse(int itemKind, std::int64_t treeId) {
     if (itemKind != 3) return std::nullopt;
     PageBuild b(m_db);
+    b.reserveForChapter(kAllItems, treeId);
+    // The unary plus keeps the planner on the chapter index: every stem of the bank shares UPPER_LEVEL_ID -1.
     PageBuild::Query& stems = b.items(QStringLiteral(
-        "select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID = -1 and TREE_ID=? order by config_id,LEVEL_CODE"));
+        "select * from ICOM_ALL_LEVEL_TABLE where +UPPER_LEVEL_ID = -1 and TREE_ID=? order by config_id,LEVEL_CODE"));
     stems.st.bind(1, treeId);
     bool first = true;
     while (stems.st.next()) {
@@ -243,14 +262,15 @@ std::optional<QString> PageRenderer::caseAnalyse(int itemKind, std::int64_t tree
         subs.st.bind(1, stem.idNum);
         while (subs.st.next()) b.appendChoice(readItem(subs.st, subs.columns), kAllOptions, Box::Practice, inputs, 3);
     }
-    return b.body;
+    return b.take();
 }
 
 std::optional<QString> PageRenderer::bRadio(int itemKind, std::int64_t treeId) {
     if (itemKind != 8) return std::nullopt;
     PageBuild b(m_db);
+    b.reserveForChapter(QStringLiteral("ICOM_B_RADIO_LEVEL_TABLE"), treeId);
     PageBuild::Query& stems = b.items(QStringLiteral(
-        "select * from ICOM_B_RADIO_LEVEL_TABLE where UPPER_LEVEL_ID =-1 and TREE_ID=? order by config_id,LEVEL_CODE"));
+        "select * from ICOM_B_RADIO_LEVEL_TABLE where +UPPER_LEVEL_ID =-1 and TREE_ID=? order by config_id,LEVEL_CODE"));
     stems.st.bind(1, treeId);
     bool first = true;
     while (stems.st.next()) {
@@ -264,12 +284,12 @@ std::optional<QString> PageRenderer::bRadio(int itemKind, std::int64_t treeId) {
         subs.st.bind(1, stem.idNum);
         while (subs.st.next()) {
             const Item sub = readItem(subs.st, subs.columns);
-            b.body += matchingSubQuestion(sub.id, sub.code, sub.value, letters, true);
+            appendMatchingSubQuestion(b.body, sub.id, sub.code, sub.value, letters, true);
             b.appendActionBar(sub, 8);
-            b.body += matchingAnswerBlock(sub.id, sub.answer, sub.explain);
+            appendMatchingAnswerBlock(b.body, sub.id, sub.answer, sub.explain);
         }
     }
-    return b.body;
+    return b.take();
 }
 
 namespace {
@@ -288,7 +308,7 @@ std::optional<QString> PageRenderer::recordSubQuestionPage(int itemKind, std::in
         b.body += recordStemBox(stemText(b, sub, kAllItems));
         b.appendChoice(sub, kAllOptions, Box::RecordSubQuestion, stemFormInputs(sub.levelType), itemKind);
     }
-    return b.body;
+    return b.take();
 }
 
 std::optional<QString> PageRenderer::recordStemPage(int itemKind, std::int64_t treeId, int recordKind) {
@@ -307,12 +327,13 @@ std::optional<QString> PageRenderer::recordStemPage(int itemKind, std::int64_t t
             b.appendChoice(sub, kAllOptions, Box::RecordSubQuestion, stemFormInputs(sub.levelType), itemKind);
         }
     }
-    return b.body;
+    return b.take();
 }
 
 std::optional<QString> PageRenderer::subjective(int itemKind, std::int64_t treeId) {
     if (itemKind != 6) return std::nullopt;
     PageBuild b(m_db);
+    b.reserveForChapter(QStringLiteral("ICOM_MAIN_LEVEL_TABLE"), treeId);
     PageBuild::Query& q = b.items(
         QStringLiteral("select * from ICOM_MAIN_LEVEL_TABLE where  TREE_ID=? order by config_id,LEVEL_CODE"));
     q.st.bind(1, treeId);
@@ -321,17 +342,18 @@ std::optional<QString> PageRenderer::subjective(int itemKind, std::int64_t treeI
         const Item item = readItem(q.st, q.columns);
         if (first) b.appendTitle(item.config, false);
         first = false;
-        b.body += subjectiveQuestion(item.id, item.code, item.value);
+        appendQuestionSpan(b.body, item.id, item.code, item.value);
         b.body += answerField(40);
         b.appendActionBar(item, 6);
-        b.body += subjectiveAnswerBlock(item.id, item.explain);
+        appendSubjectiveAnswerBlock(b.body, item.id, item.explain);
     }
-    return b.body;
+    return b.take();
 }
 
 QString PageRenderer::exercisePage(std::int64_t treeId) {
     constexpr int kKind = 4;
     PageBuild b(m_db);
+    b.reserveForChapter(QStringLiteral("ICOM_EXERCISE_LEVEL_TABLE"), treeId);
     PageBuild::Query& q = b.items(
         QStringLiteral("select * from ICOM_EXERCISE_LEVEL_TABLE where TREE_ID=? order by level_type,LEVEL_CODE"));
     q.st.bind(1, treeId);
@@ -372,10 +394,10 @@ QString PageRenderer::exercisePage(std::int64_t treeId) {
                 subs.st.bind(1, row.idNum);
                 while (subs.st.next()) {
                     const Item sub = readItem(subs.st, subs.columns);
-                    b.body += subjectiveQuestion(sub.id, sub.code, sub.value);
+                    appendQuestionSpan(b.body, sub.id, sub.code, sub.value);
                     b.body += answerField(20);
                     b.appendActionBar(sub, kKind);
-                    b.body += subjectiveAnswerBlock(sub.id, sub.explain);
+                    appendSubjectiveAnswerBlock(b.body, sub.id, sub.explain);
                 }
                 break;
             }
@@ -387,16 +409,16 @@ QString PageRenderer::exercisePage(std::int64_t treeId) {
                 subs.st.bind(1, row.idNum);
                 while (subs.st.next()) {
                     const Item sub = readItem(subs.st, subs.columns);
-                    b.body += matchingSubQuestion(sub.id, sub.code, sub.value, letters, false);
+                    appendMatchingSubQuestion(b.body, sub.id, sub.code, sub.value, letters, false);
                     b.appendActionBar(sub, kKind);
-                    b.body += matchingAnswerBlock(sub.id, sub.answer, sub.explain);
+                    appendMatchingAnswerBlock(b.body, sub.id, sub.answer, sub.explain);
                 }
                 break;
             }
             default: break;
         }
     }
-    return b.body;
+    return b.take();
 }
 
 QString PageRenderer::recordExercisePage(std::int64_t treeId, int recordKind) {
@@ -429,7 +451,7 @@ QString PageRenderer::recordExercisePage(std::int64_t treeId, int recordKind) {
                 b.appendChoice(readItem(subs.st, subs.columns), kExerciseOptions, Box::RecordSubQuestion, inputs, kKind);
         }
     }
-    return b.body;
+    return b.take();
 }
 
 std::optional<QString> PageRenderer::practicePage(int itemKind, std::int64_t treeId) {

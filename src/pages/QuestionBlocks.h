@@ -56,4 +56,19 @@ QString exerciseStemParagraph(const QString& text);
 
 inline QString questionBoxClosing() { return QStringLiteral("</div>"); }
 
+// The same blocks appended to a page under construction (no intermediate text per block).
+void appendQuestionSpan(QString& out, const QString& itemId, const QString& code, const QString& text);
+void appendPracticeQuestionBox(QString& out, const QString& itemId, const QString& code, const QString& text,
+                               int spanFontPx);
+void appendRecordQuestionBox(QString& out, const QString& itemId, const QString& code, const QString& text);
+void appendPracticeOptionInput(QString& out, OptionInput input, const QString& itemId, const QString& code,
+                               const QString& optionId, const QString& letter, const QString& optionText);
+void appendRecordOptionInput(QString& out, OptionInput input, const QString& itemId, const QString& optionId,
+                             const QString& letter, const QString& optionText);
+void appendChoiceAnswerBlock(QString& out, const QString& itemId, const QString& letters, const QString& explain);
+void appendMatchingSubQuestion(QString& out, const QString& itemId, const QString& code, const QString& text,
+                               const QString& letters, bool judged);
+void appendMatchingAnswerBlock(QString& out, const QString& itemId, const QString& answer, const QString& explain);
+void appendSubjectiveAnswerBlock(QString& out, const QString& itemId, const QString& explain);
+
 }  // namespace examora::pages
