@@ -6,9 +6,7 @@ QStringList practiceCommandPrefixes() {
     return {QStringLiteral("ctfk"), QStringLiteral("ctsc"), QStringLiteral("note"), QStringLiteral("stat")};
 }
 
-QStringList recordCommandPrefixes() {
-    return {QStringLiteral("ctfk"), QStringLiteral("ctsc"), QStringLiteral("note")};
-}
+QStringList recordCommandPrefixes() { return {QStringLiteral("ctfk"), QStringLiteral("ctsc"), QStringLiteral("note")}; }
 
 QStringList examCommandPrefixes() { return {QStringLiteral("scbt")}; }
 

@@ -18,18 +18,23 @@ struct ItemColumns {
         answer = -1;
 
     explicit ItemColumns(const Statement& st)
-        : id(st.columnIndex(u"LEVEL_ID")), code(st.columnIndex(u"LEVEL_CODE")), value(st.columnIndex(u"LEVEL_VALUE")),
-          explain(st.columnIndex(u"EXPLAIN_VALUE")), config(st.columnIndex(u"config_id")),
-          upper(st.columnIndex(u"UPPER_LEVEL_ID")), levelType(st.columnIndex(u"level_type")),
-          answerCount(st.columnIndex(u"Answer_Count")), answer(st.columnIndex(u"ANSWER")) {}
+        : id(st.columnIndex(u"LEVEL_ID")),
+          code(st.columnIndex(u"LEVEL_CODE")),
+          value(st.columnIndex(u"LEVEL_VALUE")),
+          explain(st.columnIndex(u"EXPLAIN_VALUE")),
+          config(st.columnIndex(u"config_id")),
+          upper(st.columnIndex(u"UPPER_LEVEL_ID")),
+          levelType(st.columnIndex(u"level_type")),
+          answerCount(st.columnIndex(u"Answer_Count")),
+          answer(st.columnIndex(u"ANSWER")) {}
 };
 
 // One item row, every value as text (an empty column is the empty text).
 struct Item {
     std::int64_t idNum = 0;
     QString id, code, value, explain, config, levelType, answer;
-    bool isStem = false;        // UPPER_LEVEL_ID is -1
-    bool hasUpper = false;      // UPPER_LEVEL_ID holds a value
+    bool isStem = false;    // UPPER_LEVEL_ID is -1
+    bool hasUpper = false;  // UPPER_LEVEL_ID holds a value
     std::int64_t upper = 0;
     int answerCount = 0;
 };
@@ -70,9 +75,12 @@ Inputs stemFormInputs(const QString& form) {
     const QString f = form.trimmed();
     if (f.isEmpty()) return Inputs::CheckBox;
     switch (formOf(f)) {
-        case 0: return Inputs::Radio;
-        case 1: return Inputs::CheckBox;
-        default: return Inputs::None;
+        case 0:
+            return Inputs::Radio;
+        case 1:
+            return Inputs::CheckBox;
+        default:
+            return Inputs::None;
     }
 }
 
@@ -87,10 +95,10 @@ public:
     // Reserves room for a whole chapter at once: growing a text of megabytes step by step costs more than
     // building it. Room that is never written costs no memory.
     void reserveForChapter(const QString& itemTable, std::int64_t treeId) {
-        const qint64 rows = m_db.scalar(QStringLiteral("select count(*) from ") % itemTable %
-                                            QStringLiteral(" where TREE_ID=?"),
-                                        treeId)
-                                .toLongLong();
+        const qint64 rows =
+            m_db.scalar(QStringLiteral("select count(*) from ") % itemTable % QStringLiteral(" where TREE_ID=?"),
+                        treeId)
+                .toLongLong();
         body.reserve(qMax<qint64>(body.capacity(), rows * 2048 + 4096));
     }
 
@@ -135,10 +143,18 @@ public:
     // A choice question: box opening, options, action bar, answer block, "</div>".
     void appendChoice(const Item& item, const QString& optionTable, Box box, Inputs inputs, int captionKind) {
         switch (box) {
-            case Box::Practice: appendPracticeQuestionBox(body, item.id, item.code, item.value, 16); break;
-            case Box::Exercise: appendPracticeQuestionBox(body, item.id, item.code, item.value, 18); break;
-            case Box::Record: appendRecordQuestionBox(body, item.id, item.code, item.value); break;
-            case Box::RecordSubQuestion: appendQuestionSpan(body, item.id, item.code, item.value); break;
+            case Box::Practice:
+                appendPracticeQuestionBox(body, item.id, item.code, item.value, 16);
+                break;
+            case Box::Exercise:
+                appendPracticeQuestionBox(body, item.id, item.code, item.value, 18);
+                break;
+            case Box::Record:
+                appendRecordQuestionBox(body, item.id, item.code, item.value);
+                break;
+            case Box::RecordSubQuestion:
+                appendQuestionSpan(body, item.id, item.code, item.value);
+                break;
         }
         const bool practice = box == Box::Practice || box == Box::Exercise;
         const OptionInput input = inputs == Inputs::Radio ? OptionInput::Radio : OptionInput::CheckBox;
@@ -151,8 +167,10 @@ public:
             if (inputs != Inputs::None) {
                 const QString optionId = st.text(m_optId);
                 const QString optionText = st.text(m_optValue);
-                if (practice) appendPracticeOptionInput(body, input, item.id, item.code, optionId, letter, optionText);
-                else appendRecordOptionInput(body, input, item.id, optionId, letter, optionText);
+                if (practice)
+                    appendPracticeOptionInput(body, input, item.id, item.code, optionId, letter, optionText);
+                else
+                    appendRecordOptionInput(body, input, item.id, optionId, letter, optionText);
             }
             if (!st.isNull(m_optRight) && st.int64(m_optRight) == 1) letters += letter;
         }
@@ -269,8 +287,9 @@ std::optional<QString> PageRenderer::bRadio(int itemKind, std::int64_t treeId) {
     if (itemKind != 8) return std::nullopt;
     PageBuild b(m_db);
     b.reserveForChapter(QStringLiteral("ICOM_B_RADIO_LEVEL_TABLE"), treeId);
-    PageBuild::Query& stems = b.items(QStringLiteral(
-        "select * from ICOM_B_RADIO_LEVEL_TABLE where +UPPER_LEVEL_ID =-1 and TREE_ID=? order by config_id,LEVEL_CODE"));
+    PageBuild::Query& stems =
+        b.items(QStringLiteral("select * from ICOM_B_RADIO_LEVEL_TABLE where +UPPER_LEVEL_ID =-1 and TREE_ID=? order "
+                               "by config_id,LEVEL_CODE"));
     stems.st.bind(1, treeId);
     bool first = true;
     while (stems.st.next()) {
@@ -334,8 +353,8 @@ std::optional<QString> PageRenderer::subjective(int itemKind, std::int64_t treeI
     if (itemKind != 6) return std::nullopt;
     PageBuild b(m_db);
     b.reserveForChapter(QStringLiteral("ICOM_MAIN_LEVEL_TABLE"), treeId);
-    PageBuild::Query& q = b.items(
-        QStringLiteral("select * from ICOM_MAIN_LEVEL_TABLE where  TREE_ID=? order by config_id,LEVEL_CODE"));
+    PageBuild::Query& q =
+        b.items(QStringLiteral("select * from ICOM_MAIN_LEVEL_TABLE where  TREE_ID=? order by config_id,LEVEL_CODE"));
     q.st.bind(1, treeId);
     bool first = true;
     while (q.st.next()) {
@@ -415,7 +434,8 @@ QString PageRenderer::exercisePage(std::int64_t treeId) {
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     return b.take();
@@ -448,7 +468,8 @@ QString PageRenderer::recordExercisePage(std::int64_t treeId, int recordKind) {
                 "select * from ICOM_EXERCISE_LEVEL_TABLE where UPPER_LEVEL_ID=? order by config_id,LEVEL_CODE"));
             subs.st.bind(1, row.idNum);
             while (subs.st.next())
-                b.appendChoice(readItem(subs.st, subs.columns), kExerciseOptions, Box::RecordSubQuestion, inputs, kKind);
+                b.appendChoice(readItem(subs.st, subs.columns), kExerciseOptions, Box::RecordSubQuestion, inputs,
+                               kKind);
         }
     }
     return b.take();
@@ -457,24 +478,33 @@ QString PageRenderer::recordExercisePage(std::int64_t treeId, int recordKind) {
 std::optional<QString> PageRenderer::practicePage(int itemKind, std::int64_t treeId) {
     switch (itemKind) {
         case 1:
-        case 2: return singleMultiProblem(itemKind, treeId);
-        case 3: return caseAnalyse(itemKind, treeId);
-        case 4: return exercisePage(treeId);
-        case 6: return subjective(itemKind, treeId);
-        case 8: return bRadio(itemKind, treeId);
-        default: return std::nullopt;
+        case 2:
+            return singleMultiProblem(itemKind, treeId);
+        case 3:
+            return caseAnalyse(itemKind, treeId);
+        case 4:
+            return exercisePage(treeId);
+        case 6:
+            return subjective(itemKind, treeId);
+        case 8:
+            return bRadio(itemKind, treeId);
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<QString> PageRenderer::recordPage(int itemKind, std::int64_t treeId, int recordKind) {
     switch (itemKind) {
         case 1:
-        case 2: return recordChoicePage(itemKind, treeId, recordKind);
+        case 2:
+            return recordChoicePage(itemKind, treeId, recordKind);
         case 3:
             return recordKind == 4 ? recordStemPage(itemKind, treeId, recordKind)
                                    : recordSubQuestionPage(itemKind, treeId, recordKind);
-        case 4: return recordExercisePage(treeId, recordKind);
-        default: return std::nullopt;
+        case 4:
+            return recordExercisePage(treeId, recordKind);
+        default:
+            return std::nullopt;
     }
 }
 

@@ -16,7 +16,8 @@ inline QString jumpToQuestionScript(const QString& n) {
 inline QString showAllAnswersScript() {
     return QStringLiteral(
         "function showallanswer(){var inputs=document.getElementsByTagName(\"input\");"
-        "for(var i=0;i<inputs.length;i++){if(inputs[i].type==\"button\"&&inputs[i].value=='显示答案'){inputs[i].click();}}}"
+        "for(var "
+        "i=0;i<inputs.length;i++){if(inputs[i].type==\"button\"&&inputs[i].value=='显示答案'){inputs[i].click();}}}"
         "showallanswer();");
 }
 

@@ -11,8 +11,9 @@ QString plainSectionTitle(const QString& title) {
 }
 
 void appendQuestionSpan(QString& out, const QString& itemId, const QString& code, const QString& text) {
-    out += QStringLiteral("<span id=problem_") % itemId % QStringLiteral("><p>") % code % QStringLiteral("、&nbsp&nbsp") %
-           text % QStringLiteral("</p><div  style=\"DISPLAY: none\" value=\"error\" id=\"result_") % itemId %
+    out += QStringLiteral("<span id=problem_") % itemId % QStringLiteral("><p>") % code %
+           QStringLiteral("、&nbsp&nbsp") % text %
+           QStringLiteral("</p><div  style=\"DISPLAY: none\" value=\"error\" id=\"result_") % itemId %
            QStringLiteral("\"></div></span>");
 }
 
@@ -22,11 +23,13 @@ QString questionSpan(const QString& itemId, const QString& code, const QString& 
     return s;
 }
 
-void appendPracticeQuestionBox(QString& out, const QString& itemId, const QString& code, const QString& text, int spanFontPx) {
+void appendPracticeQuestionBox(QString& out, const QString& itemId, const QString& code, const QString& text,
+                               int spanFontPx) {
     out += QStringLiteral("<div class=\"wk\"  style=\"font-size:16px\" id = point_") % code %
            QStringLiteral("><span  style=\"font-size:") % QString::number(spanFontPx) %
-           QStringLiteral("px\"  id=problem_") % itemId % QStringLiteral("><p>") % code % QStringLiteral("、&nbsp&nbsp") %
-           text % QStringLiteral("</p><div  style=\"DISPLAY: none\" value=\"error\" id=\"result_") % itemId %
+           QStringLiteral("px\"  id=problem_") % itemId % QStringLiteral("><p>") % code %
+           QStringLiteral("、&nbsp&nbsp") % text %
+           QStringLiteral("</p><div  style=\"DISPLAY: none\" value=\"error\" id=\"result_") % itemId %
            QStringLiteral("\"></div></span>");
 }
 
@@ -64,8 +67,8 @@ QString judgeCall(OptionInput input) {
 
 }  // namespace
 
-void appendPracticeOptionInput(QString& out, OptionInput input, const QString& itemId, const QString& code, const QString& optionId,
-                            const QString& letter, const QString& optionText) {
+void appendPracticeOptionInput(QString& out, OptionInput input, const QString& itemId, const QString& code,
+                               const QString& optionId, const QString& letter, const QString& optionText) {
     out += QStringLiteral("<input  style=\"cursor:hand;\" onclick=") % judgeCall(input) %
            QStringLiteral(";window.location.href('http://stat") % code % u'_' % itemId % QStringLiteral("')") %
            optionTail(input, itemId, optionId, letter, optionText);
@@ -78,8 +81,8 @@ QString practiceOptionInput(OptionInput input, const QString& itemId, const QStr
     return s;
 }
 
-void appendRecordOptionInput(QString& out, OptionInput input, const QString& itemId, const QString& optionId, const QString& letter,
-                          const QString& optionText) {
+void appendRecordOptionInput(QString& out, OptionInput input, const QString& itemId, const QString& optionId,
+                             const QString& letter, const QString& optionText) {
     out += QStringLiteral("<input  style=\"cursor:hand;\" onclick=") % judgeCall(input) %
            optionTail(input, itemId, optionId, letter, optionText);
 }
@@ -128,8 +131,8 @@ QString matchingAnswerLetters(int answerCount) {
     return letters;
 }
 
-void appendMatchingSubQuestion(QString& out, const QString& itemId, const QString& code, const QString& text, const QString& letters,
-                            bool judged) {
+void appendMatchingSubQuestion(QString& out, const QString& itemId, const QString& code, const QString& text,
+                               const QString& letters, bool judged) {
     out += (judged ? QStringLiteral(" <select name=\"cars\" onchange=\"B_radio_select(this)\" id=\"problem_")
                    : QStringLiteral(" <select name=\"cars\" id=\"problem_")) %
            itemId % QStringLiteral("\"> <option value=\"daan\" selected>答案 ") % letters %
@@ -158,8 +161,9 @@ QString matchingAnswerBlock(const QString& itemId, const QString& answer, const 
 }
 
 QString subjectiveQuestion(const QString& itemId, const QString& code, const QString& text) {
-    return QStringLiteral("<span id=problem_") % itemId % QStringLiteral("><p>") % code % QStringLiteral("、&nbsp&nbsp") %
-           text % QStringLiteral("</p><div  style=\"DISPLAY: none\" value=\"error\" id=\"result_") % itemId %
+    return QStringLiteral("<span id=problem_") % itemId % QStringLiteral("><p>") % code %
+           QStringLiteral("、&nbsp&nbsp") % text %
+           QStringLiteral("</p><div  style=\"DISPLAY: none\" value=\"error\" id=\"result_") % itemId %
            QStringLiteral("\"></div></span>");
 }
 

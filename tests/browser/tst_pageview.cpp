@@ -32,9 +32,10 @@ QString choice(OptionInput input, const QString& id, const QString& code, const 
                          : recordOptionInput(input, id, optionId, l, QStringLiteral("项"));
     }
     body += QStringLiteral("<div style=\" width:100%; margin:0px auto; text-align:right;\">");
-    body += QStringLiteral("<input onfocus=\"this.blur()\" class=\"button\"  id=\"display_answer_") + id +
-            QStringLiteral("\" name=\"\" type=\"button\" value=\"显示答案\" onclick='showAnswer(this,\"answer_result_") +
-            id + QStringLiteral("\")'; />");
+    body +=
+        QStringLiteral("<input onfocus=\"this.blur()\" class=\"button\"  id=\"display_answer_") + id +
+        QStringLiteral("\" name=\"\" type=\"button\" value=\"显示答案\" onclick='showAnswer(this,\"answer_result_") +
+        id + QStringLiteral("\")'; />");
     body += QStringLiteral("<input onfocus=\"this.blur()\" class=\"button\"  name=\"\" id =\"scbt_") + id +
             QStringLiteral("\" onclick=\"window.location.href('http://ctfk") + id +
             QStringLiteral("')\" type=\"button\" value=\"收藏本题\" /> </div>");
@@ -136,11 +137,11 @@ void TestPageView::checkbox_sortedLetters() {
 
 void TestPageView::matching_judgedOnlyWithHandler() {
     const QString letters = matchingAnswerLetters(5);
-    const QString body = matchingSubQuestion(QStringLiteral("801"), QStringLiteral("1"), QStringLiteral("配一"), letters) +
-                         matchingAnswerBlock(QStringLiteral("801"), QStringLiteral("B"), QStringLiteral("释")) +
-                         matchingSubQuestion(QStringLiteral("802"), QStringLiteral("2"), QStringLiteral("配二"), letters,
-                                             false) +
-                         matchingAnswerBlock(QStringLiteral("802"), QStringLiteral("B"), QStringLiteral("释"));
+    const QString body =
+        matchingSubQuestion(QStringLiteral("801"), QStringLiteral("1"), QStringLiteral("配一"), letters) +
+        matchingAnswerBlock(QStringLiteral("801"), QStringLiteral("B"), QStringLiteral("释")) +
+        matchingSubQuestion(QStringLiteral("802"), QStringLiteral("2"), QStringLiteral("配二"), letters, false) +
+        matchingAnswerBlock(QStringLiteral("802"), QStringLiteral("B"), QStringLiteral("释"));
     QVERIFY(show(body));
     const QString pick = QStringLiteral(
         "(function(id,v){var s=document.getElementById(id);s.value=v;s.dispatchEvent(new Event('change'));})");
@@ -164,18 +165,21 @@ void TestPageView::showAnswer_toggles_showAll_showsEvery() {
     QCOMPARE(display("1"), QStringLiteral("none"));
     m_view->runPageScript(click("display_answer_1"));
     QCOMPARE(display("1"), QString());
-    QCOMPARE(m_view->evaluate("document.getElementById('display_answer_1').value")->toString(), QStringLiteral("隐藏答案"));
+    QCOMPARE(m_view->evaluate("document.getElementById('display_answer_1').value")->toString(),
+             QStringLiteral("隐藏答案"));
     m_view->runPageScript(click("display_answer_1"));
     QCOMPARE(display("1"), QStringLiteral("none"));
-    QCOMPARE(m_view->evaluate("document.getElementById('display_answer_1').value")->toString(), QStringLiteral("显示答案"));
+    QCOMPARE(m_view->evaluate("document.getElementById('display_answer_1').value")->toString(),
+             QStringLiteral("显示答案"));
 
     // Show all: hidden blocks are shown, a block already shown stays shown.
     m_view->runPageScript(click("display_answer_2"));
     m_view->runPageScript(showAllAnswersScript());
     for (const char* id : {"1", "2", "3"}) {
         QCOMPARE(display(QString::fromLatin1(id)), QString());
-        QCOMPARE(m_view->evaluate(QStringLiteral("document.getElementById('display_answer_%1').value").arg(id))->toString(),
-                 QStringLiteral("隐藏答案"));
+        QCOMPARE(
+            m_view->evaluate(QStringLiteral("document.getElementById('display_answer_%1').value").arg(id))->toString(),
+            QStringLiteral("隐藏答案"));
     }
 }
 
@@ -201,14 +205,14 @@ void TestPageView::commands_byWindowPrefixes() {
 
 void TestPageView::examFrame_keepsChoice() {
     m_view->setCommandPrefixes(examCommandPrefixes());
-    const QString body =
-        QStringLiteral("<input  onclick=selectCheckboxAnswer(this);window.location.href('http://scbt_901') "
-                       "name=\"answer_901\" id=\"a1\" type=\"checkbox\" value=\"B\" />"
-                       "<input  onclick=selectCheckboxAnswer(this);window.location.href('http://scbt_901') "
-                       "name=\"answer_901\" id=\"a2\" type=\"checkbox\" value=\"A\" />"
-                       "<div style=\"DISPLAY: none\" value=\"none\" id=\"result_901\"></div>"
-                       "<div style=\"DISPLAY: none\" value=\"none\" id=\"useranswer_901\"></div>"
-                       "<DIV style=\"DISPLAY: none\" id=answer_result_901 class=Answer value=\"AB\"></DIV>");
+    const QString body = QStringLiteral(
+        "<input  onclick=selectCheckboxAnswer(this);window.location.href('http://scbt_901') "
+        "name=\"answer_901\" id=\"a1\" type=\"checkbox\" value=\"B\" />"
+        "<input  onclick=selectCheckboxAnswer(this);window.location.href('http://scbt_901') "
+        "name=\"answer_901\" id=\"a2\" type=\"checkbox\" value=\"A\" />"
+        "<div style=\"DISPLAY: none\" value=\"none\" id=\"result_901\"></div>"
+        "<div style=\"DISPLAY: none\" value=\"none\" id=\"useranswer_901\"></div>"
+        "<DIV style=\"DISPLAY: none\" id=answer_result_901 class=Answer value=\"AB\"></DIV>");
     QVERIFY(show(body, true));
     QSignalSpy commands(m_view, &PageView::pageCommand);
     QCOMPARE(value("result_901"), QStringLiteral("none"));
@@ -240,13 +244,15 @@ void TestPageView::picture_relative_loadsFromProgramFolder() {
     img.fill(Qt::red);
     QVERIFY(img.save(dir + QStringLiteral("/pic.png")));
     QVERIFY(show(QStringLiteral("<p>图<img id=\"pic\" src=\"%1/pic.png\"></p>").arg(sub)));
-    QTRY_COMPARE(m_view->evaluate(QStringLiteral("document.getElementById('pic').naturalWidth")).value_or(0).toInt(), 7);
+    QTRY_COMPARE(m_view->evaluate(QStringLiteral("document.getElementById('pic').naturalWidth")).value_or(0).toInt(),
+                 7);
     QDir(dir).removeRecursively();
 }
 
 void TestPageView::anchorJump_staysOnPage() {
     QString body;
-    for (int i = 1; i <= 40; ++i) body += choice(OptionInput::Radio, QString::number(100 + i), QString::number(i), "AB", "A");
+    for (int i = 1; i <= 40; ++i)
+        body += choice(OptionInput::Radio, QString::number(100 + i), QString::number(i), "AB", "A");
     QVERIFY(show(body));
     m_view->runPageScript(jumpToQuestionScript(QStringLiteral("30")));
     QTRY_COMPARE(m_view->evaluate(QStringLiteral("location.hash")).value_or(QString()).toString(),
@@ -315,9 +321,7 @@ void TestPageView::closedView_notCalledBack() {
     // A view closed while a synchronous read waits: the read gives nothing and nothing crashes.
     m_view = new PageView;
     m_view->loadQuestionPage(choice(OptionInput::Radio, "1", "1", "AB", "A"));
-    QTimer::singleShot(0, m_view, [this] {
-        m_view->deleteLater();
-    });
+    QTimer::singleShot(0, m_view, [this] { m_view->deleteLater(); });
     PageView* view = m_view;
     QPointer<PageView> guard(view);
     const std::optional<QString> v = view->elementValue(QStringLiteral("result_1"), 3000);

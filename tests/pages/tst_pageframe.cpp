@@ -51,7 +51,8 @@ void TestPageFrame::frame_practice_piecesInOrder() {
 
     // Script functions in their fixed order.
     const QStringList functions{QStringLiteral("function showAnswer("), QStringLiteral("function scbt("),
-                                QStringLiteral("function selectAnswer("), QStringLiteral("function selectCheckboxAnswer("),
+                                QStringLiteral("function selectAnswer("),
+                                QStringLiteral("function selectCheckboxAnswer("),
                                 QStringLiteral("function B_radio_select(")};
     qsizetype at = 0;
     for (const QString& f : functions) {
@@ -139,19 +140,47 @@ void TestPageFrame::command_parse_data() {
     QTest::addColumn<QString>("id");
 
     const QStringList practice = practiceCommandPrefixes();
-    QTest::newRow("collect") << "http://ctfk1234/" << practice << true << "ctfk" << "1234" << "" << "1234";
-    QTest::newRow("feedback") << "http://ctsc77/" << practice << true << "ctsc" << "77" << "" << "77";
-    QTest::newRow("notes") << "http://note5/" << practice << true << "note" << "5" << "" << "5";
-    QTest::newRow("stat") << "http://stat12_5678/" << practice << true << "stat" << "12_5678" << "12" << "5678";
-    QTest::newRow("exam") << "http://scbt_991/" << examCommandPrefixes() << true << "scbt" << "991" << "" << "991";
-    QTest::newRow("about:blank") << "about:blank" << practice << false << "" << "" << "" << "";
-    QTest::newRow("anchor") << "about:blank#point_3" << practice << false << "" << "" << "" << "";
-    QTest::newRow("stat unknown to records") << "http://stat1_2/" << recordCommandPrefixes() << false << "" << ""
-                                             << "" << "";
+    QTest::newRow("collect") << "http://ctfk1234/" << practice << true << "ctfk"
+                             << "1234"
+                             << ""
+                             << "1234";
+    QTest::newRow("feedback") << "http://ctsc77/" << practice << true << "ctsc"
+                              << "77"
+                              << ""
+                              << "77";
+    QTest::newRow("notes") << "http://note5/" << practice << true << "note"
+                           << "5"
+                           << ""
+                           << "5";
+    QTest::newRow("stat") << "http://stat12_5678/" << practice << true << "stat"
+                          << "12_5678"
+                          << "12"
+                          << "5678";
+    QTest::newRow("exam") << "http://scbt_991/" << examCommandPrefixes() << true << "scbt"
+                          << "991"
+                          << ""
+                          << "991";
+    QTest::newRow("about:blank") << "about:blank" << practice << false << ""
+                                 << ""
+                                 << ""
+                                 << "";
+    QTest::newRow("anchor") << "about:blank#point_3" << practice << false << ""
+                            << ""
+                            << ""
+                            << "";
+    QTest::newRow("stat unknown to records") << "http://stat1_2/" << recordCommandPrefixes() << false << ""
+                                             << ""
+                                             << ""
+                                             << "";
     // The first prefix in the window's order wins wherever it stands in the URL.
-    QTest::newRow("order decides") << "http://note1ctfk/" << practice << true << "ctfk" << "1ctfk" << ""
+    QTest::newRow("order decides") << "http://note1ctfk/" << practice << true << "ctfk"
+                                   << "1ctfk"
+                                   << ""
                                    << "1ctfk";
-    QTest::newRow("no argument") << "http://ctfk/" << practice << true << "ctfk" << "" << "" << "";
+    QTest::newRow("no argument") << "http://ctfk/" << practice << true << "ctfk"
+                                 << ""
+                                 << ""
+                                 << "";
 }
 
 void TestPageFrame::command_parse() {

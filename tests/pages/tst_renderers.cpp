@@ -16,27 +16,30 @@ namespace {
 // The templates, written out from the page documentation (not from the renderer's code).
 QString bar(const QString& id, const QString& collect = QStringLiteral("收藏本题"),
             const QString& notes = QStringLiteral("添加笔记")) {
-    return QStringLiteral("<div style=\" width:100%; margin:0px auto; text-align:right;\"><input onfocus=\"this.blur()\" "
-                          "class=\"button\"  id=\"display_answer_%1\" name=\"\" type=\"button\" value=\"显示答案\" "
-                          "onclick='showAnswer(this,\"answer_result_%1\")'; /><input onfocus=\"this.blur()\" "
-                          "class=\"button\"  name=\"\" id =\"scbt_%1\" onclick=\"window.location.href('http://ctfk%1')\" "
-                          "type=\"button\" value=\"%2\" /><input onfocus=\"this.blur()\" class=\"button\"  name=\"\" id "
-                          "=\"errorProblem_%1\" onclick=\"window.location.href('http://ctsc%1')\"  type=\"button\" "
-                          "value=\"错题反馈\" /><input onfocus=\"this.blur()\" class=\"button\"  name=\"\" id =\"notes_%1\" "
-                          "onclick=\"window.location.href('http://note%1')\"  type=\"button\" value=\"%3\" /> </div>")
+    return QStringLiteral(
+               "<div style=\" width:100%; margin:0px auto; text-align:right;\"><input onfocus=\"this.blur()\" "
+               "class=\"button\"  id=\"display_answer_%1\" name=\"\" type=\"button\" value=\"显示答案\" "
+               "onclick='showAnswer(this,\"answer_result_%1\")'; /><input onfocus=\"this.blur()\" "
+               "class=\"button\"  name=\"\" id =\"scbt_%1\" onclick=\"window.location.href('http://ctfk%1')\" "
+               "type=\"button\" value=\"%2\" /><input onfocus=\"this.blur()\" class=\"button\"  name=\"\" id "
+               "=\"errorProblem_%1\" onclick=\"window.location.href('http://ctsc%1')\"  type=\"button\" "
+               "value=\"错题反馈\" /><input onfocus=\"this.blur()\" class=\"button\"  name=\"\" id =\"notes_%1\" "
+               "onclick=\"window.location.href('http://note%1')\"  type=\"button\" value=\"%3\" /> </div>")
         .arg(id, collect, notes);
 }
 
 QString span(const QString& id, const QString& code, const QString& text) {
-    return QStringLiteral("<span id=problem_%1><p>%2、&nbsp&nbsp%3</p><div  style=\"DISPLAY: none\" value=\"error\" "
-                          "id=\"result_%1\"></div></span>")
+    return QStringLiteral(
+               "<span id=problem_%1><p>%2、&nbsp&nbsp%3</p><div  style=\"DISPLAY: none\" value=\"error\" "
+               "id=\"result_%1\"></div></span>")
         .arg(id, code, text);
 }
 
 QString practiceBox(const QString& id, const QString& code, const QString& text, const QString& px = "16") {
-    return QStringLiteral("<div class=\"wk\"  style=\"font-size:16px\" id = point_%2><span  style=\"font-size:%4px\"  "
-                          "id=problem_%1><p>%2、&nbsp&nbsp%3</p><div  style=\"DISPLAY: none\" value=\"error\" "
-                          "id=\"result_%1\"></div></span>")
+    return QStringLiteral(
+               "<div class=\"wk\"  style=\"font-size:16px\" id = point_%2><span  style=\"font-size:%4px\"  "
+               "id=problem_%1><p>%2、&nbsp&nbsp%3</p><div  style=\"DISPLAY: none\" value=\"error\" "
+               "id=\"result_%1\"></div></span>")
         .arg(id, code, text, px);
 }
 
@@ -46,48 +49,58 @@ QString recordBox(const QString& id, const QString& code, const QString& text) {
 
 QString practiceOption(bool radio, const QString& id, const QString& code, const QString& optId, const QString& letter,
                        const QString& text) {
-    return QStringLiteral("<input  style=\"cursor:hand;\" onclick=%1;window.location.href('http://stat%2_%3') "
-                          "name=\"answer_%3\"  id=\"answer_select_%4\" type=\"%5\" value=\"%6\" />%6、%7</br></br>")
+    return QStringLiteral(
+               "<input  style=\"cursor:hand;\" onclick=%1;window.location.href('http://stat%2_%3') "
+               "name=\"answer_%3\"  id=\"answer_select_%4\" type=\"%5\" value=\"%6\" />%6、%7</br></br>")
         .arg(radio ? "selectAnswer(this)" : "selectCheckboxAnswer(this)", code, id, optId, radio ? "radio" : "checkbox",
              letter, text);
 }
 
 QString recordOption(bool radio, const QString& id, const QString& optId, const QString& letter, const QString& text) {
-    return QStringLiteral("<input  style=\"cursor:hand;\" onclick=%1 name=\"answer_%2\"  id=\"answer_select_%3\" "
-                          "type=\"%4\" value=\"%5\" />%5、%6</br></br>")
+    return QStringLiteral(
+               "<input  style=\"cursor:hand;\" onclick=%1 name=\"answer_%2\"  id=\"answer_select_%3\" "
+               "type=\"%4\" value=\"%5\" />%5、%6</br></br>")
         .arg(radio ? "selectAnswer(this)" : "selectCheckboxAnswer(this)", id, optId, radio ? "radio" : "checkbox",
              letter, text);
 }
 
 QString answer(const QString& id, const QString& letters, const std::optional<QString>& explain) {
-    return QStringLiteral("<DIV style=\"DISPLAY: none;background-color:#CCE7F5\" id=answer_result_%1 class=Answer "
-                          "value=\"%2\">正确答案：%2")
+    return QStringLiteral(
+               "<DIV style=\"DISPLAY: none;background-color:#CCE7F5\" id=answer_result_%1 class=Answer "
+               "value=\"%2\">正确答案：%2")
                .arg(id, letters) +
            (explain ? QStringLiteral("<p>答案解析：%1</p>").arg(*explain) : QString()) +
            QStringLiteral("</DIV></TD></TR>");
 }
 
-QString boxedTitle(const QString& t) { return QStringLiteral("<div style=\"font-size:18px\"><p><b>%1</b></p></div>").arg(t); }
+QString boxedTitle(const QString& t) {
+    return QStringLiteral("<div style=\"font-size:18px\"><p><b>%1</b></p></div>").arg(t);
+}
 QString plainTitle(const QString& t) { return QStringLiteral("<p><b>%1</b></p>").arg(t); }
-QString recordStem(const QString& t) { return QStringLiteral("<div class=\"wk\"  style=\"font-size:16px\" ><p>%1</p>").arg(t); }
+QString recordStem(const QString& t) {
+    return QStringLiteral("<div class=\"wk\"  style=\"font-size:16px\" ><p>%1</p>").arg(t);
+}
 
 QString matchingSub(const QString& id, const QString& code, const QString& text, const QString& letters,
                     bool judged = true) {
-    return QStringLiteral(" <select name=\"cars\" %5id=\"problem_%1\"> <option value=\"daan\" selected>答案 %4</select>"
-                          "<span>%2、&nbsp&nbsp%3</span><div  style=\"DISPLAY: none\" value=\"error\" "
-                          "id=\"result_%1\"></div></span>")
+    return QStringLiteral(
+               " <select name=\"cars\" %5id=\"problem_%1\"> <option value=\"daan\" selected>答案 %4</select>"
+               "<span>%2、&nbsp&nbsp%3</span><div  style=\"DISPLAY: none\" value=\"error\" "
+               "id=\"result_%1\"></div></span>")
         .arg(id, code, text, letters, judged ? "onchange=\"B_radio_select(this)\" " : "");
 }
 
 QString matchingAnswer(const QString& id, const QString& ans, const QString& explain) {
-    return QStringLiteral("<DIV style=\"DISPLAY: none;background-color:#eff9ff\" id=answer_result_%1 class=Answer "
-                          "value=\"%2\">正确答案：%2<p>答案解析：%3</p></DIV></TD></TR>")
+    return QStringLiteral(
+               "<DIV style=\"DISPLAY: none;background-color:#eff9ff\" id=answer_result_%1 class=Answer "
+               "value=\"%2\">正确答案：%2<p>答案解析：%3</p></DIV></TD></TR>")
         .arg(id, ans, explain);
 }
 
 QString subjectiveAnswer(const QString& id, const QString& explain) {
-    return QStringLiteral("<DIV style=\"DISPLAY: none;background-color:#eff9ff\" id=answer_result_%1 class=Answer "
-                          "value=\"\">答案解析：%2</DIV></TD></TR>")
+    return QStringLiteral(
+               "<DIV style=\"DISPLAY: none;background-color:#eff9ff\" id=answer_result_%1 class=Answer "
+               "value=\"\">答案解析：%2</DIV></TD></TR>")
         .arg(id, explain);
 }
 
@@ -231,11 +244,10 @@ void TestRenderers::singleMulti_variants() {
     QCOMPARE(r.singleMultiProblem(1, 15).value(), expected);
 
     // Multiple choice: check boxes, letters in option order, an empty explanation as an empty paragraph.
-    const QString multi = boxedTitle("X型题") + practiceBox("2001", "1", "多选题") +
-                          practiceOption(false, "2001", "1", "21", "A", "一") +
-                          practiceOption(false, "2001", "1", "22", "B", "二") +
-                          practiceOption(false, "2001", "1", "23", "C", "三") + bar("2001") +
-                          answer("2001", "AC", QString()) + "</div>";
+    const QString multi =
+        boxedTitle("X型题") + practiceBox("2001", "1", "多选题") + practiceOption(false, "2001", "1", "21", "A", "一") +
+        practiceOption(false, "2001", "1", "22", "B", "二") + practiceOption(false, "2001", "1", "23", "C", "三") +
+        bar("2001") + answer("2001", "AC", QString()) + "</div>";
     QCOMPARE(r.singleMultiProblem(2, 20).value(), multi);
 }
 
@@ -258,9 +270,9 @@ void TestRenderers::recordChoice_recordTwice_shownTwice() {
     // under another ItemKind, is listed, but its caption (counted with the page's kind) reads "收藏本题".
     QCOMPARE(r.recordChoicePage(1, 15, 1).value(),
              recordBox("1236", "5", "无正确项") + recordOption(true, "1236", "15", "A", "戊") + bar("1236") +
-                 answer("1236", "", std::nullopt) + "</div>" + recordBox("1235", "4", "两个正确项") + recordOption(true, "1235", "14", "A", "丙") +
-                 recordOption(true, "1235", "13", "B", "丁") + bar("1235", kUn, kView) +
-                 answer("1235", "AB", std::nullopt) + "</div>");
+                 answer("1236", "", std::nullopt) + "</div>" + recordBox("1235", "4", "两个正确项") +
+                 recordOption(true, "1235", "14", "A", "丙") + recordOption(true, "1235", "13", "B", "丁") +
+                 bar("1235", kUn, kView) + answer("1235", "AB", std::nullopt) + "</div>");
     QVERIFY(!r.recordChoicePage(3, 15, 1).has_value());
 }
 
@@ -325,9 +337,8 @@ void TestRenderers::subjective_everyRow() {
     PageRenderer r(m_db);
     const QString expected = plainTitle("主观题") + span("6001", "1", "简答题干") + textarea(40) + bar("6001") +
                              subjectiveAnswer("6001", "略") + span("6002", "2", "问甲") + textarea(40) +
-                             bar("6002", kCollect, kView) + subjectiveAnswer("6002", "略") +
-                             span("6003", "3", "问乙") + textarea(40) + bar("6003") +
-                             subjectiveAnswer("6003", "含null");
+                             bar("6002", kCollect, kView) + subjectiveAnswer("6002", "略") + span("6003", "3", "问乙") +
+                             textarea(40) + bar("6003") + subjectiveAnswer("6003", "含null");
     QCOMPARE(r.subjective(6, 60).value(), expected);
     QVERIFY(!r.subjective(8, 60).has_value());
 }
@@ -337,10 +348,10 @@ void TestRenderers::exercise_titlesAndForms() {
     const QString expected =
         boxedTitle("A1型题") + practiceBox("4001", "1", "练一", "18") +
         practiceOption(true, "4001", "1", "41", "A", "甲") + practiceOption(true, "4001", "1", "42", "B", "乙") +
-        bar("4001") + answer("4001", "A", "析一") + "</div>" +
-        boxedTitle("X型题") + practiceBox("4002", "2", "练二", "18") +
-        practiceOption(false, "4002", "2", "43", "A", "丙") + practiceOption(false, "4002", "2", "44", "B", "丁") +
-        bar("4002") + answer("4002", "AB", std::nullopt) + "</div>" +
+        bar("4001") + answer("4001", "A", "析一") + "</div>" + boxedTitle("X型题") +
+        practiceBox("4002", "2", "练二", "18") + practiceOption(false, "4002", "2", "43", "A", "丙") +
+        practiceOption(false, "4002", "2", "44", "B", "丁") + bar("4002") + answer("4002", "AB", std::nullopt) +
+        "</div>" +
         // form 3: radio buttons under the bold stem; the member row itself shows nothing
         boxedTitle("A3/A4型题") + "<div style=\"font-size:18px\"><p><b> 共用题干</b></p></div>" +
         practiceBox("4011", "4", "练四", "18") + practiceOption(true, "4011", "4", "45", "A", "戊") +
@@ -356,8 +367,8 @@ void TestRenderers::exercise_titlesAndForms() {
         practiceOption(false, "4031", "8", "47", "B", "庚") + bar("4031", kUn, kAdd) + answer("4031", "AB", "析八") +
         "</div>" +
         // form 8: the matching question is not judged on an exercise page
-        boxedTitle("B型题") + "<p>A. 甲<br>B. 乙<br>C. 丙</p>" + matchingSub("4041", "10", "练十", letters("ABC"), false) +
-        bar("4041") + matchingAnswer("4041", "A", "析十");
+        boxedTitle("B型题") + "<p>A. 甲<br>B. 乙<br>C. 丙</p>" +
+        matchingSub("4041", "10", "练十", letters("ABC"), false) + bar("4041") + matchingAnswer("4041", "A", "析十");
     QCOMPARE(r.exercisePage(40), expected);
     QCOMPARE(r.exercisePage(11), QString());
 }
@@ -365,15 +376,15 @@ void TestRenderers::exercise_titlesAndForms() {
 void TestRenderers::recordExercise_choiceAndGroupMember() {
     PageRenderer r(m_db);
     // Collections: a member of a shared-stem group (radio) and of a case group (check boxes), each under its stem.
-    QCOMPARE(r.recordExercisePage(40, 1),
-             recordStem("共用题干") + span("4011", "4", "练四") + recordOption(true, "4011", "45", "A", "戊") +
-                 bar("4011", kUn, kAdd) + answer("4011", "A", "析四") + "</div>" + recordStem("案例题干") +
-                 span("4031", "8", "练八") + recordOption(false, "4031", "46", "A", "己") +
-                 recordOption(false, "4031", "47", "B", "庚") + bar("4031", kUn, kAdd) + answer("4031", "AB", "析八") +
-                 "</div>");
-    QCOMPARE(r.recordExercisePage(40, 3),
-             recordBox("4001", "1", "练一") + recordOption(true, "4001", "41", "A", "甲") +
-                 recordOption(true, "4001", "42", "B", "乙") + bar("4001") + answer("4001", "A", "析一") + "</div>");
+    QCOMPARE(r.recordExercisePage(40, 1), recordStem("共用题干") + span("4011", "4", "练四") +
+                                              recordOption(true, "4011", "45", "A", "戊") + bar("4011", kUn, kAdd) +
+                                              answer("4011", "A", "析四") + "</div>" + recordStem("案例题干") +
+                                              span("4031", "8", "练八") + recordOption(false, "4031", "46", "A", "己") +
+                                              recordOption(false, "4031", "47", "B", "庚") + bar("4031", kUn, kAdd) +
+                                              answer("4031", "AB", "析八") + "</div>");
+    QCOMPARE(r.recordExercisePage(40, 3), recordBox("4001", "1", "练一") + recordOption(true, "4001", "41", "A", "甲") +
+                                              recordOption(true, "4001", "42", "B", "乙") + bar("4001") +
+                                              answer("4001", "A", "析一") + "</div>");
 }
 
 void TestRenderers::dispatch_byKind() {

@@ -50,9 +50,8 @@ void TestBankRender::render_practicePage_sameAsWindow() {
     QVERIFY(out.endsWith("</body></html>\r\n"));
     QCOMPARE(out.count('\n'), out.count("\r\n"));
 
-    QCOMPARE(test::runBankTool({QStringLiteral("render"), test::sampleBank(), QString::number(tree),
-                                QStringLiteral("--body")},
-                               &out),
+    QCOMPARE(test::runBankTool(
+                 {QStringLiteral("render"), test::sampleBank(), QString::number(tree), QStringLiteral("--body")}, &out),
              0);
     QCOMPARE(out, body.toUtf8());
 }
@@ -75,12 +74,13 @@ void TestBankRender::render_recordKind_showsRecordsOfThatView() {
                                     .arg(item)}),
              0);
 
-    QCOMPARE(test::runBankTool({QStringLiteral("render"), bankFile, QStringLiteral("111"), QStringLiteral("--record-kind"),
-                                QStringLiteral("1")},
+    QCOMPARE(test::runBankTool({QStringLiteral("render"), bankFile, QStringLiteral("111"),
+                                QStringLiteral("--record-kind"), QStringLiteral("1")},
                                &out, &err),
              0);
     const QString page = QString::fromUtf8(out);
-    QVERIFY2(page.contains(QStringLiteral("<base href=\"file://") + folder + QStringLiteral("\">")), qPrintable(page.left(300)));
+    QVERIFY2(page.contains(QStringLiteral("<base href=\"file://") + folder + QStringLiteral("\">")),
+             qPrintable(page.left(300)));
     QCOMPARE(page.count(QStringLiteral("class=\"wk\"")), 1);
     QVERIFY(page.contains(QStringLiteral("id =\"scbt_%1\" onclick=\"window.location.href('http://ctfk%1')\" "
                                          "type=\"button\" value=\"取消收藏\"")
@@ -88,8 +88,8 @@ void TestBankRender::render_recordKind_showsRecordsOfThatView() {
     QVERIFY(!page.contains(QStringLiteral("http://stat")));
 
     // Another view of the same chapter has no records.
-    QCOMPARE(test::runBankTool({QStringLiteral("render"), bankFile, QStringLiteral("111"), QStringLiteral("--record-kind"),
-                                QStringLiteral("2"), QStringLiteral("--body")},
+    QCOMPARE(test::runBankTool({QStringLiteral("render"), bankFile, QStringLiteral("111"),
+                                QStringLiteral("--record-kind"), QStringLiteral("2"), QStringLiteral("--body")},
                                &out),
              0);
     QCOMPARE(out, QByteArray());
