@@ -2,6 +2,7 @@
 #include "app/Log.h"
 #include "app/SingleInstance.h"
 #include "app/ui/Startup.h"
+#include "browser/ui/PageScheme.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
     if (!instance.tryAcquire()) return 0;
 
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    examora::browser::registerPageScheme();  // before QApplication: the engine reads its schemes once
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Examora"));
     QApplication::setQuitOnLastWindowClosed(false);

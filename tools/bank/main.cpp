@@ -4,10 +4,14 @@
 #include "BankSource.h"
 #include "BankWriter.h"
 #include "Synth.h"
+#include "pages/PageFrame.h"
+#include "pages/PageRenderer.h"
+#include "store/BankLookups.h"
 #include "store/BankSchema.h"
 #include "store/Database.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -26,6 +30,7 @@ const char* const kUsage =
     "  examora-bank build SOURCE OUT.db3\n"
     "  examora-bank sql BANK.db3 [STATEMENT]      (statements from stdin when absent)\n"
     "  examora-bank check BANK.db3\n"
+    "  examora-bank render BANK.db3 TREE_ID [--record-kind K] [--body]\n"
     "  examora-bank synth OUT.db3 --items N [--seed S]\n";
 
 class UsageError : public std::runtime_error {
@@ -102,6 +107,67 @@ int cmdCheck(const QStringList& args) {
     return problems.isEmpty() ? 0 : 1;
 }
 
+// The program folder a page's base element names: the folder above data/ when the bank lies in an
+// application folder, otherwise the bank's own folder.
+QString programFolderOf(const QString& bankFile) {
+    QDir dir = QFileInfo(bankFile).absoluteDir();
+    if (dir.dirName().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0) dir.cdUp();
+    QString folder = QDir::toNativeSeparators(dir.absolutePath());
+    if (!folder.endsWith(QDir::separator())) folder += QDir::separator();
+    return folder;
+}
+
+// Bad input gets one line on stderr (no usage text), so a script can show it as it is.
+int cmdRender(const QStringList& args) {
+    QString file;
+    QString tree;
+    int recordKind = 0;
+    bool bodyOnly = false;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--body")) {
+            bodyOnly = true;
+        } else if (args[i] == QLatin1String("--record-kind")) {
+            bool ok = false;
+            if (i + 1 < args.size()) recordKind = args[++i].toInt(&ok);
+            if (!ok || recordKind < 1 || recordKind > 4)
+                throw std::runtime_error("render: --record-kind takes 1 (collections), 2 (notes), 3 (error book) or 4 (search hits)");
+        } else if (args[i].startsWith(QLatin1String("--"))) {
+            throw std::runtime_error("render: unexpected argument " + args[i].toStdString());
+        } else if (file.isEmpty()) {
+            file = args[i];
+        } else if (tree.isEmpty()) {
+            tree = args[i];
+        } else {
+            throw std::runtime_error("render: unexpected argument " + args[i].toStdString());
+        }
+    }
+    if (file.isEmpty() || tree.isEmpty()) throw std::runtime_error("render takes a bank and a chapter id (TREE_ID)");
+    bool ok = false;
+    const std::int64_t treeId = tree.toLongLong(&ok);
+    if (!ok) throw std::runtime_error("render: chapter id is not a number: " + tree.toStdString());
+
+    Database db;
+    bank::open(db, file, true);
+    Statement node = db.prepare(QStringLiteral("select LEVEL_TYPE from ICOM_QUESTION_TREE_TABLE where TREE_ID=?"));
+    node.bind(1, treeId);
+    if (!node.next()) throw std::runtime_error("render: no chapter " + tree.toStdString() + " in the bank");
+    const int itemKind = bank::itemKindOf(node.value(0));
+
+    pages::PageRenderer renderer(db);
+    const std::optional<QString> body =
+        recordKind ? renderer.recordPage(itemKind, treeId, recordKind) : renderer.practicePage(itemKind, treeId);
+    if (!body) {
+        throw std::runtime_error(QStringLiteral("render: chapter %1 (ItemKind %2) has no %3 page")
+                                     .arg(tree)
+                                     .arg(itemKind)
+                                     .arg(recordKind ? QStringLiteral("record browser") : QStringLiteral("practice"))
+                                     .toStdString());
+    }
+    if (bodyOnly) out(*body);
+    else out(pages::normalizeLineEnds(pages::pageText(pages::FrameVariant::Practice, programFolderOf(file), *body)));
+    return 0;
+}
+
 int cmdSynth(const QStringList& args) {
     QString file;
     qint64 items = -1;
@@ -138,6 +204,7 @@ int main(int argc, char* argv[]) {
         if (command == QLatin1String("build")) return cmdBuild(args);
         if (command == QLatin1String("sql")) return cmdSql(args);
         if (command == QLatin1String("check")) return cmdCheck(args);
+        if (command == QLatin1String("render")) return cmdRender(args);
         if (command == QLatin1String("synth")) return cmdSynth(args);
         throw UsageError("unknown command " + command.toStdString());
     } catch (const UsageError& e) {

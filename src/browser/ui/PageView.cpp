@@ -1,0 +1,193 @@
+#include "PageView.h"
+
+#include "PageProfile.h"
+#include "PageScheme.h"
+#include "app/AppFolder.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QTimer>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+
+namespace examora::browser {
+
+class PageWebPage final : public QWebEnginePage {
+public:
+    PageWebPage(QWebEngineProfile* profile, PageView* view) : QWebEnginePage(profile, view), m_view(view) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        return m_view->acceptNavigation(url, isMainFrame);
+    }
+
+private:
+    PageView* m_view;
+};
+
+namespace {
+
+QString jsString(const QString& s) {
+    const QByteArray json = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+}  // namespace
+
+PageView::PageView(QWidget* parent) : QWebEngineView(parent) {
+    setPage(new PageWebPage(pageProfile(), this));
+    // The page's own menu would offer reload, back and view source; the parent widget gets no event either.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    connect(page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        const bool finished = info.status() != QWebEngineLoadingInfo::LoadStartedStatus;
+        onLoadingChanged(info.url(), finished, info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
+    });
+}
+
+PageView::~PageView() {
+    m_life->alive = false;
+    if (!m_pageUrl.isEmpty()) PageSchemeHandler::dropPage(m_pageUrl);
+}
+
+void PageView::loadQuestionPage(const QString& body) { loadPage(pages::FrameVariant::Practice, body, appFolder()); }
+
+void PageView::loadExamPage(const QString& body) { loadPage(pages::FrameVariant::Exam, body, appFolder()); }
+
+void PageView::loadPage(pages::FrameVariant variant, const QString& body, const QString& programFolder) {
+    m_bytes = pages::pageBytes(variant, programFolder, body);
+    m_pageUrl = PageSchemeHandler::putPage(m_bytes, m_pageUrl);
+    ++m_life->pageSerial;
+    m_loading = true;
+    m_retried = false;
+    emit pageReplaced();
+    page()->load(m_pageUrl);
+}
+
+void PageView::onLoadingChanged(const QUrl& url, bool finished, bool ok) {
+    // Only the end of the latest page counts: cancelled command navigations and superseded loads report too.
+    if (!finished || !m_loading || url != m_pageUrl) return;
+    if (!ok && !m_retried) {
+        // A navigation the old page started at the same moment may have cut this load short: load it again.
+        m_retried = true;
+        page()->load(m_pageUrl);
+        return;
+    }
+    m_loading = false;
+    m_lastOk = ok;
+    const quint64 serial = m_life->pageSerial;
+    while (!m_waiting.isEmpty() && serial == m_life->pageSerial && !m_loading) {
+        auto [script, done] = m_waiting.dequeue();
+        runNow(script, std::move(done));
+    }
+    emit pageLoaded(ok);
+}
+
+bool PageView::waitForLoaded(int timeoutMs) {
+    if (!m_loading) return m_lastOk;
+    const std::shared_ptr<Life> life = m_life;
+    QEventLoop loop;
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    connect(this, &PageView::pageLoaded, &loop, &QEventLoop::quit);
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return life->alive && !m_loading && m_lastOk;
+}
+
+bool PageView::acceptNavigation(const QUrl& url, bool isMainFrame) {
+    const QString scheme = url.scheme();
+    // The view's own pages (and jumps inside them), and the blank page.
+    if (scheme == QLatin1String(kPageScheme) || scheme == QLatin1String("about") || scheme == QLatin1String("data"))
+        return true;
+    // An anchor such as #point_3 resolves against the file:// base: following it would open the folder.
+    if (isMainFrame && url.isLocalFile() && url.hasFragment()) {
+        runPageScript(QStringLiteral("location.hash = ") + jsString(url.fragment(QUrl::FullyEncoded)) +
+                      QStringLiteral(";"));
+        return false;
+    }
+    if (const std::optional<pages::PageCommand> command = pages::parsePageCommand(url.toString(), m_prefixes)) {
+        // While a page loads, a command can only come from the page being replaced: it is dropped.
+        if (m_loading) return false;
+        // Acted on after the engine has its answer: the window may read the page or open a modal window.
+        const quint64 serial = m_life->pageSerial;
+        QMetaObject::invokeMethod(
+            this,
+            [this, serial, cmd = *command] {
+                if (serial == m_life->pageSerial && !m_loading) emit pageCommand(cmd);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+    // Any other remote address would leave the page for an error page: the page stays.
+    const bool remote = scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+                        scheme == QLatin1String("ftp") || scheme == QLatin1String("ws") ||
+                        scheme == QLatin1String("wss");
+    return !remote;
+}
+
+void PageView::runPageScript(const QString& script, std::function<void(const QVariant&)> done) {
+    if (m_loading) {
+        m_waiting.enqueue({script, std::move(done)});
+        return;
+    }
+    runNow(script, std::move(done));
+}
+
+void PageView::runNow(const QString& script, std::function<void(const QVariant&)> done) {
+    if (!done) {
+        page()->runJavaScript(script, QWebEngineScript::MainWorld);
+        return;
+    }
+    const std::shared_ptr<Life> life = m_life;
+    const quint64 serial = life->pageSerial;
+    page()->runJavaScript(script, QWebEngineScript::MainWorld, [life, serial, done](const QVariant& result) {
+        if (!life->alive || life->pageSerial != serial) return;
+        done(result);
+    });
+}
+
+std::optional<QVariant> PageView::evaluate(const QString& script, int timeoutMs) {
+    struct Wait {
+        bool finished = false;
+        QVariant result;
+        QPointer<QEventLoop> loop;
+    };
+    auto wait = std::make_shared<Wait>();
+    const std::shared_ptr<Life> life = m_life;
+    runPageScript(script, [wait](const QVariant& r) {
+        wait->finished = true;
+        wait->result = r;
+        if (wait->loop) wait->loop->quit();
+    });
+    if (!wait->finished) {
+        // Other handlers run inside this wait (a page command, a timer); the view may even close.
+        QEventLoop loop;
+        wait->loop = &loop;
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+        // A new page drops the answer of the old one: no use waiting for it.
+        connect(this, &PageView::pageReplaced, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!life->alive || !wait->finished) return std::nullopt;
+    return wait->result;
+}
+
+std::optional<QString> PageView::elementValue(const QString& id, int timeoutMs) {
+    const std::optional<QVariant> v =
+        evaluate(QStringLiteral("(function(){var e=document.getElementById(") + jsString(id) +
+                     QStringLiteral(");return e===null?null:e.getAttribute(\"value\");})()"),
+                 timeoutMs);
+    if (!v || v->isNull() || !v->isValid()) return std::nullopt;
+    return v->toString();
+}
+
+void PageView::setElementValue(const QString& id, const QString& value) {
+    runPageScript(QStringLiteral("(function(){var e=document.getElementById(") + jsString(id) +
+                  QStringLiteral(");if(e!==null)e.setAttribute(\"value\",") + jsString(value) +
+                  QStringLiteral(");})()"));
+}
+
+}  // namespace examora::browser

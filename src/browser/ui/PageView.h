@@ -1,0 +1,89 @@
+#pragma once
+
+#include "pages/PageCommand.h"
+#include "pages/PageFrame.h"
+
+#include <QQueue>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+#include <QWebEngineView>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace examora::browser {
+
+// The HTML view of a window that shows question pages. Pages are built from a body text in a frame, served
+// from memory, and talk back through page commands (navigations to pseudo-URLs, cancelled here).
+//
+// Loading is asynchronous. Scripts and value reads or writes asked for while a page loads wait for that page,
+// so they never run on the document being replaced; a newer load supersedes an older one. Commands of a page
+// that has been replaced meanwhile are dropped. Callbacks never reach a view that has been destroyed.
+class PageView : public QWebEngineView {
+    Q_OBJECT
+public:
+    explicit PageView(QWidget* parent = nullptr);
+    ~PageView() override;
+
+    // The window's command prefixes, in its order (see pages::practiceCommandPrefixes and the like).
+    void setCommandPrefixes(const QStringList& prefixes) { m_prefixes = prefixes; }
+    QStringList commandPrefixes() const { return m_prefixes; }
+
+    // LoadQuestionPage / LoadExamPage: the body in the practice or exam frame, the program folder looked up now.
+    void loadQuestionPage(const QString& body);
+    void loadExamPage(const QString& body);
+    void loadPage(pages::FrameVariant variant, const QString& body, const QString& programFolder);
+
+    bool isLoadingPage() const { return m_loading; }
+    // Processes events until the latest page has loaded; false on timeout, failure or when the view went away.
+    bool waitForLoaded(int timeoutMs = 30000);
+
+    // RunPageScript: runs in the page's own world once the latest page is loaded. `done` gets the script's
+    // result, and is never called once the view is gone or another page has replaced the one it ran on.
+    void runPageScript(const QString& script, std::function<void(const QVariant&)> done = {});
+    // The same, waiting for the result (processes events meanwhile); empty when the view went away or timed out.
+    std::optional<QVariant> evaluate(const QString& script, int timeoutMs = 10000);
+
+    // The value attribute of the element with this id (the page-window protocol); empty when there is none.
+    std::optional<QString> elementValue(const QString& id, int timeoutMs = 10000);
+    void setElementValue(const QString& id, const QString& value);
+
+    // The bytes the engine was given for the latest page.
+    QByteArray pageBytes() const { return m_bytes; }
+    // The URL the latest page is served from.
+    QUrl pageUrl() const { return m_pageUrl; }
+
+signals:
+    // A page command of the current page, after its navigation was cancelled.
+    void pageCommand(const examora::pages::PageCommand& command);
+    // The latest page has loaded (ok) or failed.
+    void pageLoaded(bool ok);
+    // A new page has started to replace the current one.
+    void pageReplaced();
+
+private:
+    friend class PageWebPage;
+    // Decides a navigation: true lets it happen.
+    bool acceptNavigation(const QUrl& url, bool isMainFrame);
+    void onLoadingChanged(const QUrl& url, bool finished, bool ok);
+    void runNow(const QString& script, std::function<void(const QVariant&)> done);
+
+    // Shared with pending engine callbacks, which may arrive while the view is being torn down.
+    struct Life {
+        bool alive = true;
+        quint64 pageSerial = 0;  // grows with every load: tells the current page from replaced ones
+    };
+
+    QStringList m_prefixes;
+    QByteArray m_bytes;
+    QUrl m_pageUrl;
+    std::shared_ptr<Life> m_life = std::make_shared<Life>();
+    bool m_loading = false;
+    bool m_retried = false;
+    bool m_lastOk = false;
+    QQueue<std::pair<QString, std::function<void(const QVariant&)>>> m_waiting;  // scripts held during a load
+};
+
+}  // namespace examora::browser

@@ -1,0 +1,511 @@
+#include "PageRenderer.h"
+
+#include "ActionBar.h"
+#include "QuestionBlocks.h"
+#include "store/BankLookups.h"
+#include "store/Database.h"
+
+#include <map>
+
+namespace examora::pages {
+
+namespace {
+
+// Column positions of an item statement, looked up once per statement ("select *" over a join: the item
+// table's columns come first and win).
+struct ItemColumns {
+    int id = -1, code = -1, value = -1, explain = -1, config = -1, upper = -1, levelType = -1, answerCount = -1,
+        answer = -1;
+
+    explicit ItemColumns(const Statement& st)
+        : id(st.columnIndex(u"LEVEL_ID")),
+          code(st.columnIndex(u"LEVEL_CODE")),
+          value(st.columnIndex(u"LEVEL_VALUE")),
+          explain(st.columnIndex(u"EXPLAIN_VALUE")),
+          config(st.columnIndex(u"config_id")),
+          upper(st.columnIndex(u"UPPER_LEVEL_ID")),
+          levelType(st.columnIndex(u"level_type")),
+          answerCount(st.columnIndex(u"Answer_Count")),
+          answer(st.columnIndex(u"ANSWER")) {}
+};
+
+// One item row, every value as text (an empty column is the empty text).
+struct Item {
+    std::int64_t idNum = 0;
+    QString id, code, value, explain, config, levelType, answer;
+    bool isStem = false;    // UPPER_LEVEL_ID is -1
+    bool hasUpper = false;  // UPPER_LEVEL_ID holds a value
+    std::int64_t upper = 0;
+    int answerCount = 0;
+};
+
+QString textAt(const Statement& st, int column) { return column < 0 ? QString() : st.text(column); }
+
+Item readItem(const Statement& st, const ItemColumns& c) {
+    Item it;
+    it.idNum = st.int64(c.id);
+    it.id = st.text(c.id);
+    it.code = textAt(st, c.code);
+    it.value = textAt(st, c.value);
+    it.explain = textAt(st, c.explain);
+    it.config = textAt(st, c.config);
+    it.levelType = textAt(st, c.levelType);
+    it.answer = textAt(st, c.answer);
+    if (c.upper >= 0 && !st.isNull(c.upper)) {
+        it.hasUpper = true;
+        it.upper = st.int64(c.upper);
+        it.isStem = it.upper == -1;
+    }
+    if (c.answerCount >= 0) it.answerCount = static_cast<int>(st.int64(c.answerCount));
+    return it;
+}
+
+// A row form or stem form as a number; anything that is not a number is -1.
+int formOf(const QString& text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : -1;
+}
+
+// How a choice question's options are offered.
+enum class Inputs { Radio, CheckBox, None };
+
+// Shared-stem sub-questions: stem form 0 radio buttons, 1 or empty check boxes, anything else none.
+Inputs stemFormInputs(const QString& form) {
+    const QString f = form.trimmed();
+    if (f.isEmpty()) return Inputs::CheckBox;
+    switch (formOf(f)) {
+        case 0:
+            return Inputs::Radio;
+        case 1:
+            return Inputs::CheckBox;
+        default:
+            return Inputs::None;
+    }
+}
+
+enum class Box { Practice, Exercise, Record, RecordSubQuestion };
+
+// The statements of one page: prepared on first use and rebound for every row, since a chapter runs the same
+// option and count statements once per question.
+class PageBuild {
+public:
+    explicit PageBuild(Database& db) : m_db(db), m_captions(db) { body.reserve(64 * 1024); }
+
+    // Reserves room for a whole chapter at once: growing a text of megabytes step by step costs more than
+    // building it. Room that is never written costs no memory.
+    void reserveForChapter(const QString& itemTable, std::int64_t treeId) {
+        const qint64 rows =
+            m_db.scalar(QStringLiteral("select count(*) from ") % itemTable % QStringLiteral(" where TREE_ID=?"),
+                        treeId)
+                .toLongLong();
+        body.reserve(qMax<qint64>(body.capacity(), rows * 2048 + 4096));
+    }
+
+    // The page text, without the unused room.
+    QString take() {
+        body.squeeze();
+        return std::move(body);
+    }
+
+    struct Query {
+        Statement st;
+        ItemColumns columns;
+    };
+
+    Query& items(const QString& sql) {
+        auto it = m_items.find(sql);
+        if (it == m_items.end()) {
+            Statement st = m_db.prepare(sql);
+            ItemColumns columns(st);
+            it = m_items.emplace(sql, Query{std::move(st), columns}).first;
+        } else {
+            it->second.st.reset();
+        }
+        return it->second;
+    }
+
+    // The section title of a configuration; none for an empty configuration or one without a title row.
+    void appendTitle(const QString& config, bool boxed) {
+        bool ok = false;
+        const std::int64_t id = config.toLongLong(&ok);
+        if (!ok) return;
+        const QString title = bank::sectionTitle(m_db, id);
+        if (title.isEmpty()) return;
+        body += boxed ? boxedSectionTitle(title) : plainSectionTitle(title);
+    }
+
+    void appendActionBar(const Item& item, int captionKind) {
+        const ActionBarCaption c = m_captions.captions(item.idNum, captionKind);
+        pages::appendActionBar(body, item.id, c.collect, c.notes);
+    }
+
+    // A choice question: box opening, options, action bar, answer block, "</div>".
+    void appendChoice(const Item& item, const QString& optionTable, Box box, Inputs inputs, int captionKind) {
+        switch (box) {
+            case Box::Practice:
+                appendPracticeQuestionBox(body, item.id, item.code, item.value, 16);
+                break;
+            case Box::Exercise:
+                appendPracticeQuestionBox(body, item.id, item.code, item.value, 18);
+                break;
+            case Box::Record:
+                appendRecordQuestionBox(body, item.id, item.code, item.value);
+                break;
+            case Box::RecordSubQuestion:
+                appendQuestionSpan(body, item.id, item.code, item.value);
+                break;
+        }
+        const bool practice = box == Box::Practice || box == Box::Exercise;
+        const OptionInput input = inputs == Inputs::Radio ? OptionInput::Radio : OptionInput::CheckBox;
+
+        Statement& st = options(optionTable);
+        st.bind(1, item.idNum);
+        QString letters;
+        while (st.next()) {
+            const QString letter = st.text(m_optCode);
+            if (inputs != Inputs::None) {
+                const QString optionId = st.text(m_optId);
+                const QString optionText = st.text(m_optValue);
+                if (practice)
+                    appendPracticeOptionInput(body, input, item.id, item.code, optionId, letter, optionText);
+                else
+                    appendRecordOptionInput(body, input, item.id, optionId, letter, optionText);
+            }
+            if (!st.isNull(m_optRight) && st.int64(m_optRight) == 1) letters += letter;
+        }
+        appendActionBar(item, captionKind);
+        appendChoiceAnswerBlock(body, item.id, letters, item.explain);
+        body += questionBoxClosing();
+    }
+
+    QString body;
+
+private:
+    Statement& options(const QString& table) {
+        auto it = m_options.find(table);
+        if (it == m_options.end()) {
+            Statement st = m_db.prepare(QStringLiteral("select * from ") % table %
+                                        QStringLiteral(" where LEVEL_ID=? order by QUESTION_CODE"));
+            m_optId = st.columnIndex(u"QUESTION_ID");
+            m_optCode = st.columnIndex(u"QUESTION_CODE");
+            m_optValue = st.columnIndex(u"QUESTION_VALUE");
+            m_optRight = st.columnIndex(u"IF_RIGHT");
+            it = m_options.emplace(table, std::move(st)).first;
+        } else {
+            it->second.reset();
+        }
+        return it->second;
+    }
+
+    Database& m_db;
+    CaptionLookup m_captions;
+    std::map<QString, Query> m_items;
+    std::map<QString, Statement> m_options;  // every option table has the same columns
+    int m_optId = -1, m_optCode = -1, m_optValue = -1, m_optRight = -1;
+};
+
+const QString kAllItems = QStringLiteral("ICOM_ALL_LEVEL_TABLE");
+const QString kAllOptions = QStringLiteral("ICOM_ALL_QUESTION_TABLE");
+const QString kExerciseOptions = QStringLiteral("ICOM_EXERCISE_QUESTION_TABLE");
+
+QString choiceItemTable(int kind) {
+    return kind == 1 ? QStringLiteral("ICOM_RADIO_LEVEL_TABLE") : QStringLiteral("ICOM_CHECK_LEVEL_TABLE");
+}
+
+QString choiceOptionTable(int kind) {
+    return kind == 1 ? QStringLiteral("ICOM_RADIO_QUESTION_TABLE") : QStringLiteral("ICOM_CHECK_QUESTION_TABLE");
+}
+
+// The stem text of a shared-stem sub-question; empty when it names no stem.
+QString stemText(PageBuild& b, const Item& sub, const QString& table) {
+    if (!sub.hasUpper) return QString();
+    PageBuild::Query& q = b.items(QStringLiteral("select * from ") % table % QStringLiteral(" where LEVEL_ID=?"));
+    q.st.bind(1, sub.upper);
+    return q.st.next() ? textAt(q.st, q.columns.value) : QString();
+}
+
+}  // namespace
+
+std::optional<QString> PageRenderer::singleMultiProblem(int itemKind, std::int64_t treeId) {
+    if (itemKind != 1 && itemKind != 2) return std::nullopt;
+    PageBuild b(m_db);
+    b.reserveForChapter(choiceItemTable(itemKind), treeId);
+    PageBuild::Query& q = b.items(QStringLiteral("select * from ") % choiceItemTable(itemKind) %
+                                  QStringLiteral(" where TREE_ID=? order by config_id,LEVEL_CODE"));
+    q.st.bind(1, treeId);
+    const Inputs inputs = itemKind == 1 ? Inputs::Radio : Inputs::CheckBox;
+    bool first = true;
+    while (q.st.next()) {
+        const Item item = readItem(q.st, q.columns);
+        if (first) b.appendTitle(item.config, true);
+        first = false;
+        b.appendChoice(item, choiceOptionTable(itemKind), Box::Practice, inputs, itemKind);
+    }
+    return b.take();
+}
+
+std::optional<QString> PageRenderer::recordChoicePage(int itemKind, std::int64_t treeId, int recordKind) {
+    if (itemKind != 1 && itemKind != 2) return std::nullopt;
+    PageBuild b(m_db);
+    PageBuild::Query& q = b.items(QStringLiteral("select * from ") % choiceItemTable(itemKind) %
+                                  QStringLiteral(" a, tbl_collect b where b.FUNCTION_TYPE=? and a.LEVEL_ID=b.LEVEL_ID "
+                                                 "and a.TREE_ID=? order by config_id,LEVEL_CODE"));
+    q.st.bindAll(recordKind, treeId);
+    const Inputs inputs = itemKind == 1 ? Inputs::Radio : Inputs::CheckBox;
+    while (q.st.next()) {
+        const Item item = readItem(q.st, q.columns);
+        b.appendChoice(item, choiceOptionTable(itemKind), Box::Record, inputs, itemKind);
+    }
+    return b.take();
+}
+
+std::optional<QString> PageRenderer::caseAnalyse(int itemKind, std::int64_t treeId) {
+    if (itemKind != 3) return std::nullopt;
+    PageBuild b(m_db);
+    b.reserveForChapter(kAllItems, treeId);
+    // The unary plus keeps the planner on the chapter index: every stem of the bank shares UPPER_LEVEL_ID -1.
+    PageBuild::Query& stems = b.items(QStringLiteral(
+        "select * from ICOM_ALL_LEVEL_TABLE where +UPPER_LEVEL_ID = -1 and TREE_ID=? order by config_id,LEVEL_CODE"));
+    stems.st.bind(1, treeId);
+    bool first = true;
+    while (stems.st.next()) {
+        const Item stem = readItem(stems.st, stems.columns);
+        if (first) b.appendTitle(stem.config, true);
+        first = false;
+        b.body += sharedStemParagraph(stem.value);
+        const Inputs inputs = stemFormInputs(stem.levelType);
+        PageBuild::Query& subs = b.items(
+            QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID=? order by config_id,LEVEL_CODE"));
+        subs.st.bind(1, stem.idNum);
+        while (subs.st.next()) b.appendChoice(readItem(subs.st, subs.columns), kAllOptions, Box::Practice, inputs, 3);
+    }
+    return b.take();
+}
+
+std::optional<QString> PageRenderer::bRadio(int itemKind, std::int64_t treeId) {
+    if (itemKind != 8) return std::nullopt;
+    PageBuild b(m_db);
+    b.reserveForChapter(QStringLiteral("ICOM_B_RADIO_LEVEL_TABLE"), treeId);
+    PageBuild::Query& stems =
+        b.items(QStringLiteral("select * from ICOM_B_RADIO_LEVEL_TABLE where +UPPER_LEVEL_ID =-1 and TREE_ID=? order "
+                               "by config_id,LEVEL_CODE"));
+    stems.st.bind(1, treeId);
+    bool first = true;
+    while (stems.st.next()) {
+        const Item stem = readItem(stems.st, stems.columns);
+        if (first) b.appendTitle(stem.config, false);
+        first = false;
+        b.body += plainParagraph(stem.value);
+        const QString letters = matchingAnswerLetters(stem.answerCount);
+        PageBuild::Query& subs = b.items(QStringLiteral(
+            "select * from ICOM_B_RADIO_LEVEL_TABLE where UPPER_LEVEL_ID=? order by config_id,LEVEL_CODE"));
+        subs.st.bind(1, stem.idNum);
+        while (subs.st.next()) {
+            const Item sub = readItem(subs.st, subs.columns);
+            appendMatchingSubQuestion(b.body, sub.id, sub.code, sub.value, letters, true);
+            b.appendActionBar(sub, 8);
+            appendMatchingAnswerBlock(b.body, sub.id, sub.answer, sub.explain);
+        }
+    }
+    return b.take();
+}
+
+namespace {
+const QString kSharedStemRecords = QStringLiteral(
+    "select * from ICOM_ALL_LEVEL_TABLE  a, tbl_collect b where  b.FUNCTION_TYPE=? and a.LEVEL_ID=b.LEVEL_ID  and "
+    "a.TREE_ID=? order by config_id,LEVEL_CODE");
+}
+
+std::optional<QString> PageRenderer::recordSubQuestionPage(int itemKind, std::int64_t treeId, int recordKind) {
+    if (itemKind != 3) return std::nullopt;
+    PageBuild b(m_db);
+    PageBuild::Query& q = b.items(kSharedStemRecords);
+    q.st.bindAll(recordKind, treeId);
+    while (q.st.next()) {
+        const Item sub = readItem(q.st, q.columns);
+        b.body += recordStemBox(stemText(b, sub, kAllItems));
+        b.appendChoice(sub, kAllOptions, Box::RecordSubQuestion, stemFormInputs(sub.levelType), itemKind);
+    }
+    return b.take();
+}
+
+std::optional<QString> PageRenderer::recordStemPage(int itemKind, std::int64_t treeId, int recordKind) {
+    if (itemKind != 3) return std::nullopt;
+    PageBuild b(m_db);
+    PageBuild::Query& q = b.items(kSharedStemRecords);
+    q.st.bindAll(recordKind, treeId);
+    while (q.st.next()) {
+        const Item stem = readItem(q.st, q.columns);
+        b.body += recordStemBox(stem.value);
+        PageBuild::Query& subs = b.items(
+            QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID=? order by config_id,LEVEL_CODE"));
+        subs.st.bind(1, stem.idNum);
+        while (subs.st.next()) {
+            const Item sub = readItem(subs.st, subs.columns);
+            b.appendChoice(sub, kAllOptions, Box::RecordSubQuestion, stemFormInputs(sub.levelType), itemKind);
+        }
+    }
+    return b.take();
+}
+
+std::optional<QString> PageRenderer::subjective(int itemKind, std::int64_t treeId) {
+    if (itemKind != 6) return std::nullopt;
+    PageBuild b(m_db);
+    b.reserveForChapter(QStringLiteral("ICOM_MAIN_LEVEL_TABLE"), treeId);
+    PageBuild::Query& q =
+        b.items(QStringLiteral("select * from ICOM_MAIN_LEVEL_TABLE where  TREE_ID=? order by config_id,LEVEL_CODE"));
+    q.st.bind(1, treeId);
+    bool first = true;
+    while (q.st.next()) {
+        const Item item = readItem(q.st, q.columns);
+        if (first) b.appendTitle(item.config, false);
+        first = false;
+        appendQuestionSpan(b.body, item.id, item.code, item.value);
+        b.body += answerField(40);
+        b.appendActionBar(item, 6);
+        appendSubjectiveAnswerBlock(b.body, item.id, item.explain);
+    }
+    return b.take();
+}
+
+QString PageRenderer::exercisePage(std::int64_t treeId) {
+    constexpr int kKind = 4;
+    PageBuild b(m_db);
+    b.reserveForChapter(QStringLiteral("ICOM_EXERCISE_LEVEL_TABLE"), treeId);
+    PageBuild::Query& q = b.items(
+        QStringLiteral("select * from ICOM_EXERCISE_LEVEL_TABLE where TREE_ID=? order by level_type,LEVEL_CODE"));
+    q.st.bind(1, treeId);
+    const QString subSql =
+        QStringLiteral("select * from ICOM_EXERCISE_LEVEL_TABLE where UPPER_LEVEL_ID=? order by config_id,LEVEL_CODE");
+    bool first = true;
+    QString titleConfig;
+    while (q.st.next()) {
+        const Item row = readItem(q.st, q.columns);
+        // A title wherever the configuration changes, counting the rows that show nothing themselves.
+        if (first || row.config != titleConfig) {
+            b.appendTitle(row.config, true);
+            titleConfig = row.config;
+        }
+        first = false;
+        const int form = formOf(row.levelType);
+        switch (form) {
+            case 1:
+            case 2:
+                b.appendChoice(row, kExerciseOptions, Box::Exercise, form == 1 ? Inputs::Radio : Inputs::CheckBox,
+                               kKind);
+                break;
+            case 3:
+            case 7: {
+                if (!row.isStem) break;
+                b.body += exerciseStemParagraph(row.value);
+                PageBuild::Query& subs = b.items(subSql);
+                subs.st.bind(1, row.idNum);
+                const Inputs inputs = form == 3 ? Inputs::Radio : Inputs::CheckBox;
+                while (subs.st.next())
+                    b.appendChoice(readItem(subs.st, subs.columns), kExerciseOptions, Box::Exercise, inputs, kKind);
+                break;
+            }
+            case 6: {
+                if (!row.isStem) break;
+                b.body += plainParagraph(row.value);
+                PageBuild::Query& subs = b.items(subSql);
+                subs.st.bind(1, row.idNum);
+                while (subs.st.next()) {
+                    const Item sub = readItem(subs.st, subs.columns);
+                    appendQuestionSpan(b.body, sub.id, sub.code, sub.value);
+                    b.body += answerField(20);
+                    b.appendActionBar(sub, kKind);
+                    appendSubjectiveAnswerBlock(b.body, sub.id, sub.explain);
+                }
+                break;
+            }
+            case 8: {
+                if (!row.isStem) break;
+                b.body += plainParagraph(row.value);
+                const QString letters = matchingAnswerLetters(row.answerCount);
+                PageBuild::Query& subs = b.items(subSql);
+                subs.st.bind(1, row.idNum);
+                while (subs.st.next()) {
+                    const Item sub = readItem(subs.st, subs.columns);
+                    appendMatchingSubQuestion(b.body, sub.id, sub.code, sub.value, letters, false);
+                    b.appendActionBar(sub, kKind);
+                    appendMatchingAnswerBlock(b.body, sub.id, sub.answer, sub.explain);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return b.take();
+}
+
+QString PageRenderer::recordExercisePage(std::int64_t treeId, int recordKind) {
+    constexpr int kKind = 4;
+    PageBuild b(m_db);
+    PageBuild::Query& q = b.items(QStringLiteral(
+        "select * from ICOM_EXERCISE_LEVEL_TABLE a, tbl_collect b where b.FUNCTION_TYPE=? and a.LEVEL_ID=b.LEVEL_ID  "
+        "and a.TREE_ID=? order by config_id,LEVEL_CODE"));
+    q.st.bindAll(recordKind, treeId);
+    const QString kItems = QStringLiteral("ICOM_EXERCISE_LEVEL_TABLE");
+    while (q.st.next()) {
+        const Item row = readItem(q.st, q.columns);
+        const int form = formOf(row.levelType);
+        if (form == 1 || form == 2) {
+            b.appendChoice(row, kExerciseOptions, Box::Record, form == 1 ? Inputs::Radio : Inputs::CheckBox, kKind);
+        } else if (form == 3 || form == 7) {
+            // Practice pages record the members of a group: show the member in a box under its stem's text, as
+            // the shared-stem record list does; a record on a stem shows the stem with all its members.
+            const Inputs inputs = form == 3 ? Inputs::Radio : Inputs::CheckBox;
+            if (!row.isStem) {
+                b.body += recordStemBox(stemText(b, row, kItems));
+                b.appendChoice(row, kExerciseOptions, Box::RecordSubQuestion, inputs, kKind);
+                continue;
+            }
+            b.body += recordStemBox(row.value);
+            PageBuild::Query& subs = b.items(QStringLiteral(
+                "select * from ICOM_EXERCISE_LEVEL_TABLE where UPPER_LEVEL_ID=? order by config_id,LEVEL_CODE"));
+            subs.st.bind(1, row.idNum);
+            while (subs.st.next())
+                b.appendChoice(readItem(subs.st, subs.columns), kExerciseOptions, Box::RecordSubQuestion, inputs,
+                               kKind);
+        }
+    }
+    return b.take();
+}
+
+std::optional<QString> PageRenderer::practicePage(int itemKind, std::int64_t treeId) {
+    switch (itemKind) {
+        case 1:
+        case 2:
+            return singleMultiProblem(itemKind, treeId);
+        case 3:
+            return caseAnalyse(itemKind, treeId);
+        case 4:
+            return exercisePage(treeId);
+        case 6:
+            return subjective(itemKind, treeId);
+        case 8:
+            return bRadio(itemKind, treeId);
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<QString> PageRenderer::recordPage(int itemKind, std::int64_t treeId, int recordKind) {
+    switch (itemKind) {
+        case 1:
+        case 2:
+            return recordChoicePage(itemKind, treeId, recordKind);
+        case 3:
+            return recordKind == 4 ? recordStemPage(itemKind, treeId, recordKind)
+                                   : recordSubQuestionPage(itemKind, treeId, recordKind);
+        case 4:
+            return recordExercisePage(treeId, recordKind);
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace examora::pages

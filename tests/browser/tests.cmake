@@ -1,0 +1,2 @@
+examora_test(tst_pageview SOURCES browser/tst_pageview.cpp LIBS examora_ui)
+target_include_directories(tst_pageview PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/browser)

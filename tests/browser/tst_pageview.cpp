@@ -1,0 +1,334 @@
+// The page host with the real engine, offscreen: the frame's scripts judge answers, page commands reach the
+// window, the old constructs of the page text work, and the host keeps pages apart and off the network.
+
+#include "BrowserTestMain.h"
+#include "browser/ui/PageView.h"
+#include "pages/PageScripts.h"
+#include "pages/QuestionBlocks.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTcpServer>
+
+using namespace examora;
+using namespace examora::browser;
+using namespace examora::pages;
+
+Q_DECLARE_METATYPE(examora::pages::PageCommand)
+
+namespace {
+
+// A choice question as the practice page has it.
+QString choice(OptionInput input, const QString& id, const QString& code, const QString& options,
+               const QString& letters, bool practice = true) {
+    QString body = practice ? practiceQuestionBox(id, code, QStringLiteral("题干") + id)
+                            : recordQuestionBox(id, code, QStringLiteral("题干") + id);
+    int n = 0;
+    for (QChar l : options) {
+        const QString optionId = id + QString::number(++n);
+        body += practice ? practiceOptionInput(input, id, code, optionId, l, QStringLiteral("项"))
+                         : recordOptionInput(input, id, optionId, l, QStringLiteral("项"));
+    }
+    body += QStringLiteral("<div style=\" width:100%; margin:0px auto; text-align:right;\">");
+    body +=
+        QStringLiteral("<input onfocus=\"this.blur()\" class=\"button\"  id=\"display_answer_") + id +
+        QStringLiteral("\" name=\"\" type=\"button\" value=\"显示答案\" onclick='showAnswer(this,\"answer_result_") +
+        id + QStringLiteral("\")'; />");
+    body += QStringLiteral("<input onfocus=\"this.blur()\" class=\"button\"  name=\"\" id =\"scbt_") + id +
+            QStringLiteral("\" onclick=\"window.location.href('http://ctfk") + id +
+            QStringLiteral("')\" type=\"button\" value=\"收藏本题\" /> </div>");
+    body += choiceAnswerBlock(id, letters, QStringLiteral("解析")) + questionBoxClosing();
+    return body;
+}
+
+QString click(const QString& id) { return QStringLiteral("document.getElementById('%1').click();").arg(id); }
+
+}  // namespace
+
+class TestPageView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qRegisterMetaType<PageCommand>(); }
+    void init();
+    void cleanup() { delete m_view; }
+
+    void radio_lastClickDecides_sendsStat();
+    void checkbox_sortedLetters_data();
+    void checkbox_sortedLetters();
+    void matching_judgedOnlyWithHandler();
+    void showAnswer_toggles_showAll_showsEvery();
+    void commands_byWindowPrefixes();
+    void examFrame_keepsChoice();
+    void text_outsideGbk_survives();
+    void picture_relative_loadsFromProgramFolder();
+    void anchorJump_staysOnPage();
+    void remoteRequests_blocked();
+    void chapterOf2000_loads();
+    void loads_overlapping_neverMix();
+    void closedView_notCalledBack();
+
+private:
+    bool show(const QString& body, bool exam = false);
+    QString value(const QString& id) { return m_view->elementValue(id).value_or(QStringLiteral("<none>")); }
+
+    PageView* m_view = nullptr;
+};
+
+void TestPageView::init() {
+    m_view = new PageView;
+    m_view->setCommandPrefixes(practiceCommandPrefixes());
+    m_view->resize(800, 600);
+    m_view->show();
+}
+
+bool TestPageView::show(const QString& body, bool exam) {
+    exam ? m_view->loadExamPage(body) : m_view->loadQuestionPage(body);
+    return m_view->waitForLoaded();
+}
+
+void TestPageView::radio_lastClickDecides_sendsStat() {
+    QVERIFY(m_view->contextMenuPolicy() == Qt::PreventContextMenu);
+    QVERIFY(show(choice(OptionInput::Radio, QStringLiteral("1234"), QStringLiteral("3"), QStringLiteral("AB"),
+                        QStringLiteral("B"))));
+    QSignalSpy commands(m_view, &PageView::pageCommand);
+    QCOMPARE(value(QStringLiteral("result_1234")), QStringLiteral("error"));
+
+    m_view->runPageScript(click(QStringLiteral("answer_select_12341")));
+    QTRY_COMPARE(commands.count(), 1);
+    QCOMPARE(value(QStringLiteral("result_1234")), QStringLiteral("error"));
+    m_view->runPageScript(click(QStringLiteral("answer_select_12342")));
+    QTRY_COMPARE(commands.count(), 2);
+    QCOMPARE(value(QStringLiteral("result_1234")), QStringLiteral("right"));
+    m_view->runPageScript(click(QStringLiteral("answer_select_12341")));
+    QTRY_COMPARE(commands.count(), 3);
+    QCOMPARE(value(QStringLiteral("result_1234")), QStringLiteral("error"));
+
+    const auto cmd = commands.at(1).at(0).value<PageCommand>();
+    QCOMPARE(cmd.prefix, QStringLiteral("stat"));
+    QCOMPARE(cmd.itemNumber, QStringLiteral("3"));
+    QCOMPARE(cmd.itemId, QStringLiteral("1234"));
+    // The page stayed: the command navigation was cancelled.
+    QCOMPARE(m_view->page()->url(), m_view->pageUrl());
+}
+
+void TestPageView::checkbox_sortedLetters_data() {
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("C then A") << QStringList{"C", "A"} << "right";
+    QTest::newRow("A, C and D") << QStringList{"A", "C", "D"} << "error";
+    QTest::newRow("checked then all unchecked") << QStringList{"A", "C", "A", "C"} << "error";
+    QTest::newRow("only A") << QStringList{"A"} << "error";
+}
+
+void TestPageView::checkbox_sortedLetters() {
+    QFETCH(QStringList, clicks);
+    QVERIFY(show(choice(OptionInput::CheckBox, QStringLiteral("77"), QStringLiteral("1"), QStringLiteral("ABCD"),
+                        QStringLiteral("AC"))));
+    QSignalSpy commands(m_view, &PageView::pageCommand);
+    for (const QString& letter : clicks) {
+        const int option = letter.at(0).unicode() - u'A' + 1;
+        m_view->runPageScript(click(QStringLiteral("answer_select_77%1").arg(option)));
+    }
+    QTRY_COMPARE(commands.count(), clicks.size());
+    QTEST(value(QStringLiteral("result_77")), "verdict");
+}
+
+void TestPageView::matching_judgedOnlyWithHandler() {
+    const QString letters = matchingAnswerLetters(5);
+    const QString body =
+        matchingSubQuestion(QStringLiteral("801"), QStringLiteral("1"), QStringLiteral("配一"), letters) +
+        matchingAnswerBlock(QStringLiteral("801"), QStringLiteral("B"), QStringLiteral("释")) +
+        matchingSubQuestion(QStringLiteral("802"), QStringLiteral("2"), QStringLiteral("配二"), letters, false) +
+        matchingAnswerBlock(QStringLiteral("802"), QStringLiteral("B"), QStringLiteral("释"));
+    QVERIFY(show(body));
+    const QString pick = QStringLiteral(
+        "(function(id,v){var s=document.getElementById(id);s.value=v;s.dispatchEvent(new Event('change'));})");
+    m_view->runPageScript(pick + QStringLiteral("('problem_801','B')"));
+    QCOMPARE(value(QStringLiteral("result_801")), QStringLiteral("right"));
+    m_view->runPageScript(pick + QStringLiteral("('problem_801','daan')"));
+    QCOMPARE(value(QStringLiteral("result_801")), QStringLiteral("error"));
+    // The exercise page's matching question has no handler: a right pick changes nothing.
+    m_view->runPageScript(pick + QStringLiteral("('problem_802','B')"));
+    QCOMPARE(value(QStringLiteral("result_802")), QStringLiteral("error"));
+}
+
+void TestPageView::showAnswer_toggles_showAll_showsEvery() {
+    QVERIFY(show(choice(OptionInput::Radio, "1", "1", "AB", "A") + choice(OptionInput::Radio, "2", "2", "AB", "B") +
+                 choice(OptionInput::Radio, "3", "3", "AB", "A")));
+    auto display = [this](const QString& id) {
+        return m_view->evaluate(QStringLiteral("document.getElementById('answer_result_%1').style.display").arg(id))
+            .value_or(QStringLiteral("?"))
+            .toString();
+    };
+    QCOMPARE(display("1"), QStringLiteral("none"));
+    m_view->runPageScript(click("display_answer_1"));
+    QCOMPARE(display("1"), QString());
+    QCOMPARE(m_view->evaluate("document.getElementById('display_answer_1').value")->toString(),
+             QStringLiteral("隐藏答案"));
+    m_view->runPageScript(click("display_answer_1"));
+    QCOMPARE(display("1"), QStringLiteral("none"));
+    QCOMPARE(m_view->evaluate("document.getElementById('display_answer_1').value")->toString(),
+             QStringLiteral("显示答案"));
+
+    // Show all: hidden blocks are shown, a block already shown stays shown.
+    m_view->runPageScript(click("display_answer_2"));
+    m_view->runPageScript(showAllAnswersScript());
+    for (const char* id : {"1", "2", "3"}) {
+        QCOMPARE(display(QString::fromLatin1(id)), QString());
+        QCOMPARE(
+            m_view->evaluate(QStringLiteral("document.getElementById('display_answer_%1').value").arg(id))->toString(),
+            QStringLiteral("隐藏答案"));
+    }
+}
+
+void TestPageView::commands_byWindowPrefixes() {
+    QVERIFY(show(choice(OptionInput::Radio, "55", "9", "AB", "A", false)));
+    QSignalSpy commands(m_view, &PageView::pageCommand);
+    m_view->setCommandPrefixes(recordCommandPrefixes());
+    m_view->runPageScript(click("scbt_55"));
+    QTRY_COMPARE(commands.count(), 1);
+    QCOMPARE(commands.at(0).at(0).value<PageCommand>(),
+             (PageCommand{QStringLiteral("ctfk"), QStringLiteral("55"), QString(), QStringLiteral("55")}));
+    // Record options only judge: no command, and the page stays.
+    m_view->runPageScript(click("answer_select_551"));
+    QCOMPARE(value("result_55"), QStringLiteral("right"));
+    QTest::qWait(200);
+    QCOMPARE(commands.count(), 1);
+
+    // The value protocol: the window rewrites a caption and reads it back.
+    m_view->setElementValue(QStringLiteral("scbt_55"), QStringLiteral("取消收藏"));
+    QCOMPARE(value("scbt_55"), QStringLiteral("取消收藏"));
+    QVERIFY(!m_view->elementValue(QStringLiteral("no_such_element")).has_value());
+}
+
+void TestPageView::examFrame_keepsChoice() {
+    m_view->setCommandPrefixes(examCommandPrefixes());
+    const QString body = QStringLiteral(
+        "<input  onclick=selectCheckboxAnswer(this);window.location.href('http://scbt_901') "
+        "name=\"answer_901\" id=\"a1\" type=\"checkbox\" value=\"B\" />"
+        "<input  onclick=selectCheckboxAnswer(this);window.location.href('http://scbt_901') "
+        "name=\"answer_901\" id=\"a2\" type=\"checkbox\" value=\"A\" />"
+        "<div style=\"DISPLAY: none\" value=\"none\" id=\"result_901\"></div>"
+        "<div style=\"DISPLAY: none\" value=\"none\" id=\"useranswer_901\"></div>"
+        "<DIV style=\"DISPLAY: none\" id=answer_result_901 class=Answer value=\"AB\"></DIV>");
+    QVERIFY(show(body, true));
+    QSignalSpy commands(m_view, &PageView::pageCommand);
+    QCOMPARE(value("result_901"), QStringLiteral("none"));
+    m_view->runPageScript(click("a1"));
+    m_view->runPageScript(click("a2"));
+    QTRY_COMPARE(commands.count(), 2);
+    QCOMPARE(commands.at(1).at(0).value<PageCommand>().itemId, QStringLiteral("901"));
+    QCOMPARE(value("useranswer_901"), QStringLiteral("AB"));
+    QCOMPARE(value("result_901"), QStringLiteral("right"));
+}
+
+void TestPageView::text_outsideGbk_survives() {
+    const QString text = QStringLiteral("苯二氮䓬类与𠀀字");
+    QVERIFY(show(choice(OptionInput::Radio, "5", "1", "A", "A").replace(QStringLiteral("题干5"), text)));
+    const QString shown = m_view->evaluate(QStringLiteral("document.getElementById('problem_5').textContent"))
+                              .value_or(QString())
+                              .toString();
+    QVERIFY2(shown.contains(text), qPrintable(shown));
+    // The legacy label stays in the page text; the served charset decides.
+    QVERIFY(m_view->pageBytes().contains("charset=gb2312"));
+}
+
+void TestPageView::picture_relative_loadsFromProgramFolder() {
+    // A picture under the test program's own folder, referenced relatively as the bank's texts do.
+    const QString sub = QStringLiteral("pagetest-%1").arg(QCoreApplication::applicationPid());
+    const QString dir = QCoreApplication::applicationDirPath() + QLatin1Char('/') + sub;
+    QVERIFY(QDir().mkpath(dir));
+    QImage img(7, 5, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QVERIFY(img.save(dir + QStringLiteral("/pic.png")));
+    QVERIFY(show(QStringLiteral("<p>图<img id=\"pic\" src=\"%1/pic.png\"></p>").arg(sub)));
+    QTRY_COMPARE(m_view->evaluate(QStringLiteral("document.getElementById('pic').naturalWidth")).value_or(0).toInt(),
+                 7);
+    QDir(dir).removeRecursively();
+}
+
+void TestPageView::anchorJump_staysOnPage() {
+    QString body;
+    for (int i = 1; i <= 40; ++i)
+        body += choice(OptionInput::Radio, QString::number(100 + i), QString::number(i), "AB", "A");
+    QVERIFY(show(body));
+    m_view->runPageScript(jumpToQuestionScript(QStringLiteral("30")));
+    QTRY_COMPARE(m_view->evaluate(QStringLiteral("location.hash")).value_or(QString()).toString(),
+                 QStringLiteral("#point_30"));
+    QVERIFY(m_view->evaluate(QStringLiteral("window.scrollY")).value_or(0).toInt() > 0);
+    QCOMPARE(value("result_130"), QStringLiteral("error"));  // still the same document
+    QVERIFY(m_view->page()->url().toString().startsWith(QLatin1String(kPageScheme)));
+}
+
+void TestPageView::remoteRequests_blocked() {
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
+    QVERIFY(show(QStringLiteral("<img src=\"%1a.png\"><script src=\"%1b.js\"></script>"
+                                "<iframe src=\"%1c.html\"></iframe>")
+                     .arg(url)));
+    m_view->runPageScript(QStringLiteral("fetch('%1d').catch(function(){});").arg(url));
+    QTest::qWait(500);
+    QVERIFY(!server.hasPendingConnections());
+    QVERIFY(!server.waitForNewConnection(200));
+}
+
+void TestPageView::chapterOf2000_loads() {
+    QString body;
+    for (int i = 1; i <= 2000; ++i)
+        body += choice(OptionInput::Radio, QString::number(10000 + i), QString::number(i), "ABCDE", "C");
+    QVERIFY(body.size() > 2'000'000);  // well past what a data URL can carry
+    QVERIFY(show(body));
+    QCOMPARE(value("result_12000"), QStringLiteral("error"));
+    QCOMPARE(m_view->evaluate(QStringLiteral("document.getElementsByClassName('wk').length"))->toInt(), 2000);
+}
+
+void TestPageView::loads_overlapping_neverMix() {
+    const QString first = choice(OptionInput::Radio, "1", "1", "AB", "A");
+    const QString second = choice(OptionInput::Radio, "2", "1", "AB", "B");
+    m_view->loadQuestionPage(first);
+    m_view->loadQuestionPage(second);
+    // Asked while the page loads: answered by the latest page.
+    m_view->setElementValue(QStringLiteral("scbt_2"), QStringLiteral("取消收藏"));
+    QCOMPARE(value("scbt_2"), QStringLiteral("取消收藏"));
+    QVERIFY(!m_view->elementValue(QStringLiteral("scbt_1")).has_value());
+    QVERIFY(m_view->waitForLoaded());
+
+    // A command of a page that is being replaced is dropped, and the new page still arrives.
+    QSignalSpy commands(m_view, &PageView::pageCommand);
+    m_view->runPageScript(click("scbt_2"));
+    m_view->loadQuestionPage(first);
+    QVERIFY(m_view->waitForLoaded());
+    QCOMPARE(value("result_1"), QStringLiteral("error"));
+    QTest::qWait(200);
+    QCOMPARE(commands.count(), 0);
+    m_view->runPageScript(click("scbt_1"));
+    QTRY_COMPARE(commands.count(), 1);
+    QCOMPARE(commands.at(0).at(0).value<PageCommand>().itemId, QStringLiteral("1"));
+}
+
+void TestPageView::closedView_notCalledBack() {
+    QVERIFY(show(choice(OptionInput::Radio, "1", "1", "AB", "A")));
+    bool called = false;
+    m_view->runPageScript(QStringLiteral("1+1"), [&called](const QVariant&) { called = true; });
+    delete m_view;
+    m_view = nullptr;
+    QTest::qWait(300);
+    QVERIFY(!called);
+
+    // A view closed while a synchronous read waits: the read gives nothing and nothing crashes.
+    m_view = new PageView;
+    m_view->loadQuestionPage(choice(OptionInput::Radio, "1", "1", "AB", "A"));
+    QTimer::singleShot(0, m_view, [this] { m_view->deleteLater(); });
+    PageView* view = m_view;
+    QPointer<PageView> guard(view);
+    const std::optional<QString> v = view->elementValue(QStringLiteral("result_1"), 3000);
+    QVERIFY(!guard);
+    QVERIFY(!v.has_value());
+    m_view = nullptr;
+}
+
+EXAMORA_BROWSER_TEST_MAIN(TestPageView)
+#include "tst_pageview.moc"
