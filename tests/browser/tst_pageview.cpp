@@ -1,7 +1,7 @@
 // The page host with the real engine, offscreen: the frame's scripts judge answers, page commands reach the
 // window, the old constructs of the page text work, and the host keeps pages apart and off the network.
 
-#include "BrowserTestMain.h"
+#include "GuiTestMain.h"
 #include "browser/ui/PageView.h"
 #include "pages/PageScripts.h"
 #include "pages/QuestionBlocks.h"
@@ -330,5 +330,5 @@ void TestPageView::closedView_notCalledBack() {
     m_view = nullptr;
 }
 
-EXAMORA_BROWSER_TEST_MAIN(TestPageView)
+EXAMORA_GUI_TEST_MAIN(TestPageView)
 #include "tst_pageview.moc"

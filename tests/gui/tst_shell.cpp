@@ -1,6 +1,7 @@
 // The shell's windows driven headless: the program's own message box, the main window's panels, switches,
 // window buttons, hover pictures, dragging and the suppressed right click.
 
+#include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "app/AppValues.h"
 #include "app/Log.h"
@@ -410,11 +411,6 @@ void TestShell::main_links_openInBrowser() {
     QCOMPARE(config::onlineBankUrl(), config::fieldSiteUrl() + QLatin1Char('/'));
 }
 
-int main(int argc, char* argv[]) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    TestShell t;
-    return QTest::qExec(&t, argc, argv);
-}
+EXAMORA_GUI_TEST_MAIN(TestShell)
 
 #include "tst_shell.moc"

@@ -1,6 +1,7 @@
 // Start-up in process, offscreen: the creation order, the splash and its hand-over to the main window, and a
 // bank that cannot be opened.
 
+#include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "app/Log.h"
 #include "app/ui/ErrorReport.h"
@@ -112,5 +113,5 @@ void TestStartup::splash_placement() {
     QCOMPARE(splash.placement(QRect(0, 0, 1024, 768)), QPoint(250, 181));
 }
 
-QTEST_MAIN(TestStartup)
+EXAMORA_GUI_TEST_MAIN(TestStartup)
 #include "tst_startup.moc"

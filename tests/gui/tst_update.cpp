@@ -1,6 +1,7 @@
 // The release check against a real HTTP server on loopback: the automatic check after the window shows, the
 // manual check, the network state and the updater start.
 
+#include "GuiTestMain.h"
 #include "app/NetworkState.h"
 #include "app/ReleaseCheck.h"
 #include "app/ShellConfig.h"
@@ -285,10 +286,6 @@ void TestUpdate::networkState_realProbeAnswers() {
     QVERIFY(clock.elapsed() < 3000);
 }
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    TestUpdate t;
-    return QTest::qExec(&t, argc, argv);
-}
+EXAMORA_GUI_TEST_MAIN(TestUpdate)
 
 #include "tst_update.moc"

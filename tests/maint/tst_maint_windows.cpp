@@ -1,6 +1,7 @@
 // The exam date, backup and restore windows driven headless, with the file dialog and the message boxes
 // answered by the test.
 
+#include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "app/AppValues.h"
 #include "app/ui/ErrorReport.h"
@@ -257,5 +258,5 @@ void TestMaintWindows::restore_window_badFileRefused_goodFileRestored() {
     QVERIFY(!m_data->practiceTree().isEmpty());
 }
 
-QTEST_MAIN(TestMaintWindows)
+EXAMORA_GUI_TEST_MAIN(TestMaintWindows)
 #include "tst_maint_windows.moc"

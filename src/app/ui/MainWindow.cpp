@@ -24,7 +24,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <QWebEngineView>
+#include "browser/ui/PageView.h"
 #include <QWindow>
 
 #include <cfenv>
@@ -85,7 +85,7 @@ MainWindow::MainWindow(const QString& appFolder, DataModule& data, QWidget* pare
     auto* stack = new QGridLayout(client);
     stack->setContentsMargins(0, 0, 0, 0);
     m_home = buildHomePanel();
-    m_webBrowser1 = new QWebEngineView;
+    m_webBrowser1 = new browser::PageView;
     m_webBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     m_outline = buildSplitPanel(QStringLiteral("rzpnlKaoSDG"), QStringLiteral("dxDBTreeView1"), m_webBrowser1);
     m_grid = new QTableView;
@@ -94,10 +94,10 @@ MainWindow::MainWindow(const QString& appFolder, DataModule& data, QWidget* pare
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->verticalHeader()->hide();
     m_practice = buildSplitPanel(QStringLiteral("rzpnlKaoSProblem"), QStringLiteral("dxDBTreeView2"), m_grid);
-    m_wb2 = new QWebEngineView;
+    m_wb2 = new browser::PageView;
     m_wb2->setObjectName(QStringLiteral("wb2"));
     m_common = buildSplitPanel(QStringLiteral("rzpnlCommon"), QStringLiteral("dxDBTreeView3"), m_wb2);
-    for (QWebEngineView* view : {m_webBrowser1, m_wb2}) view->setContextMenuPolicy(Qt::PreventContextMenu);
+    for (browser::PageView* view : {m_webBrowser1, m_wb2}) view->setContextMenuPolicy(Qt::PreventContextMenu);
     for (QWidget* panel : {m_home, m_outline, m_practice, m_common}) {
         panel->setParent(client);
         stack->addWidget(panel, 0, 0);
@@ -335,7 +335,7 @@ QWidget* MainWindow::visibleFunctionPanel() const {
     return nullptr;
 }
 
-void MainWindow::clearRecordPage() { m_wb2->setHtml(QString()); }
+void MainWindow::clearRecordPage() { m_wb2->loadQuestionPage(QString()); }
 
 void MainWindow::setCountdown(int days) { m_showDate->setText(QString::number(days)); }
 

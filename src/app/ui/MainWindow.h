@@ -9,7 +9,9 @@
 class QDialog;
 class QTableView;
 class QTreeView;
-class QWebEngineView;
+namespace examora::browser {
+class PageView;
+}
 
 namespace examora {
 class DataModule;
@@ -103,8 +105,8 @@ private:
     QWidget* m_outline = nullptr;
     QWidget* m_practice = nullptr;
     QWidget* m_common = nullptr;
-    QWebEngineView* m_webBrowser1 = nullptr;
-    QWebEngineView* m_wb2 = nullptr;
+    browser::PageView* m_webBrowser1 = nullptr;
+    browser::PageView* m_wb2 = nullptr;
     QTableView* m_grid = nullptr;
     QLabel* m_showDate = nullptr;
     QLabel* m_statusPanels[3] = {};
