@@ -34,8 +34,9 @@ int readsOnly(Database& db, std::int64_t groupId) {
 // A new group under the first root holding the first 50 chapters with items; returns its id.
 std::int64_t makeLargeGroup(Database& db) {
     const std::int64_t root =
-        db.scalar(QStringLiteral("select TREE_ID from ICOM_QUESTION_TREE_TABLE where ICO_TREE_ID=-1 order by ORDERNUMBER "
-                                 "limit 1"))
+        db.scalar(
+              QStringLiteral("select TREE_ID from ICOM_QUESTION_TREE_TABLE where ICO_TREE_ID=-1 order by ORDERNUMBER "
+                             "limit 1"))
             .toLongLong();
     const std::int64_t group =
         db.scalar(QStringLiteral("select max(TREE_ID) + 1 from ICOM_QUESTION_TREE_TABLE")).toLongLong();

@@ -16,9 +16,7 @@ const QVector<ChapterColumn>& chapterColumns() {
 
 QString chapterNumbering(int n) { return QStringLiteral("第%1章").arg(n); }
 
-QStringList chapterCells(const ChapterRow& row) {
-    return {row.chapters, row.title, QString::number(row.problemCount)};
-}
+QStringList chapterCells(const ChapterRow& row) { return {row.chapters, row.title, QString::number(row.problemCount)}; }
 
 QVector<ChapterRow> ChapterList::rebuild(std::int64_t groupId) {
     Transaction tx(m_db);
@@ -49,8 +47,7 @@ QVector<ChapterRow> ChapterList::read() {
     Statement st = m_db.prepare(QStringLiteral("select * from tbl_temp_threetree order by ORDERNUMBER, rowid"));
     while (st.next()) {
         rows.push_back({st.int64(u"TREE_ID"), st.text(u"TREE_TITLE"), bank::itemKindOf(st.value(u"LEVEL_TYPE")),
-                        static_cast<int>(st.int64(u"problem_count")), st.text(u"chapters"),
-                        st.int64(u"ORDERNUMBER")});
+                        static_cast<int>(st.int64(u"problem_count")), st.text(u"chapters"), st.int64(u"ORDERNUMBER")});
     }
     return rows;
 }
@@ -65,6 +62,12 @@ std::optional<QVector<ChapterRow>> clickPracticeNode(DataModule& dm, const TreeN
     dm.currentPracticeNode = node;
     if (hasChildNodes(dm.practiceTree(), node.treeId)) return std::nullopt;
     QVector<ChapterRow> rows = ChapterList(dm.db()).rebuild(node.treeId);
+    selectChapterRow(dm, rows, 0);
+    return rows;
+}
+
+QVector<ChapterRow> loadStoredChapterList(DataModule& dm) {
+    QVector<ChapterRow> rows = ChapterList(dm.db()).read();
     selectChapterRow(dm, rows, 0);
     return rows;
 }

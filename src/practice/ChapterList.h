@@ -56,6 +56,9 @@ bool hasChildNodes(const QVector<TreeNode>& tree, std::int64_t treeId);
 // any other rebuilds it from that node's chapters and makes its first chapter current (none when it is empty).
 std::optional<QVector<ChapterRow>> clickPracticeNode(DataModule& dm, const TreeNode& node);
 
+// The list kept from the last group click (also from an earlier run), with its first chapter current.
+QVector<ChapterRow> loadStoredChapterList(DataModule& dm);
+
 // Moves the current chapter to a grid row; a row outside the list clears it.
 void selectChapterRow(DataModule& dm, const QVector<ChapterRow>& rows, int row);
 

@@ -56,7 +56,8 @@ std::optional<PracticeCommand> parsePracticeCommand(const QString& url) {
             const qsizetype split = argument.indexOf(u'_');
             if (split >= 0) {
                 const std::optional<std::int64_t> number = decimal(argument.left(split));
-                if (number && *number <= std::numeric_limits<int>::max()) command.itemNumber = static_cast<int>(*number);
+                if (number && *number <= std::numeric_limits<int>::max())
+                    command.itemNumber = static_cast<int>(*number);
                 // Only the second piece is the id: "12_5678_9" names item 5678.
                 QStringView rest = argument.mid(split + 1);
                 const qsizetype end = rest.indexOf(u'_');
@@ -80,9 +81,12 @@ PracticeCommands::PracticeCommands(RecordStore& store, const PracticeChapter& ch
 QString PracticeCommands::elementToRead(const PracticeCommand& command) {
     if (!command.itemId) return {};
     switch (command.kind) {
-        case PracticeCommand::Kind::Collect: return collectButtonId(*command.itemId);
-        case PracticeCommand::Kind::Stat: return verdictId(*command.itemId);
-        default: return {};
+        case PracticeCommand::Kind::Collect:
+            return collectButtonId(*command.itemId);
+        case PracticeCommand::Kind::Stat:
+            return verdictId(*command.itemId);
+        default:
+            return {};
     }
 }
 
@@ -94,13 +98,14 @@ PracticeReaction PracticeCommands::handle(const PracticeCommand& command, const 
     if (!command.itemId) return {true, {}};
     const std::int64_t itemId = *command.itemId;
     switch (command.kind) {
-        case PracticeCommand::Kind::Collect: return collect(itemId, pageValue);
+        case PracticeCommand::Kind::Collect:
+            return collect(itemId, pageValue);
         case PracticeCommand::Kind::Feedback:
         case PracticeCommand::Kind::Notes: {
             m_errorProblemId = QString::number(itemId);
             PracticeStep open;
             open.kind = command.kind == PracticeCommand::Kind::Notes ? PracticeStep::Kind::OpenNotes
-                                                                    : PracticeStep::Kind::OpenFeedback;
+                                                                     : PracticeStep::Kind::OpenFeedback;
             open.context = noteContext(itemId);
             return {true, {open}};
         }

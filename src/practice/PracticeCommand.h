@@ -49,8 +49,8 @@ struct PracticeStep {
         SetValue,      // element, text: the value attribute of a page element (nothing when the page lacks it)
         ColourButton,  // number, mark: the sheet button
         SetCounters,   // counters: Lbl_Result and Lbl_Not_Result, each 131 pixels wide
-        OpenNotes,     // note: a new notes window, modal; afterwards call PracticeCommands::afterNotes
-        OpenFeedback,  // note: a new error-feedback window, modal
+        OpenNotes,     // context: a new notes window, modal; afterwards call PracticeCommands::afterNotes
+        OpenFeedback,  // context: a new error-feedback window, modal
     };
     Kind kind = Kind::ShowMessage;
     QString element;

@@ -28,11 +28,16 @@ struct Tables {
 
 std::optional<Tables> tablesOf(int itemKind) {
     switch (itemKind) {
-        case 1: return Tables{"ICOM_RADIO_LEVEL_TABLE", "ICOM_RADIO_QUESTION_TABLE"};
-        case 2: return Tables{"ICOM_CHECK_LEVEL_TABLE", "ICOM_CHECK_QUESTION_TABLE"};
-        case 3: return Tables{"ICOM_ALL_LEVEL_TABLE", "ICOM_ALL_QUESTION_TABLE"};
-        case 4: return Tables{"ICOM_EXERCISE_LEVEL_TABLE", "ICOM_EXERCISE_QUESTION_TABLE"};
-        default: return std::nullopt;
+        case 1:
+            return Tables{"ICOM_RADIO_LEVEL_TABLE", "ICOM_RADIO_QUESTION_TABLE"};
+        case 2:
+            return Tables{"ICOM_CHECK_LEVEL_TABLE", "ICOM_CHECK_QUESTION_TABLE"};
+        case 3:
+            return Tables{"ICOM_ALL_LEVEL_TABLE", "ICOM_ALL_QUESTION_TABLE"};
+        case 4:
+            return Tables{"ICOM_EXERCISE_LEVEL_TABLE", "ICOM_EXERCISE_QUESTION_TABLE"};
+        default:
+            return std::nullopt;
     }
 }
 
@@ -47,8 +52,9 @@ std::optional<Question> readQuestion(Database& db, const char* table, const QVar
 }
 
 QString questionText(const Question& q) {
-    return QStringLiteral("<span id=problem_%1><p>%2、&nbsp&nbsp%3</p><div  style=\"DISPLAY: none\" value=\"error\" "
-                          "id=\"result_%1\"></div></span>")
+    return QStringLiteral(
+               "<span id=problem_%1><p>%2、&nbsp&nbsp%3</p><div  style=\"DISPLAY: none\" value=\"error\" "
+               "id=\"result_%1\"></div></span>")
         .arg(QString::number(q.levelId), q.levelCode, q.levelValue);
 }
 
@@ -56,11 +62,12 @@ QString questionText(const Question& q) {
 QString optionsText(Database& db, const char* table, std::int64_t levelId, Input input, bool member) {
     if (input == Input::None) return {};
     const QString type = input == Input::Radio ? QStringLiteral("radio") : QStringLiteral("checkbox");
-    const QString pattern =
-        member ? QStringLiteral("<input  style=\"cursor:hand;\" name=\"answer_%1\"  id=\"answer_select_%2\" "
-                                "type=\"%3\" value=\"%4\" />%4、%5</br></br>")
-               : QStringLiteral("<input  style=\"cursor:hand;\"  name=\"answer_%1\"  id=\"answer_select_%2\" "
-                                "type=\"%3\" value=\"%4\" />%4、%5</br></br>");
+    const QString pattern = member ? QStringLiteral(
+                                         "<input  style=\"cursor:hand;\" name=\"answer_%1\"  id=\"answer_select_%2\" "
+                                         "type=\"%3\" value=\"%4\" />%4、%5</br></br>")
+                                   : QStringLiteral(
+                                         "<input  style=\"cursor:hand;\"  name=\"answer_%1\"  id=\"answer_select_%2\" "
+                                         "type=\"%3\" value=\"%4\" />%4、%5</br></br>");
     Statement st = db.prepare(
         QStringLiteral("select * from %1 where LEVEL_ID=? order by QUESTION_CODE").arg(QLatin1String(table)));
     st.bind(1, levelId);
@@ -112,7 +119,8 @@ QString pageText(Database& db, std::int64_t itemId, int itemKind) {
             }
             return {};
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 

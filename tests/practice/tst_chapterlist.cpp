@@ -104,8 +104,9 @@ void TestChapterList::rebuild_failing_keepsPreviousList() {
     ChapterList list(m_dm->db());
     const QString before = describe(list.rebuild(11));
     // The third insert fails, after the list was emptied and two rows were written.
-    m_dm->db().exec(QStringLiteral("create trigger fail_third before insert on tbl_temp_threetree "
-                                   "when new.chapters = '第3章' begin select raise(abort, 'disk full'); end"));
+    m_dm->db().exec(
+        QStringLiteral("create trigger fail_third before insert on tbl_temp_threetree "
+                       "when new.chapters = '第3章' begin select raise(abort, 'disk full'); end"));
     QVERIFY_THROWS_EXCEPTION(DbError, list.rebuild(10));
     QVERIFY(!m_dm->db().inTransaction());
     QCOMPARE(describe(list.read()), before);
@@ -188,7 +189,9 @@ void TestChapterList::open_takesCurrentChapter_nothingOnEmptyGrid() {
 void TestChapterList::list_survivesReopen() {
     const QString built = describe(ChapterList(m_dm->db()).rebuild(10));
     m_dm->reopen();
-    QCOMPARE(describe(ChapterList(m_dm->db()).read()), built);
+    m_dm->currentChapter.reset();
+    QCOMPARE(describe(loadStoredChapterList(*m_dm)), built);
+    QCOMPARE(m_dm->currentChapter->chapters, QStringLiteral("第1章"));
 }
 
 QTEST_GUILESS_MAIN(TestChapterList)

@@ -13,8 +13,9 @@ using namespace examora;
 namespace {
 
 QString question(int id, int code, const QString& value) {
-    return QStringLiteral("<span id=problem_%1><p>%2、&nbsp&nbsp%3</p><div  style=\"DISPLAY: none\" value=\"error\" "
-                          "id=\"result_%1\"></div></span>")
+    return QStringLiteral(
+               "<span id=problem_%1><p>%2、&nbsp&nbsp%3</p><div  style=\"DISPLAY: none\" value=\"error\" "
+               "id=\"result_%1\"></div></span>")
         .arg(id)
         .arg(code)
         .arg(value);
@@ -22,8 +23,9 @@ QString question(int id, int code, const QString& value) {
 
 // An option of a question standing alone (two blanks before the name).
 QString option(int item, int option, const QString& type, const QString& code, const QString& value) {
-    return QStringLiteral("<input  style=\"cursor:hand;\"  name=\"answer_%1\"  id=\"answer_select_%2\" type=\"%3\" "
-                          "value=\"%4\" />%4、%5</br></br>")
+    return QStringLiteral(
+               "<input  style=\"cursor:hand;\"  name=\"answer_%1\"  id=\"answer_select_%2\" type=\"%3\" "
+               "value=\"%4\" />%4、%5</br></br>")
         .arg(item)
         .arg(option)
         .arg(type, code, value);
@@ -31,8 +33,9 @@ QString option(int item, int option, const QString& type, const QString& code, c
 
 // An option of a group member (one blank before the name).
 QString memberOption(int item, int option, const QString& type, const QString& code, const QString& value) {
-    return QStringLiteral("<input  style=\"cursor:hand;\" name=\"answer_%1\"  id=\"answer_select_%2\" type=\"%3\" "
-                          "value=\"%4\" />%4、%5</br></br>")
+    return QStringLiteral(
+               "<input  style=\"cursor:hand;\" name=\"answer_%1\"  id=\"answer_select_%2\" type=\"%3\" "
+               "value=\"%4\" />%4、%5</br></br>")
         .arg(item)
         .arg(option)
         .arg(type, code, value);
@@ -97,10 +100,10 @@ void TestNotesPage::page_exactText_data() {
                option(1, 11, kRadio, QStringLiteral("A"), QStringLiteral("<b>甲</b>")) +
                option(1, 12, kRadio, QStringLiteral("B"), QStringLiteral("乙 %2"));
     QTest::newRow("single choice without options") << 1 << 5 << question(5, 4, QStringLiteral("无选项 %1"));
-    QTest::newRow("multiple choice")
-        << 2 << 2
-        << question(2, 1, QStringLiteral("多选")) + option(2, 21, kBox, QStringLiteral("A"), QStringLiteral("甲")) +
-               option(2, 22, kBox, QStringLiteral("C"), QStringLiteral("丙"));
+    QTest::newRow("multiple choice") << 2 << 2
+                                     << question(2, 1, QStringLiteral("多选")) +
+                                            option(2, 21, kBox, QStringLiteral("A"), QStringLiteral("甲")) +
+                                            option(2, 22, kBox, QStringLiteral("C"), QStringLiteral("丙"));
     QTest::newRow("group member, stem type 0: radio")
         << 3 << 31
         << QStringLiteral("<p>题干零</p>") + question(31, 2, QStringLiteral("成员零")) +
@@ -120,12 +123,13 @@ void TestNotesPage::page_exactText_data() {
         << 3 << 71
         << QStringLiteral("<p></p>") + question(71, 6, QStringLiteral("无题干")) +
                memberOption(71, 710, kRadio, QStringLiteral("A"), QStringLiteral("甲"));
-    QTest::newRow("exercise, single")
-        << 4 << 80 << question(80, 1, QStringLiteral("练单")) + option(80, 800, kRadio, QStringLiteral("A"), QStringLiteral("甲"));
-    QTest::newRow("exercise, multiple")
-        << 4 << 81
-        << question(81, 2, QStringLiteral("练多")) + option(81, 810, kBox, QStringLiteral("A"), QStringLiteral("甲")) +
-               option(81, 811, kBox, QStringLiteral("B"), QStringLiteral("乙"));
+    QTest::newRow("exercise, single") << 4 << 80
+                                      << question(80, 1, QStringLiteral("练单")) +
+                                             option(80, 800, kRadio, QStringLiteral("A"), QStringLiteral("甲"));
+    QTest::newRow("exercise, multiple") << 4 << 81
+                                        << question(81, 2, QStringLiteral("练多")) +
+                                               option(81, 810, kBox, QStringLiteral("A"), QStringLiteral("甲")) +
+                                               option(81, 811, kBox, QStringLiteral("B"), QStringLiteral("乙"));
     QTest::newRow("exercise, shared-stem member: radio")
         << 4 << 83
         << QStringLiteral("<p>练题干</p>") + question(83, 3, QStringLiteral("练成员")) +

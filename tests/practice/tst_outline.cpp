@@ -16,9 +16,9 @@ namespace {
 using Shown = std::optional<QString>;
 
 // "id:parent" per node; the caption is "n<id>".
-QVector<OutlineNode> outlineOf(const QString& spec) {
+QVector<OutlineNode> outlineOf(const QString& listing) {
     QVector<OutlineNode> nodes;
-    for (const QString& n : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString& n : listing.split(u' ', Qt::SkipEmptyParts)) {
         const QStringList p = n.split(u':');
         nodes.push_back({p[0].toDouble(), p[1].toDouble(), 1, QStringLiteral("n") + p[0]});
     }
@@ -52,13 +52,18 @@ private slots:
 void TestOutline::tree_shape_data() {
     QTest::addColumn<QString>("outline");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("children follow their parent in listing order")
-        << "1:0 11:1 2:0 12:1 111:11 21:2" << "n1/0 n11<n1/1 n111<n11/2 n12<n1/1 n2/0 n21<n2/1";
-    QTest::newRow("child listed before its parent") << "11:1 1:0" << "n1/0 n11<n1/1";
-    QTest::newRow("parent naming no node is top-level") << "5:99 6:-1 7:5" << "n5/0 n7<n5/1 n6/0";
-    QTest::newRow("a cycle of parents cannot be shown") << "1:0 2:3 3:2 4:4 5:1" << "n1/0 n5<n1/1";
-    QTest::newRow("real keys") << "1.5:0 2.5:1.5" << "n1.5/0 n2.5<n1.5/1";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("children follow their parent in listing order") << "1:0 11:1 2:0 12:1 111:11 21:2"
+                                                                   << "n1/0 n11<n1/1 n111<n11/2 n12<n1/1 n2/0 n21<n2/1";
+    QTest::newRow("child listed before its parent") << "11:1 1:0"
+                                                    << "n1/0 n11<n1/1";
+    QTest::newRow("parent naming no node is top-level") << "5:99 6:-1 7:5"
+                                                        << "n5/0 n7<n5/1 n6/0";
+    QTest::newRow("a cycle of parents cannot be shown") << "1:0 2:3 3:2 4:4 5:1"
+                                                        << "n1/0 n5<n1/1";
+    QTest::newRow("real keys") << "1.5:0 2.5:1.5"
+                               << "n1.5/0 n2.5<n1.5/1";
 }
 
 void TestOutline::tree_shape() {
@@ -79,10 +84,18 @@ void TestOutline::opening_collapseAndSelect_data() {
     QTest::addColumn<QString>("outline");
     QTest::addColumn<QString>("collapse");
     QTest::addColumn<QString>("select");  // caption, empty for none
-    QTest::newRow("empty outline selects nothing") << "" << "" << "";
-    QTest::newRow("single node is selected itself") << "1:0" << "n1" << "n1";
-    QTest::newRow("second in display order") << "1:0 2:0 11:1" << "n1 n11" << "n11";
-    QTest::newRow("two roots") << "1:0 2:0" << "n1 n2" << "n2";
+    QTest::newRow("empty outline selects nothing") << ""
+                                                   << ""
+                                                   << "";
+    QTest::newRow("single node is selected itself") << "1:0"
+                                                    << "n1"
+                                                    << "n1";
+    QTest::newRow("second in display order") << "1:0 2:0 11:1"
+                                             << "n1 n11"
+                                             << "n11";
+    QTest::newRow("two roots") << "1:0 2:0"
+                               << "n1 n2"
+                               << "n2";
 }
 
 void TestOutline::opening_collapseAndSelect() {

@@ -21,14 +21,20 @@ QString describe(const QVector<PracticeStep>& steps) {
     QStringList out;
     for (const PracticeStep& s : steps) {
         switch (s.kind) {
-            case Step::ShowMessage: out << QStringLiteral("msg:") + s.text; break;
-            case Step::SetValue: out << QStringLiteral("set:%1=%2").arg(s.element, s.text); break;
+            case Step::ShowMessage:
+                out << QStringLiteral("msg:") + s.text;
+                break;
+            case Step::SetValue:
+                out << QStringLiteral("set:%1=%2").arg(s.element, s.text);
+                break;
             case Step::ColourButton:
                 out << QStringLiteral("colour:%1=%2")
                            .arg(s.element)
                            .arg(QChar(s.mark == PracticeSheetState::Mark::Right ? u'g' : u'r'));
                 break;
-            case Step::SetCounters: out << QStringLiteral("count:%1/%2").arg(s.counters.done, s.counters.notDone); break;
+            case Step::SetCounters:
+                out << QStringLiteral("count:%1/%2").arg(s.counters.done, s.counters.notDone);
+                break;
             case Step::OpenNotes:
             case Step::OpenFeedback:
                 out << QStringLiteral("%1:%2/%3/%4")
@@ -97,8 +103,8 @@ void TestPracticeCommand::parse_data() {
     QTest::newRow("anchor jump") << "about:blank#point_3" << -1 << "" << qint64(-1) << -1;
     QTest::newRow("anchor jump under a folder named notes")
         << "file:///home/u/notes/statistics/#point_3" << -1 << "" << qint64(-1) << -1;
-    QTest::newRow("a link that merely contains a prefix") << "http://www.example.com/stat1_2/" << -1 << ""
-                                                          << qint64(-1) << -1;
+    QTest::newRow("a link that merely contains a prefix")
+        << "http://www.example.com/stat1_2/" << -1 << "" << qint64(-1) << -1;
     QTest::newRow("exam command is not ours") << "http://scbt_12/" << -1 << "" << qint64(-1) << -1;
 }
 
@@ -171,8 +177,9 @@ void TestPracticeCommand::collect_failingStore_reportsNoSuccess() {
     const PracticeCommand collect = *parsePracticeCommand(QStringLiteral("http://ctfk7/"));
     commands.handle(collect, QStringLiteral("收藏本题"));
     // Pruning the path fails after the records were deleted: the deletion is undone and no success is reported.
-    m_db.exec(QStringLiteral("create trigger no_prune before delete on COLLECT_TREE "
-                             "begin select raise(abort, 'disk I/O error'); end"));
+    m_db.exec(
+        QStringLiteral("create trigger no_prune before delete on COLLECT_TREE "
+                       "begin select raise(abort, 'disk I/O error'); end"));
     QVERIFY_THROWS_EXCEPTION(DbError, commands.handle(collect, QStringLiteral("取消收藏")));
     QCOMPARE(store.countRecords(Collection, 7), 1);
     QCOMPARE(store.listPathNodes(Collection).size(), 3);
@@ -210,19 +217,17 @@ void TestPracticeCommand::stat_coloursAndRecounts_data() {
     QTest::addColumn<QStringList>("urls");      // one command per answer
     QTest::addColumn<QStringList>("verdicts");  // the page's result_<id> per answer; "-" for no element
     QTest::addColumn<QString>("lastSteps");
-    QTest::newRow("right on a fresh sheet of 10")
-        << QStringList{"http://stat3_33/"} << QStringList{"right"} << "colour:Dy_panel3=g count:已完成：1题/未完成：9题";
+    QTest::newRow("right on a fresh sheet of 10") << QStringList{"http://stat3_33/"} << QStringList{"right"}
+                                                  << "colour:Dy_panel3=g count:已完成：1题/未完成：9题";
     QTest::newRow("changed to wrong: counters unchanged")
         << QStringList{"http://stat3_33/", "http://stat3_33/"} << QStringList{"right", "error"}
         << "colour:Dy_panel3=r count:已完成：1题/未完成：9题";
     QTest::newRow("multiple choice red then green, counted once")
         << QStringList{"http://stat2_22/", "http://stat2_22/"} << QStringList{"error", "right"}
         << "colour:Dy_panel2=g count:已完成：1题/未完成：9题";
-    QTest::newRow("no verdict element: recount only")
-        << QStringList{"http://stat3_33/", "http://stat4_44/"} << QStringList{"right", "-"}
-        << "count:已完成：1题/未完成：9题";
-    QTest::newRow("number above the sheet: nothing")
-        << QStringList{"http://stat11_99/"} << QStringList{"right"} << "";
+    QTest::newRow("no verdict element: recount only") << QStringList{"http://stat3_33/", "http://stat4_44/"}
+                                                      << QStringList{"right", "-"} << "count:已完成：1题/未完成：9题";
+    QTest::newRow("number above the sheet: nothing") << QStringList{"http://stat11_99/"} << QStringList{"right"} << "";
     QTest::newRow("number 0: nothing") << QStringList{"http://stat0_99/"} << QStringList{"right"} << "";
     QTest::newRow("no id: nothing") << QStringList{"http://stat3/"} << QStringList{"right"} << "";
 }

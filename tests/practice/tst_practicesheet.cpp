@@ -101,15 +101,30 @@ void TestPracticeSheet::state_answersColourAndCount_data() {
     QTest::addColumn<QString>("marks");    // mark per button: . not answered, g right, r wrong
     QTest::addColumn<QString>("done");
     QTest::addColumn<QString>("notDone");
-    QTest::newRow("right on a fresh sheet") << 10 << "3:right" << "..g......." << "已完成：1题" << "未完成：9题";
-    QTest::newRow("changed to wrong, counted once")
-        << 10 << "3:right 3:error" << "..r......." << "已完成：1题" << "未完成：9题";
-    QTest::newRow("multiple choice: red, then green")
-        << 4 << "2:error 2:right" << ".g.." << "已完成：1题" << "未完成：3题";
-    QTest::newRow("no verdict leaves the button") << 4 << "2:right 2:none 3:" << ".g.." << "已完成：1题"
+    QTest::newRow("right on a fresh sheet") << 10 << "3:right"
+                                            << "..g......."
+                                            << "已完成：1题"
+                                            << "未完成：9题";
+    QTest::newRow("changed to wrong, counted once") << 10 << "3:right 3:error"
+                                                    << "..r......."
+                                                    << "已完成：1题"
+                                                    << "未完成：9题";
+    QTest::newRow("multiple choice: red, then green") << 4 << "2:error 2:right"
+                                                      << ".g.."
+                                                      << "已完成：1题"
+                                                      << "未完成：3题";
+    QTest::newRow("no verdict leaves the button") << 4 << "2:right 2:none 3:"
+                                                  << ".g.."
+                                                  << "已完成：1题"
                                                   << "未完成：3题";
-    QTest::newRow("verdicts are exact") << 4 << "1:Right 2:ERROR" << "...." << "已完成：0题" << "未完成：4题";
-    QTest::newRow("all answered") << 3 << "1:right 2:error 3:right" << "grg" << "已完成：3题" << "未完成：0题";
+    QTest::newRow("verdicts are exact") << 4 << "1:Right 2:ERROR"
+                                        << "...."
+                                        << "已完成：0题"
+                                        << "未完成：4题";
+    QTest::newRow("all answered") << 3 << "1:right 2:error 3:right"
+                                  << "grg"
+                                  << "已完成：3题"
+                                  << "未完成：0题";
 }
 
 void TestPracticeSheet::state_answersColourAndCount() {
