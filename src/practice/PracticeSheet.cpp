@@ -1,0 +1,70 @@
+#include "PracticeSheet.h"
+
+#include <algorithm>
+
+namespace examora::practice {
+
+PracticeSheetRows practiceSheetRows(int total) {
+    // Tuned by hand per range so that the sheet's rows fill the scroll area about evenly.
+    if (total <= 20) return {111, total + 15};
+    if (total <= 30) return {110, total + 5};
+    if (total <= 50) return {110, total};
+    if (total <= 60) return {110, total - 20};
+    if (total <= 70) return {110, total - 30};
+    if (total <= 80) return {110, total - 40};
+    if (total <= 90) return {115, total - 55};
+    if (total <= 100) return {120, total - 60};
+    if (total <= 110) return {110, total - 70};
+    return {110, total - 90};
+}
+
+QString practiceSheetButtonName(int number) { return QStringLiteral("Dy_panel%1").arg(number); }
+
+QVector<PracticeSheetButton> practiceSheetButtons(int total) {
+    QVector<PracticeSheetButton> buttons;
+    if (total <= 0) return buttons;
+    const PracticeSheetRows rows = practiceSheetRows(total);
+    buttons.reserve(total);
+    for (int n = 1; n <= total; ++n) {
+        const int left = 10 + 30 * ((n - 1) % 6);
+        const int top = rows.firstTop + ((n - 1) / 6) * rows.pitch;
+        buttons.push_back({n, practiceSheetButtonName(n), QString::number(n), QRect(left, top, 27, 27)});
+    }
+    return buttons;
+}
+
+QString jumpToQuestionScript(const QString& buttonCaption) {
+    return QStringLiteral("function showpoint(){document.location.href = '#point_%1';}showpoint();").arg(buttonCaption);
+}
+
+PracticeSheetState::PracticeSheetState(int total) : m_total(std::max(total, 0)), m_marks(m_total, Mark::NotAnswered) {}
+
+PracticeSheetState::Mark PracticeSheetState::mark(int number) const {
+    if (number < 1 || number > m_total) return Mark::NotAnswered;
+    return m_marks[number - 1];
+}
+
+int PracticeSheetState::notDone() const {
+    return static_cast<int>(std::count(m_marks.cbegin(), m_marks.cend(), Mark::NotAnswered));
+}
+
+bool PracticeSheetState::applyVerdict(int number, const QString& verdict) {
+    if (number < 1 || number > m_total) return false;
+    if (verdict == QLatin1String("right"))
+        m_marks[number - 1] = Mark::Right;
+    else if (verdict == QLatin1String("error"))
+        m_marks[number - 1] = Mark::Wrong;
+    return true;
+}
+
+PracticeCounters PracticeSheetState::initialCounters() const {
+    return {QStringLiteral("已完成： 0 题"), QStringLiteral("未完成：%1题").arg(m_total),
+            QStringLiteral("共    计：%1题").arg(m_total)};
+}
+
+PracticeCounters PracticeSheetState::counters() const {
+    return {QStringLiteral("已完成：%1题").arg(done()), QStringLiteral("未完成：%1题").arg(notDone()),
+            QStringLiteral("共    计：%1题").arg(m_total)};
+}
+
+}  // namespace examora::practice

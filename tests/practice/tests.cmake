@@ -1,0 +1,5 @@
+examora_test(tst_chapterlist SOURCES practice/tst_chapterlist.cpp LIBS examora_core)
+examora_test(tst_outline SOURCES practice/tst_outline.cpp LIBS examora_core)
+examora_test(tst_practicesheet SOURCES practice/tst_practicesheet.cpp LIBS examora_core)
+examora_test(tst_practicecommand SOURCES practice/tst_practicecommand.cpp LIBS examora_core)
+examora_test(tst_notespage SOURCES practice/tst_notespage.cpp LIBS examora_core)

@@ -1,0 +1,275 @@
+// The practice window's page commands through its one dispatcher: which navigations are commands, and what
+// collecting, uncollecting, notes, error feedback and answers lead to, in the order the window carries it out.
+
+#include "TestSupport.h"
+#include "practice/PracticeCommand.h"
+#include "store/BankSchema.h"
+#include "store/RecordStore.h"
+
+#include <QtTest>
+
+using namespace examora;
+using namespace examora::practice;
+using Kind = PracticeCommand::Kind;
+using Step = PracticeStep::Kind;
+
+namespace {
+
+// The steps as text, one per step: "msg:…", "set:element=…", "colour:n=g|r", "count:done/notDone",
+// "notes:item/kind/chapter", "feedback:item/kind/chapter".
+QString describe(const QVector<PracticeStep>& steps) {
+    QStringList out;
+    for (const PracticeStep& s : steps) {
+        switch (s.kind) {
+            case Step::ShowMessage:
+                out << QStringLiteral("msg:") + s.text;
+                break;
+            case Step::SetValue:
+                out << QStringLiteral("set:%1=%2").arg(s.element, s.text);
+                break;
+            case Step::ColourButton:
+                out << QStringLiteral("colour:%1=%2")
+                           .arg(s.element)
+                           .arg(QChar(s.mark == PracticeSheetState::Mark::Right ? u'g' : u'r'));
+                break;
+            case Step::SetCounters:
+                out << QStringLiteral("count:%1/%2").arg(s.counters.done, s.counters.notDone);
+                break;
+            case Step::OpenNotes:
+            case Step::OpenFeedback:
+                out << QStringLiteral("%1:%2/%3/%4")
+                           .arg(s.kind == Step::OpenNotes ? QStringLiteral("notes") : QStringLiteral("feedback"))
+                           .arg(s.context.itemId)
+                           .arg(s.context.itemKind)
+                           .arg(s.context.chapterId);
+                break;
+        }
+    }
+    return out.join(u' ');
+}
+
+}  // namespace
+
+class TestPracticeCommand : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void parse_data();
+    void parse();
+    void collect_thenUncollect();
+    void collect_exerciseChapter_takesChapterKind();
+    void collect_missingOrUnknownCaption_doesNothing_data();
+    void collect_missingOrUnknownCaption_doesNothing();
+    void collect_failingStore_reportsNoSuccess();
+    void notesAndFeedback_openWithWindowChapter();
+    void stat_coloursAndRecounts_data();
+    void stat_coloursAndRecounts();
+    void navigate_readsPageAndPassesThrough();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    Database m_db;
+    const PracticeChapter m_single{100, 1, 10, QStringLiteral("第一节")};
+};
+
+void TestPracticeCommand::init() {
+    m_db.close();
+    m_tmp = std::make_unique<QTemporaryDir>();
+    bank::open(m_db, test::makeEmptyBank(m_tmp->path()));
+    // Root 1 > group 10 > chapters 100 (single choice, ten questions) and 101 (exercise).
+    m_db.exec(QStringLiteral(R"(
+        insert into ICOM_QUESTION_TREE_TABLE values (1, -1, '基础知识', null, 1, 1), (10, 1, '药理学', null, 1, 1),
+          (100, 10, '第一节', 1, 1, 1), (101, 10, '练习', 4, 2, 1);
+    )"));
+}
+
+void TestPracticeCommand::parse_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<int>("kind");  // -1: not a command
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<qint64>("itemId");  // -1: none
+    QTest::addColumn<int>("number");     // -1: none
+    QTest::newRow("collect") << "http://ctfk1234/" << int(Kind::Collect) << "1234" << qint64(1234) << -1;
+    QTest::newRow("feedback") << "http://ctsc77/" << int(Kind::Feedback) << "77" << qint64(77) << -1;
+    QTest::newRow("notes") << "http://note5/" << int(Kind::Notes) << "5" << qint64(5) << -1;
+    QTest::newRow("stat") << "http://stat12_5678/" << int(Kind::Stat) << "12_5678" << qint64(5678) << 12;
+    QTest::newRow("stat, extra piece ignored") << "http://stat3_9_1/" << int(Kind::Stat) << "3_9_1" << qint64(9) << 3;
+    QTest::newRow("without the trailing slash") << "http://ctfk42" << int(Kind::Collect) << "42" << qint64(42) << -1;
+    QTest::newRow("malformed id: a command that names no item")
+        << "http://ctfk12a/" << int(Kind::Collect) << "12a" << qint64(-1) << -1;
+    QTest::newRow("stat without id") << "http://stat4/" << int(Kind::Stat) << "4" << qint64(-1) << -1;
+    QTest::newRow("stat with a bad number") << "http://statx_9/" << int(Kind::Stat) << "x_9" << qint64(9) << -1;
+    QTest::newRow("page load") << "about:blank" << -1 << "" << qint64(-1) << -1;
+    QTest::newRow("anchor jump") << "about:blank#point_3" << -1 << "" << qint64(-1) << -1;
+    QTest::newRow("anchor jump under a folder named notes")
+        << "file:///home/u/notes/statistics/#point_3" << -1 << "" << qint64(-1) << -1;
+    QTest::newRow("a link that merely contains a prefix")
+        << "http://www.example.com/stat1_2/" << -1 << "" << qint64(-1) << -1;
+    QTest::newRow("exam command is not ours") << "http://scbt_12/" << -1 << "" << qint64(-1) << -1;
+}
+
+void TestPracticeCommand::parse() {
+    QFETCH(QString, url);
+    QFETCH(int, kind);
+    const std::optional<PracticeCommand> c = parsePracticeCommand(url);
+    QCOMPARE(c.has_value(), kind >= 0);
+    if (!c) return;
+    QCOMPARE(int(c->kind), kind);
+    QTEST(c->argument, "argument");
+    QFETCH(qint64, itemId);
+    QCOMPARE(qint64(c->itemId.value_or(-1)), itemId);
+    QTEST(c->itemNumber.value_or(-1), "number");
+}
+
+void TestPracticeCommand::collect_thenUncollect() {
+    RecordStore store(m_db);
+    PracticeCommands commands(store, m_single);
+    const PracticeCommand collect = *parsePracticeCommand(QStringLiteral("http://ctfk7/"));
+    QCOMPARE(PracticeCommands::elementToRead(collect), QStringLiteral("scbt_7"));
+
+    PracticeReaction r = commands.handle(collect, QStringLiteral("收藏本题"));
+    QVERIFY(r.cancel);
+    QCOMPARE(describe(r.steps), QStringLiteral("set:scbt_7=取消收藏 msg:收藏成功"));
+    QCOMPARE(store.countRecords(Collection, 7, 1), 1);
+    QCOMPARE(store.listPathNodes(Collection).size(), 3);
+
+    r = commands.handle(collect, QStringLiteral("取消收藏"));
+    QCOMPARE(describe(r.steps), QStringLiteral("msg:取消收藏成功！ set:scbt_7=收藏本题"));
+    QCOMPARE(store.countRecords(Collection, 7), 0);
+    QVERIFY(store.listPathNodes(Collection).isEmpty());
+}
+
+void TestPracticeCommand::collect_exerciseChapter_takesChapterKind() {
+    RecordStore store(m_db);
+    PracticeCommands commands(store, {101, 4, 3, QStringLiteral("练习")});
+    commands.handle(*parsePracticeCommand(QStringLiteral("http://ctfk9/")), QStringLiteral("收藏本题"));
+    QCOMPARE(store.countRecords(Collection, 9, 4), 1);
+    QCOMPARE(m_db.scalar(QStringLiteral("select TREE_ID from tbl_collect where LEVEL_ID=9")).toLongLong(), 101);
+}
+
+void TestPracticeCommand::collect_missingOrUnknownCaption_doesNothing_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("buttonPresent");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("no button on the page") << "http://ctfk7/" << false << "";
+    QTest::newRow("unknown caption") << "http://ctfk7/" << true << "收藏";
+    QTest::newRow("empty caption") << "http://ctfk7/" << true << "";
+    QTest::newRow("malformed id") << "http://ctfk7x/" << true << "收藏本题";
+}
+
+void TestPracticeCommand::collect_missingOrUnknownCaption_doesNothing() {
+    QFETCH(QString, url);
+    QFETCH(bool, buttonPresent);
+    QFETCH(QString, caption);
+    RecordStore store(m_db);
+    store.addCollection(7, 1, 100);
+    PracticeCommands commands(store, m_single);
+    const PracticeReaction r =
+        commands.handle(*parsePracticeCommand(url), buttonPresent ? std::optional<QString>(caption) : std::nullopt);
+    QVERIFY(r.cancel);
+    QVERIFY(r.steps.isEmpty());
+    QCOMPARE(store.countRecords(Collection, 7), 1);
+}
+
+void TestPracticeCommand::collect_failingStore_reportsNoSuccess() {
+    RecordStore store(m_db);
+    PracticeCommands commands(store, m_single);
+    const PracticeCommand collect = *parsePracticeCommand(QStringLiteral("http://ctfk7/"));
+    commands.handle(collect, QStringLiteral("收藏本题"));
+    // Pruning the path fails after the records were deleted: the deletion is undone and no success is reported.
+    m_db.exec(
+        QStringLiteral("create trigger no_prune before delete on COLLECT_TREE "
+                       "begin select raise(abort, 'disk I/O error'); end"));
+    QVERIFY_THROWS_EXCEPTION(DbError, commands.handle(collect, QStringLiteral("取消收藏")));
+    QCOMPARE(store.countRecords(Collection, 7), 1);
+    QCOMPARE(store.listPathNodes(Collection).size(), 3);
+    QVERIFY(!m_db.inTransaction());
+}
+
+void TestPracticeCommand::notesAndFeedback_openWithWindowChapter() {
+    RecordStore store(m_db);
+    PracticeCommands commands(store, m_single);
+    QVERIFY(commands.errorProblemId().isEmpty());
+
+    const PracticeCommand notes = *parsePracticeCommand(QStringLiteral("http://note7/"));
+    QVERIFY(PracticeCommands::elementToRead(notes).isEmpty());
+    PracticeReaction r = commands.handle(notes);
+    QVERIFY(r.cancel);
+    QCOMPARE(describe(r.steps), QStringLiteral("notes:7/1/100"));
+    QCOMPARE(commands.errorProblemId(), QStringLiteral("7"));
+    // Closed without saving: the caption stays "添加笔记"; after a save it reads "查看笔记".
+    QCOMPARE(describe({commands.afterNotes(7)}), QStringLiteral("set:notes_7=添加笔记"));
+    notes::save(store, r.steps[0].context, QStringLiteral("记住"));
+    QCOMPARE(describe({commands.afterNotes(7)}), QStringLiteral("set:notes_7=查看笔记"));
+
+    r = commands.handle(*parsePracticeCommand(QStringLiteral("http://ctsc8/")));
+    QCOMPARE(describe(r.steps), QStringLiteral("feedback:8/1/100"));
+    QCOMPARE(commands.errorProblemId(), QStringLiteral("8"));
+
+    // A command that names no item opens nothing and keeps the last id.
+    r = commands.handle(*parsePracticeCommand(QStringLiteral("http://ctscabc/")));
+    QVERIFY(r.cancel);
+    QVERIFY(r.steps.isEmpty());
+    QCOMPARE(commands.errorProblemId(), QStringLiteral("8"));
+}
+
+void TestPracticeCommand::stat_coloursAndRecounts_data() {
+    QTest::addColumn<QStringList>("urls");      // one command per answer
+    QTest::addColumn<QStringList>("verdicts");  // the page's result_<id> per answer; "-" for no element
+    QTest::addColumn<QString>("lastSteps");
+    QTest::newRow("right on a fresh sheet of 10") << QStringList{"http://stat3_33/"} << QStringList{"right"}
+                                                  << "colour:Dy_panel3=g count:已完成：1题/未完成：9题";
+    QTest::newRow("changed to wrong: counters unchanged")
+        << QStringList{"http://stat3_33/", "http://stat3_33/"} << QStringList{"right", "error"}
+        << "colour:Dy_panel3=r count:已完成：1题/未完成：9题";
+    QTest::newRow("multiple choice red then green, counted once")
+        << QStringList{"http://stat2_22/", "http://stat2_22/"} << QStringList{"error", "right"}
+        << "colour:Dy_panel2=g count:已完成：1题/未完成：9题";
+    QTest::newRow("no verdict element: recount only") << QStringList{"http://stat3_33/", "http://stat4_44/"}
+                                                      << QStringList{"right", "-"} << "count:已完成：1题/未完成：9题";
+    QTest::newRow("number above the sheet: nothing") << QStringList{"http://stat11_99/"} << QStringList{"right"} << "";
+    QTest::newRow("number 0: nothing") << QStringList{"http://stat0_99/"} << QStringList{"right"} << "";
+    QTest::newRow("no id: nothing") << QStringList{"http://stat3/"} << QStringList{"right"} << "";
+}
+
+void TestPracticeCommand::stat_coloursAndRecounts() {
+    QFETCH(QStringList, urls);
+    QFETCH(QStringList, verdicts);
+    RecordStore store(m_db);
+    PracticeCommands commands(store, m_single);
+    PracticeReaction r;
+    for (int i = 0; i < urls.size(); ++i) {
+        const PracticeCommand c = *parsePracticeCommand(urls[i]);
+        r = commands.handle(c, verdicts[i] == u'-' ? std::nullopt : std::optional<QString>(verdicts[i]));
+        QVERIFY(r.cancel);
+    }
+    QTEST(describe(r.steps), "lastSteps");
+    QCOMPARE(commands.sheet().total(), 10);
+}
+
+void TestPracticeCommand::navigate_readsPageAndPassesThrough() {
+    RecordStore store(m_db);
+    PracticeCommands commands(store, m_single);
+    QStringList asked;
+    auto page = [&](const QString& element) -> std::optional<QString> {
+        asked << element;
+        if (element == u"result_5") return QStringLiteral("right");
+        if (element == u"scbt_5") return QStringLiteral("收藏本题");
+        return std::nullopt;
+    };
+    for (const char* url : {"about:blank", "about:blank#point_3", "file:///opt/app/#point_3"}) {
+        const PracticeReaction r = commands.navigate(QString::fromLatin1(url), page);
+        QVERIFY(!r.cancel);
+        QVERIFY(r.steps.isEmpty());
+    }
+    QVERIFY(asked.isEmpty());
+    QCOMPARE(describe(commands.navigate(QStringLiteral("http://stat1_5/"), page).steps),
+             QStringLiteral("colour:Dy_panel1=g count:已完成：1题/未完成：9题"));
+    QCOMPARE(describe(commands.navigate(QStringLiteral("http://ctfk5/"), page).steps),
+             QStringLiteral("set:scbt_5=取消收藏 msg:收藏成功"));
+    QVERIFY(commands.navigate(QStringLiteral("http://note5/"), page).cancel);
+    QCOMPARE(asked, (QStringList{QStringLiteral("result_5"), QStringLiteral("scbt_5")}));
+}
+
+QTEST_GUILESS_MAIN(TestPracticeCommand)
+#include "tst_practicecommand.moc"
