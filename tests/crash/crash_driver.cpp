@@ -1,0 +1,95 @@
+// Performs the program's writes on an application folder's bank, round after round, through the same code
+// the windows use, and reports each one on stdout: "begin <op>" before it and "done <op> <what>" once it has
+// returned. The crash test kills it at random moments and checks that every completed write survived.
+// usage: crash_driver APP_FOLDER SEED
+
+#include "exam/AnswerRecorder.h"
+#include "exam/PaperAssembler.h"
+#include "exam/PaperScorer.h"
+#include "maint/BankBackup.h"
+#include "practice/ChapterList.h"
+#include "store/DataModule.h"
+#include "store/RecordStore.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+#include <cstdio>
+#include <vector>
+
+using namespace examora;
+
+namespace {
+
+void say(const QString& line) {
+    const QByteArray b = (line + QLatin1Char('\n')).toUtf8();
+    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    if (argc < 3) return 2;
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QRandomGenerator rng(static_cast<quint32>(QByteArray(argv[2]).toUInt()));
+    DataModule data(folder);
+    data.create();
+    Database& db = data.db();
+
+    std::vector<std::pair<qint64, qint64>> items;  // single-choice items and their chapters
+    {
+        Statement st = db.prepare(QStringLiteral("select LEVEL_ID, TREE_ID from ICOM_RADIO_LEVEL_TABLE order by LEVEL_ID"));
+        while (st.next()) items.emplace_back(st.int64(0), st.int64(1));
+    }
+    std::vector<qint64> groups;
+    {
+        Statement st = db.prepare(QStringLiteral("select TREE_ID from ICOM_QUESTION_TREE_TABLE where ICO_TREE_ID in "
+                                                 "(select TREE_ID from ICOM_QUESTION_TREE_TABLE where ICO_TREE_ID=-1)"));
+        while (st.next()) groups.push_back(st.int64(0));
+    }
+    const QString backup = folder + QStringLiteral("backup/Ql_Data_bak.db3");
+    for (int round = 0;; ++round) {
+        const auto [item, chapter] = items[static_cast<size_t>(round) % items.size()];
+        RecordStore store(db);
+
+        say(QStringLiteral("begin collect"));
+        if (store.countRecords(Collection, item) == 0) store.addCollection(item, 1, chapter);
+        say(QStringLiteral("done collect %1").arg(item));
+
+        const QString note = QStringLiteral("第%1轮笔记 'q' \"dq\" <b>%2</b>").arg(round).arg(rng.generate());
+        say(QStringLiteral("begin note"));
+        store.saveNote(item, 1, chapter, note);
+        say(QStringLiteral("done note %1 %2").arg(item).arg(QString::fromLatin1(note.toUtf8().toBase64())));
+
+        const qint64 group = groups[static_cast<size_t>(round) % groups.size()];
+        say(QStringLiteral("begin rebuild"));
+        const int chapters = static_cast<int>(practice::ChapterList(db).rebuild(group).size());
+        say(QStringLiteral("done rebuild %1 %2").arg(group).arg(chapters));
+
+        const auto title = round % 2 ? exam::TitleLevel::FullSenior : exam::TitleLevel::DeputySenior;
+        say(QStringLiteral("begin assemble"));
+        exam::PaperAssembler(db).assemblePaper(title);
+        say(QStringLiteral("done assemble %1").arg(int(title)));
+
+        for (int position = 1; position <= 12; ++position) {
+            const QString verdict = position % 3 ? QStringLiteral("right") : QStringLiteral("error");
+            say(QStringLiteral("begin answer"));
+            exam::recordAnswer(db, position, verdict, QStringLiteral("A"));
+            say(QStringLiteral("done answer %1 %2").arg(position).arg(exam::answerStateOf(verdict)));
+        }
+
+        say(QStringLiteral("begin submit"));
+        const int sections = static_cast<int>(exam::scorePaper(db, title).size());
+        say(QStringLiteral("done submit %1").arg(sections));
+
+        say(QStringLiteral("begin backup"));
+        maint::backupBank(data.bankPath(), backup);
+        say(QStringLiteral("done backup"));
+
+        say(QStringLiteral("begin restore"));
+        maint::restoreBank(data, backup);
+        say(QStringLiteral("done restore"));
+    }
+}

@@ -1,0 +1,5 @@
+add_executable(crash_driver ${CMAKE_CURRENT_LIST_DIR}/crash_driver.cpp)
+target_link_libraries(crash_driver PRIVATE examora_core)
+examora_test(tst_crash SOURCES crash/tst_crash.cpp LIBS examora_core)
+target_compile_definitions(tst_crash PRIVATE EXAMORA_CRASH_DRIVER="$<TARGET_FILE:crash_driver>")
+add_dependencies(tst_crash crash_driver app_folder)

@@ -1,0 +1,124 @@
+// Killing the program's writes for real: a driver that performs them through the program's own code is killed
+// with SIGKILL at 50 seeded random moments. After each kill the bank must open with the key, pass the
+// integrity check, hold every write that had completed, and start normally.
+
+#include "TestSupport.h"
+#include "maint/BankBackup.h"
+#include "store/BankSchema.h"
+#include "store/DataModule.h"
+#include "store/RecordStore.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <csignal>
+#include <map>
+
+using namespace examora;
+
+class TestCrash : public QObject {
+    Q_OBJECT
+private slots:
+    void killedAnywhere_losesNoCompletedWrite();
+};
+
+void TestCrash::killedAnywhere_losesNoCompletedWrite() {
+    QTemporaryDir tmp;
+    const QString folder = test::makeAppFolder(tmp, test::sampleBank());
+    QDir().mkpath(folder + QStringLiteral("backup"));
+    QRandomGenerator rng(20261212);
+    std::map<QString, int> killedDuring;
+    int completedWrites = 0;
+
+    for (int run = 0; run < 50; ++run) {
+        QProcess driver;
+        driver.start(QStringLiteral(EXAMORA_CRASH_DRIVER), {folder, QString::number(run + 1)});
+        QVERIFY(driver.waitForStarted());
+        const int delay = rng.bounded(40, 1500);
+        QTest::qWait(delay);
+        ::kill(static_cast<pid_t>(driver.processId()), SIGKILL);
+        QVERIFY(driver.waitForFinished(10000));
+        const QStringList lines = QString::fromUtf8(driver.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+
+        // What completed, and what was under way when the kill came.
+        QString inFlight;
+        std::map<qint64, QString> notes;
+        QList<qint64> collected;
+        std::map<int, int> answers;  // position -> IF_TRUE, since the last completed paper
+        QStringList rebuilt, submitted;
+        bool paperDone = false, backupDone = false;
+        for (const QString& line : lines) {
+            const QStringList f = line.split(QLatin1Char(' '));
+            if (f[0] == QLatin1String("begin")) { inFlight = f[1]; continue; }
+            inFlight.clear();
+            ++completedWrites;
+            const QString op = f[1];
+            if (op == QLatin1String("collect")) collected << f[2].toLongLong();
+            else if (op == QLatin1String("note")) notes[f[2].toLongLong()] = QString::fromUtf8(QByteArray::fromBase64(f[3].toLatin1()));
+            else if (op == QLatin1String("rebuild")) rebuilt = f.mid(2);
+            else if (op == QLatin1String("assemble")) { answers.clear(); submitted.clear(); paperDone = true; }
+            else if (op == QLatin1String("answer")) answers[f[2].toInt()] = f[3].toInt();
+            else if (op == QLatin1String("submit")) submitted = f.mid(2);
+            else if (op == QLatin1String("backup")) backupDone = true;
+        }
+        killedDuring[inFlight.isEmpty() ? QStringLiteral("(between writes)") : inFlight]++;
+        const QString where = QStringLiteral("run %1, killed after %2 ms during %3").arg(run).arg(delay).arg(inFlight);
+
+        // The program starts normally: the bank opens with the key and its start-up queries run.
+        DataModule data(folder);
+        try {
+            data.create();
+        } catch (const DbError& e) {
+            QFAIL(qPrintable(where + QStringLiteral(": ") + e.message()));
+        }
+        Database& db = data.db();
+        QVERIFY2(db.scalar(QStringLiteral("pragma integrity_check")).toString() == QLatin1String("ok"), qPrintable(where));
+
+        RecordStore store(db);
+        for (qint64 item : collected)
+            QVERIFY2(store.countRecords(Collection, item) == 1, qPrintable(where + QStringLiteral(": collection lost")));
+        for (const auto& [item, text] : notes)
+            if (inFlight != QLatin1String("note")) QVERIFY2(store.loadNote(item) == text, qPrintable(where + QStringLiteral(": note lost")));
+
+        // The chapter list is always one whole group's list.
+        const int listed = db.scalar(QStringLiteral("select count(*) from tbl_temp_threetree")).toInt();
+        const int parents = db.scalar(QStringLiteral("select count(distinct t.ICO_TREE_ID) from tbl_temp_threetree l join "
+                                                     "ICOM_QUESTION_TREE_TABLE t on t.TREE_ID = l.TREE_ID")).toInt();
+        QVERIFY2(listed == 0 || parents == 1, qPrintable(where + QStringLiteral(": mixed chapter list")));
+        if (!rebuilt.isEmpty() && inFlight != QLatin1String("rebuild"))
+            QVERIFY2(listed == rebuilt[1].toInt(), qPrintable(where + QStringLiteral(": chapter list lost")));
+
+        // The paper is whole: positions 1..N without a gap, every question with its options.
+        const int questions = db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine where level_type <>3 and level_type <>7")).toInt();
+        const int lastPosition = db.scalar(QStringLiteral("select coalesce(max(LSID), 0) from ICOM_Person_Machine where level_type <>3 and level_type <>7")).toInt();
+        QVERIFY2(questions == lastPosition, qPrintable(where + QStringLiteral(": paper with a gap")));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine q where level_type <>3 and level_type <>7 "
+                                          "and not exists (select 1 from ICOM_Person_Machine_Answer a where a.LEVEL_ID = q.LEVEL_ID)")).toInt(), 0);
+        if (paperDone && inFlight != QLatin1String("assemble")) {
+            for (const auto& [position, state] : answers) {
+                const int stored = db.scalar(QStringLiteral("select IF_TRUE from ICOM_Person_Machine where LSID=? and level_type <>3 and level_type <>7"), position).toInt();
+                QVERIFY2(stored == state, qPrintable(where + QStringLiteral(": answer %1 lost").arg(position)));
+            }
+            if (!submitted.isEmpty() && inFlight != QLatin1String("submit"))
+                QVERIFY2(db.scalar(QStringLiteral("select count(*) from TBL_KNOWLEDGE_SCORE")).toInt() == submitted[0].toInt(),
+                         qPrintable(where + QStringLiteral(": scores lost")));
+        }
+        // A backup on disk is always a whole bank.
+        const QString backup = folder + QStringLiteral("backup/Ql_Data_bak.db3");
+        if (backupDone || QFile::exists(backup)) {
+            try {
+                maint::validateBank(backup);
+            } catch (const std::exception& e) {
+                QFAIL(qPrintable(where + QStringLiteral(": broken backup: ") + QString::fromUtf8(e.what())));
+            }
+        }
+    }
+    qInfo() << "completed writes checked:" << completedWrites << "kills by moment:" << killedDuring;
+    QVERIFY(completedWrites > 100);
+    QVERIFY2(killedDuring.size() >= 4, "the kills did not land in enough different writes");
+}
+
+QTEST_GUILESS_MAIN(TestCrash)
+#include "tst_crash.moc"
