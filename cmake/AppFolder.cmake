@@ -44,3 +44,21 @@ endif()
 
 add_custom_target(app_folder ALL DEPENDS ${_outputs})
 add_dependencies(app_folder examora)
+
+# `cmake --install build --prefix P` lays the application folder out at P/examora (the program keeps its bank,
+# log and markers beside itself, so P must be writable by its user, e.g. ~/.local or a folder of their own),
+# with a desktop entry and an icon for Linux desktops.
+include(GNUInstallDirs)
+set(EXAMORA_INSTALL_APPDIR "examora" CACHE STRING "The application folder below the install prefix")
+install(DIRECTORY "${EXAMORA_APP_DIR}/" DESTINATION "${EXAMORA_INSTALL_APPDIR}" USE_SOURCE_PERMISSIONS
+        PATTERN "log/*" EXCLUDE PATTERN "tmp.ini" EXCLUDE PATTERN "*.state" EXCLUDE)
+if(UNIX AND NOT APPLE)
+  install(CODE "
+    set(_app \"\${CMAKE_INSTALL_PREFIX}/${EXAMORA_INSTALL_APPDIR}\")
+    file(READ \"${PROJECT_SOURCE_DIR}/dist/examora.desktop.in\" _entry)
+    string(REPLACE \"@APP_DIR@\" \"\${_app}\" _entry \"\${_entry}\")
+    file(WRITE \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/examora.desktop\" \"\${_entry}\")
+    message(STATUS \"Installing: \${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/examora.desktop\")
+  ")
+  install(FILES "${EXAMORA_APP_DIR}/Images/examora.png" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps")
+endif()
