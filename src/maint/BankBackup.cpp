@@ -38,6 +38,17 @@ void step(MaintStep s) {
     if (probe()) probe()(s);
 }
 
+std::function<bool()>& writeFault() {
+    static std::function<bool()> f;
+    return f;
+}
+
+// A write of `n` bytes to `out`, failing as the disk does when it is full.
+void writeOut(QFile& out, const char* data, qint64 n) {
+    if ((writeFault() && writeFault()()) || out.write(data, n) != n)
+        throw BackupError(QStringLiteral("无法写入 %1：磁盘已满或不可写").arg(QDir::toNativeSeparators(out.fileName())));
+}
+
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // Renames `from` over `to` in one step (the destination is either the old or the new file, never neither),
@@ -145,7 +156,7 @@ void copyLockedBank(const QString& bankPath, QFile& out) {
         const qint64 n = in.read(buffer.data(), kChunk);
         if (n < 0) throw BackupError(QStringLiteral("无法读取 %1").arg(shown(bankPath)));
         if (n == 0) break;
-        if (out.write(buffer.constData(), n) != n) throw BackupError(out.errorString());
+        writeOut(out, buffer.constData(), n);
     }
 #else
     const int fd = heldReadDescriptor(bankPath);
@@ -154,13 +165,14 @@ void copyLockedBank(const QString& bankPath, QFile& out) {
         const ssize_t n = ::pread(fd, buffer.data(), kChunk, offset);
         if (n < 0) throw BackupError(QStringLiteral("无法读取 %1").arg(shown(bankPath)));
         if (n == 0) break;
-        if (out.write(buffer.constData(), n) != n) throw BackupError(out.errorString());
+        writeOut(out, buffer.constData(), n);
         offset += n;
     }
 #endif
     if (!out.flush()) throw BackupError(out.errorString());
 #ifndef Q_OS_WIN
-    if (::fsync(out.handle()) != 0) throw BackupError(QStringLiteral("无法写入 %1").arg(shown(out.fileName())));
+    if ((writeFault() && writeFault()()) || ::fsync(out.handle()) != 0)
+        throw BackupError(QStringLiteral("无法写入 %1").arg(shown(out.fileName())));
 #endif
 }
 
@@ -174,12 +186,13 @@ void copyInto(const QString& from, QFile& out) {
         const qint64 n = in.read(buffer.data(), kChunk);
         if (n < 0) throw BackupError(QStringLiteral("无法读取 %1").arg(shown(from)));
         if (n == 0) break;
-        if (out.write(buffer.constData(), n) != n) throw BackupError(out.errorString());
+        writeOut(out, buffer.constData(), n);
     }
     if (!out.flush()) throw BackupError(out.errorString());
 }
 
 bool syncFile(QFile& file) {
+    if (writeFault() && writeFault()()) return false;
 #ifdef Q_OS_WIN
     return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())));
 #else
@@ -218,6 +231,8 @@ void backupBank(const QString& bankPath, const QString& destination) {
         throw;
     }
 }
+
+void setMaintWriteFault(std::function<bool()> fails) { writeFault() = std::move(fails); }
 
 void validateBank(const QString& path) {
     if (QFileInfo(path).size() == 0) throw BackupError(QStringLiteral("%1 是空文件").arg(shown(path)));

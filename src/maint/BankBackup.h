@@ -46,5 +46,9 @@ void restoreBank(DataModule& data, const QString& source);
 enum class MaintStep { BackupWritten, RestoreCopied, RestoreValidated, RestoreClosed, RestoreReplaced };
 void setMaintProbe(std::function<void(MaintStep)> probe);
 
+// Tests make a write or sync of a backup or restore fail: the hook is asked before each one and answers
+// whether it fails (as on a full or read-only disk).
+void setMaintWriteFault(std::function<bool()> fails);
+
 }  // namespace maint
 }  // namespace examora

@@ -7,8 +7,10 @@
 #include "exam/AnswerRecorder.h"
 #include "exam/PaperAssembler.h"
 #include "exam/PaperScorer.h"
+#include "maint/BankBackup.h"
 #include "records/QuestionSearch.h"
 #include "store/BankSchema.h"
+#include "store/DataModule.h"
 #include "store/RecordStore.h"
 
 #include <QCryptographicHash>
@@ -47,6 +49,8 @@ private slots:
     void initTestCase();
     void failingDisk_keepsOldContent_data();
     void failingDisk_keepsOldContent();
+    void failingDisk_backupAndRestore_data();
+    void failingDisk_backupAndRestore();
 
 private:
     // On a memory file system where there is one: the test syncs thousands of times.
@@ -129,6 +133,74 @@ void TestFaults::failingDisk_keepsOldContent() {
     }
     QVERIFY2(succeeded, "the operation never went through");
     QVERIFY2(failures > 0, "no fault was ever hit");
+}
+
+void TestFaults::failingDisk_backupAndRestore_data() {
+    QTest::addColumn<bool>("restore");
+    QTest::addColumn<bool>("persistent");
+    QTest::newRow("backup, fails once") << false << false;
+    QTest::newRow("backup, fails from then on") << false << true;
+    QTest::newRow("restore, fails once") << true << false;
+    QTest::newRow("restore, fails from then on") << true << true;
+}
+
+// Backup and restore write with their own file calls: the same faults through their seam.
+void TestFaults::failingDisk_backupAndRestore() {
+    QFETCH(bool, restore);
+    QFETCH(bool, persistent);
+    auto fileBytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QTemporaryDir tmp(m_tmp.filePath(QStringLiteral("maint-XXXXXX")));
+    const QString folder = test::makeAppFolder(tmp, m_base);
+    const QString destination = tmp.filePath(QStringLiteral("out/Ql_Data_bak.db3"));
+    QDir().mkpath(tmp.filePath(QStringLiteral("out")));
+    // Restore takes back the original sample bank over the prepared one.
+    const QString source = test::sampleBank();
+    DataModule data(folder);
+    data.create();
+    const QByteArray liveBefore = fileBytes(data.bankPath());
+
+    int count = 0, failAt = 0;
+    bool fired = false;
+    maint::setMaintWriteFault([&] {
+        const int n = ++count;
+        const bool fail = persistent ? n >= failAt : n == failAt;
+        fired = fired || fail;
+        return fail;
+    });
+    auto cleanup = qScopeGuard([] { maint::setMaintWriteFault({}); });
+    bool succeeded = false;
+    for (failAt = 1; failAt <= 50 && !succeeded; ++failAt) {
+        count = 0;
+        fired = false;
+        QString message;
+        try {
+            if (restore) maint::restoreBank(data, source);
+            else maint::backupBank(data.bankPath(), destination);
+            succeeded = true;
+        } catch (const std::exception& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(succeeded || !message.isEmpty(), "a failure without a message");
+        QVERIFY2(succeeded || fired, qPrintable(message));
+        // No half file is left anywhere.
+        QCOMPARE(QDir(tmp.filePath(QStringLiteral("out"))).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
+        QCOMPARE(QDir(folder + QStringLiteral("data")).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
+        QVERIFY(data.isOpen());
+        QCOMPARE(data.db().scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+        if (restore) {
+            QCOMPARE(fileBytes(data.bankPath()), succeeded ? fileBytes(source) : liveBefore);
+        } else if (succeeded) {
+            maint::validateBank(destination);
+            QCOMPARE(fileBytes(destination), liveBefore);
+        } else {
+            QVERIFY(!QFile::exists(destination));
+        }
+    }
+    QVERIFY(succeeded);
+    QVERIFY2(failAt > 2, "no fault was ever hit");
 }
 
 QTEST_GUILESS_MAIN(TestFaults)
