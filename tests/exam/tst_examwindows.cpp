@@ -555,8 +555,8 @@ void TestExamWindows::countdown_duringScoreWindow_submitsOnce() {
     QCOMPARE(intOf(db, QStringLiteral("select count(*) from TBL_KNOWLEDGE_SCORE")), rows);
     QCOMPARE(intOf(db, QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=3")), errors);
 
-    // The close image of the score window reviews as its button does: the answered question red, the open
-    // question on screen too.
+    // The close image of the score window reviews as its button does: the wrong answer red, the open question
+    // keeps its colour.
     click(child(score, "imgClose"));
     QTRY_VERIFY(w->session().reviewing());
     QVERIFY(!score->isVisible());

@@ -8,10 +8,13 @@ namespace examora::exam::ui {
 
 namespace {
 
+// Headings and buttons start below the legend card at the top of the background.
+constexpr int kContentTop = 44;
+
 QLabel* swatch(QWidget* parent, const QString& name, const QString& colour, int x) {
     auto* s = new QLabel(parent);
     s->setObjectName(name);
-    s->setGeometry(x, 38, 16, 16);
+    s->setGeometry(x, 50, 16, 16);
     s->setStyleSheet(QStringLiteral("background:%1; border:1px solid #8a9bb0; border-radius:2px;").arg(colour));
     return s;
 }
@@ -19,7 +22,7 @@ QLabel* swatch(QWidget* parent, const QString& name, const QString& colour, int 
 QLabel* legendText(QWidget* parent, const QString& name, const QString& text, int x) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
-    l->setGeometry(x, 34, 44, 24);
+    l->setGeometry(x, 46, 44, 24);
     l->setStyleSheet(QStringLiteral("color:#23344a; font-size:13px;"));
     return l;
 }
@@ -62,18 +65,18 @@ void AnswerSheet::build(const SheetLayout& layout, const QHash<int, QString>& ca
     for (const SheetLabel& l : layout.labels) {
         auto* label = new QLabel(l.text, this);
         label->setObjectName(QStringLiteral("lbl_section_%1").arg(m_built.size()));
-        label->setGeometry(l.geometry);
+        label->setGeometry(l.geometry.translated(0, kContentTop));
         label->setStyleSheet(QStringLiteral("color:#1d3f66; font-size:14px; font-weight:bold;"));
         label->show();
         m_built << label;
-        bottom = std::max(bottom, l.geometry.bottom());
+        bottom = std::max(bottom, l.geometry.bottom() + kContentTop);
     }
     for (const SheetButton& b : layout.buttons) {
         auto* button = new QPushButton(captions.value(b.position), this);
         button->setObjectName(sheetButtonName(b.position));
         button->setProperty("tag", b.position);
         button->setProperty("colour", colourName(Colour::Face));
-        button->setGeometry(b.geometry);
+        button->setGeometry(b.geometry.translated(0, kContentTop));
         button->setFocusPolicy(Qt::NoFocus);
         button->setCursor(Qt::PointingHandCursor);
         const int position = b.position;
@@ -81,7 +84,7 @@ void AnswerSheet::build(const SheetLayout& layout, const QHash<int, QString>& ca
         button->show();
         m_built << button;
         m_buttons.insert(b.position, button);
-        bottom = std::max(bottom, b.geometry.bottom());
+        bottom = std::max(bottom, b.geometry.bottom() + kContentTop);
     }
     setMinimumHeight(bottom + 24);
 }

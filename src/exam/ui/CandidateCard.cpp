@@ -52,7 +52,7 @@ CandidateCard::CandidateCard(Database& db, QWidget* parent)
     m_label12 = new QLabel(QStringLiteral("卫生专业技术资格考试"), this);
     m_label12->setObjectName(QStringLiteral("Label12"));
     m_label12->resize(760, 56);
-    m_label12->setStyleSheet(QStringLiteral("color:#12457f; font-size:32px; font-weight:bold;"));
+    m_label12->setStyleSheet(QStringLiteral("color:white; font-size:32px; font-weight:bold;"));
 
     const QStringList texts = candidateCardLabels();
     for (int i = 0; i < texts.size(); ++i) {
@@ -110,9 +110,7 @@ void CandidateCard::setTitleLevel(TitleLevel title) { m_titles->button(int(title
 
 void CandidateCard::showCard() {
     setWindowModality(Qt::ApplicationModal);
-    showMaximized();
-    raise();
-    activateWindow();
+    showMaximisedOnScreen(this);
 }
 
 void CandidateCard::speedButton2Click() {
@@ -123,7 +121,7 @@ void CandidateCard::speedButton2Click() {
     const TitleLevel title = titleLevel();
     auto* exam = new ExamWindow(m_db, title, m_score);
     m_exam = exam;
-    exam->showMaximized();
+    showMaximisedOnScreen(exam);
     emit examStarted(exam);
     for (const QString& text : examStartMessages(title)) examora::ui::showInfo(text);
 }

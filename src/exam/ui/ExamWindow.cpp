@@ -39,6 +39,8 @@ namespace {
 constexpr int kTitleHeight = 34;
 constexpr int kHeaderHeight = 64;
 constexpr int kBottomHeight = 56;
+constexpr int kReadAttempts = 6;
+constexpr int kReadTimeoutMs = 1500;
 
 // A panel that paints its picture stretched over itself, under its children.
 class PicturePanel final : public QWidget {
@@ -201,15 +203,15 @@ QWidget* ExamWindow::buildBottomBar(const QString& images) {
     connect(btn5, &PictureButton::clicked, this, &ExamWindow::btn5Click);
 
     const QString plain = QStringLiteral("color:#23344a; font-size:14px;");
-    const QString figure = QStringLiteral("color:#d6301f; font-size:18px; font-weight:bold;");
+    const QString figure = QStringLiteral("color:#d6301f; font-size:17px; font-weight:bold;");
     m_label9 = textLabel(pnl8, QStringLiteral("Label9"), m_countdown.label(), figure);
     m_lblCurrTotal = textLabel(pnl8, QStringLiteral("Lbl_Curr_Total"), QStringLiteral("0"),
-                               QStringLiteral("color:#1d7a3a; font-size:16px; font-weight:bold;"));
+                               QStringLiteral("color:#1d7a3a; font-size:15px; font-weight:bold;"));
     m_lblTotal = textLabel(pnl8, QStringLiteral("Lbl_Total"), QStringLiteral("/0"),
-                           QStringLiteral("color:#23344a; font-size:16px; font-weight:bold;"));
+                           QStringLiteral("color:#23344a; font-size:15px; font-weight:bold;"));
     m_progressBar1 = new QProgressBar(pnl8);
     m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progressBar1->setFixedSize(180, 16);
+    m_progressBar1->setFixedSize(160, 12);
     m_progressBar1->setTextVisible(false);
     m_progressBar1->setRange(0, 1);
     m_progressBar1->setValue(0);
@@ -217,19 +219,37 @@ QWidget* ExamWindow::buildBottomBar(const QString& images) {
         "QProgressBar{background:white; border:1px solid #9fb3c8; border-radius:3px;}"
         "QProgressBar::chunk{background:#2fae4e; border-radius:2px;}"));
 
+    // Time and progress in two short lines between the move buttons and the calculator and submit buttons.
+    auto* status = new QWidget(pnl8);
+    status->setObjectName(QStringLiteral("pnlStatus"));
+    auto* lines = new QGridLayout(status);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setHorizontalSpacing(4);
+    lines->setVerticalSpacing(0);
+    auto* time = new QHBoxLayout;
+    time->setSpacing(4);
+    time->addWidget(textLabel(status, QStringLiteral("Label7"), ExamCountdown::leadText(), plain));
+    time->addWidget(m_label9);
+    time->addWidget(textLabel(status, QStringLiteral("Label10"), ExamCountdown::unitText(), plain));
+    time->addStretch(1);
+    auto* count = new QHBoxLayout;
+    count->setSpacing(4);
+    count->addWidget(textLabel(status, QStringLiteral("Label11"), QStringLiteral("总题数："), plain));
+    count->addWidget(m_lblCurrTotal);
+    count->addWidget(m_lblTotal);
+    count->addSpacing(8);
+    count->addWidget(m_progressBar1, 0, Qt::AlignVCenter);
+    count->addStretch(1);
+    lines->addLayout(time, 0, 0);
+    lines->addLayout(count, 1, 0);
+    for (QLabel* l : {m_label9, m_lblCurrTotal, m_lblTotal}) l->setParent(status);
+    m_progressBar1->setParent(status);
+
     layout->addWidget(m_btnPrev);
     layout->addWidget(m_btnNext);
-    layout->addSpacing(24);
-    layout->addWidget(textLabel(pnl8, QStringLiteral("Label7"), ExamCountdown::leadText(), plain));
-    layout->addWidget(m_label9);
-    layout->addWidget(textLabel(pnl8, QStringLiteral("Label10"), ExamCountdown::unitText(), plain));
-    layout->addSpacing(24);
-    layout->addWidget(textLabel(pnl8, QStringLiteral("Label11"), QStringLiteral("总题数："), plain));
-    layout->addWidget(m_lblCurrTotal);
-    layout->addWidget(m_lblTotal);
-    layout->addSpacing(6);
-    layout->addWidget(m_progressBar1);
-    layout->addStretch(1);
+    layout->addSpacing(16);
+    layout->addWidget(status, 1);
+    layout->addSpacing(16);
     layout->addWidget(btn3);
     layout->addWidget(btn5);
     return pnl8;
@@ -350,21 +370,41 @@ void ExamWindow::recordAnswer(const QString& lsid) {
     m_recording = true;
     do {
         m_recordAgain = false;
-        const std::optional<QString> answer = m_wb1->elementValue(QStringLiteral("useranswer_") + lsid);
-        if (!self) return;
-        const std::optional<QString> verdict =
-            m_wb1->elementValue(QStringLiteral("result_") + QString::number(position));
+        const std::optional<QStringList> values = readAnswerValues(lsid, position);
         if (!self) return;
         // The page went away meanwhile (a move, or the view closed): nothing to read from.
-        if (!answer || !verdict || m_session.currentPosition() != position) break;
+        if (!values || m_session.currentPosition() != position) break;
         std::optional<RecordedAnswer> recorded;
-        guarded([&] { recorded = m_session.recordAnswer(position, *verdict, answer->toUpper()); });
+        guarded([&] { recorded = m_session.recordAnswer(position, values->at(1), values->at(0).toUpper()); });
         if (!recorded || !recorded->found) break;
         if (recorded->ifTrue == 1 || recorded->ifTrue == 2) m_sheet->setColour(position, AnswerSheet::Colour::Green);
         m_lblCurrTotal->setText(QString::number(recorded->answeredCount));
         m_progressBar1->setValue(recorded->answeredCount);
     } while (m_recordAgain);
     m_recording = false;
+}
+
+std::optional<QStringList> ExamWindow::readAnswerValues(const QString& lsid, int position) {
+    // Both values in one reading, so they belong to the same click.
+    const QString script = QStringLiteral(
+        "(function(){function v(i){var e=document.getElementById(i);return e===null?null:e.getAttribute('value');}"
+        "return [v('useranswer_%1'),v('result_%2')];})()")
+                               .arg(lsid)
+                               .arg(position);
+    const QPointer<ExamWindow> self(this);
+    // The engine can drop the answer to a script sent while it winds up the cancelled command navigation;
+    // the page is still there, so ask again rather than wait long or lose the click.
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        const std::optional<QVariant> result = m_wb1->evaluate(script, kReadTimeoutMs);
+        if (!self || m_session.currentPosition() != position) return std::nullopt;
+        if (result) {
+            const QVariantList list = result->toList();
+            if (list.size() != 2 || list.at(0).isNull() || list.at(1).isNull()) return std::nullopt;
+            return QStringList{list.at(0).toString(), list.at(1).toString()};
+        }
+        if (m_wb1->isLoadingPage()) return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 // ---- countdown, calculator, submission --------------------------------------------------------------------

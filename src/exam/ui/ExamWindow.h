@@ -5,6 +5,9 @@
 #include "exam/ExamTypes.h"
 
 #include <QPointer>
+#include <QStringList>
+
+#include <optional>
 #include <QWidget>
 
 class QLabel;
@@ -83,6 +86,8 @@ private:
     void moveTo(int to, bool sheetClick);
     void onPageCommand(const pages::PageCommand& command);
     void recordAnswer(const QString& lsid);
+    // The candidate's letters and the page's verdict for the question on screen; nullopt when the page is gone.
+    std::optional<QStringList> readAnswerValues(const QString& lsid, int position);
     void submitPaper();
     // ShowAnswerReview: the sheet by result, and the legend that says so.
     void showAnswerReview();

@@ -21,6 +21,13 @@ int screenAxisX(const QWidget* window) {
     return screen->geometry().width() / 2;
 }
 
+void showMaximisedOnScreen(QWidget* window) {
+    if (const QScreen* screen = window->screen()) window->setGeometry(screen->availableGeometry());
+    window->showMaximized();
+    window->raise();
+    window->activateWindow();
+}
+
 namespace {
 
 QLabel* picture(QWidget* parent, const QString& name, const QString& file) {
@@ -81,11 +88,7 @@ LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Fra
 
 void LoginWindow::setCandidateCard(CandidateCard* card) { m_card = card; }
 
-void LoginWindow::showLogin() {
-    showMaximized();
-    raise();
-    activateWindow();
-}
+void LoginWindow::showLogin() { showMaximisedOnScreen(this); }
 
 void LoginWindow::rzBitBtn1Click() {
     if (m_card) m_card->showCard();

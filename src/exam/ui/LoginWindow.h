@@ -51,6 +51,9 @@ private:
     QLabel* m_image4;
 };
 
+// Shows a window maximised; sized to the screen first, for window managers that do not maximise.
+void showMaximisedOnScreen(QWidget* window);
+
 // Half the width of the screen a window is on (integer division): the axis the exam's entry windows centre on.
 int screenAxisX(const QWidget* window);
 
