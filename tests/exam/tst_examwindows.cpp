@@ -281,6 +281,8 @@ void TestExamWindows::wholeExam_fromMainWindow_data() {
     QTest::addColumn<bool>("byCountdown");
     QTest::newRow("deputy, submit button") << TitleLevel::DeputySenior << false;
     QTest::newRow("full, countdown") << TitleLevel::FullSenior << true;
+    QTest::newRow("deputy, countdown") << TitleLevel::DeputySenior << true;
+    QTest::newRow("full, submit button") << TitleLevel::FullSenior << false;
 }
 
 void TestExamWindows::wholeExam_fromMainWindow() {
