@@ -67,9 +67,10 @@ ScoreWindow::ScoreWindow(Database& db, QWidget* parent)
     QHeaderView* header = m_grid->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Stretch);
     // The section title column is narrow by design, but a long title ("共用题干单选题") must stay readable.
-    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(1, QHeaderView::Interactive);
     header->setMinimumSectionSize(kTitleColumnWidth);
     m_grid->verticalHeader()->setDefaultSectionSize(30);
+    m_grid->setFocusPolicy(Qt::NoFocus);
 
     auto* bottom = new QLabel(this);
     bottom->setObjectName(QStringLiteral("pnlBottom"));
@@ -133,6 +134,8 @@ void ScoreWindow::reload() {
         }
         m_model->appendRow(row);
     }
+    m_grid->resizeColumnToContents(1);
+    m_grid->setColumnWidth(1, std::max(kTitleColumnWidth, m_grid->columnWidth(1) + 8));
 }
 
 void ScoreWindow::speedButton1Click() {
