@@ -1,16 +1,23 @@
 // The mock exam on a large bank: drawing a paper for each title, against the draw statements alone (the random
-// choice of rows, nothing copied); and scoring a paper with every question answered.
+// choice of rows, nothing copied); scoring a paper with every question answered; and a move to the next
+// question in the exam window, page shown, against loading that page alone.
 // usage: bench_exam BANK.db3 [name-prefix]
 
 #include "BenchSupport.h"
+#include "app/AppValues.h"
+#include "app/ui/MessageBox.h"
+#include "browser/ui/PageScheme.h"
+#include "browser/ui/PageView.h"
 #include "exam/AnswerRecorder.h"
+#include "exam/ExamPage.h"
+#include "exam/ui/ExamWindow.h"
 #include "exam/PaperAssembler.h"
 #include "exam/PaperScorer.h"
 #include "store/BankSchema.h"
 #include "store/Database.h"
 #include "store/RecordStore.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 
 using namespace examora;
@@ -61,10 +68,58 @@ double medianWithSetup(const std::function<void()>& setup, const std::function<v
     return ms[ms.size() / 2];
 }
 
+// Next in the exam window: the section rules, the page of the next question, the sheet. Every question is
+// answered, so no section holds the move; from the last question the window goes back to the first, untimed.
+void benchNext(Database& db) {
+    examora::ui::setMessageHook([](examora::ui::MessageKind, const QString&) { return examora::ui::kAnswerOk; });
+    appValues().appFolder = QStringLiteral(EXAMORA_APP_DIR "/");
+    auto* w = new exam::ui::ExamWindow(db, TitleLevel::DeputySenior, nullptr);
+    w->resize(1280, 800);
+    w->show();
+    w->view()->waitForLoaded(60000);
+    db.exec(QStringLiteral("update ICOM_Person_Machine set IF_TRUE = 1, USER_ANSWER = 'A' where LEVEL_TYPE not in (3, 7)"));
+    const int n = w->questionCount();
+    bool ok = n > 1;
+    auto rewind = [&] {
+        if (w->currentPosition() < n) return;
+        w->sheetButtonClick(1);
+        ok = w->view()->waitForLoaded(60000) && ok;
+    };
+    auto timed = [&](const std::function<void()>& run) {
+        std::vector<double> ms;
+        for (int i = 0; i < 8; ++i) {
+            rewind();
+            QElapsedTimer t;
+            t.start();
+            run();
+            if (i > 0) ms.push_back(t.nsecsElapsed() / 1e6);  // the first is the warm-up
+        }
+        std::sort(ms.begin(), ms.end());
+        return ms[ms.size() / 2];
+    };
+    const double next = timed([&] {
+        w->btn_NextClick();
+        ok = w->view()->waitForLoaded(60000) && ok;
+    });
+    // The same page loaded into the same view, nothing else.
+    const double load = timed([&] {
+        w->view()->loadExamPage(readExamPageBody(db, std::min(w->currentPosition() + 1, n), false));
+        ok = w->view()->waitForLoaded(60000) && ok;
+    });
+    if (!ok) std::fprintf(stderr, "bench_exam: a page did not load\n");
+    bench::report("exam.next", next, load);
+    delete w;
+    examora::ui::setMessageHook({});
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    browser::registerPageScheme();
+    QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_exam BANK.db3 [name-prefix]\n");
         return 2;
@@ -95,6 +150,7 @@ int main(int argc, char* argv[]) {
         if (questions != 4) std::fprintf(stderr, "bench_exam: expected four scored sections, got %d\n", questions);
         bench::report("exam.submit", ms);
     }
+    if (bench::selected("exam.next", prefix)) benchNext(db);
     db.close();
     QFile::remove(path);
     return 0;

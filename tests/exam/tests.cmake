@@ -5,3 +5,6 @@ examora_test(tst_paperscorer SOURCES exam/tst_paperscorer.cpp exam/ExamFixture.c
 examora_test(tst_examsession SOURCES exam/tst_examsession.cpp exam/ExamFixture.cpp LIBS examora_core)
 examora_test(tst_answersheet SOURCES exam/tst_answersheet.cpp exam/ExamFixture.cpp LIBS examora_core)
 examora_test(tst_examflow SOURCES exam/tst_examflow.cpp LIBS examora_core)
+examora_test(tst_examwindows SOURCES exam/tst_examwindows.cpp LIBS examora_ui)
+add_dependencies(tst_examwindows app_folder)
+examora_test(tst_examtexts SOURCES exam/tst_examtexts.cpp LIBS examora_core)

@@ -3,6 +3,10 @@
 #include "ErrorReport.h"
 #include "MainWindow.h"
 #include "SplashWindow.h"
+#include "exam/ui/CandidateCard.h"
+#include "exam/ui/ExamWindow.h"
+#include "exam/ui/LoginWindow.h"
+#include "exam/ui/ScoreWindow.h"
 #include "maint/ui/BackupWindow.h"
 #include "maint/ui/SetDateWindow.h"
 #include "store/DataModule.h"
@@ -24,6 +28,9 @@ const char* const kLaterWindows[] = {
 Startup::Startup(const QString& appFolder) : m_appFolder(appFolder) {}
 
 Startup::~Startup() {
+    // An exam window still open works on the bank: it goes before the data module.
+    if (auto* card = qobject_cast<exam::ui::CandidateCard*>(window(QStringLiteral("TFrm_PeopleMachineType"))))
+        delete card->examWindow();
     m_windows.clear();
     m_main.reset();
     m_splash.reset();
@@ -49,6 +56,12 @@ void Startup::createAll() {
             w = std::make_unique<BackupWindow>(*m_data);
         } else if (objectName == QLatin1String("TFrm_data_huiF")) {
             w = std::make_unique<RestoreWindow>(*m_data);
+        } else if (objectName == QLatin1String("TFrm_PeopleMachineLogin")) {
+            w = std::make_unique<exam::ui::LoginWindow>();
+        } else if (objectName == QLatin1String("TFrm_PeopleMachineType")) {
+            w = std::make_unique<exam::ui::CandidateCard>(m_data->db());
+        } else if (objectName == QLatin1String("TFrm_Knowledge")) {
+            w = std::make_unique<exam::ui::ScoreWindow>(m_data->db());
         } else if (objectName == QLatin1String("TFrm_SetDate")) {
             auto setDate = std::make_unique<SetDateWindow>(*m_data);
             QObject::connect(setDate.get(), &SetDateWindow::examDateSaved, m_main.get(), &MainWindow::setCountdown);
@@ -63,6 +76,16 @@ void Startup::createAll() {
     m_main->setMaintenanceWindows(qobject_cast<QDialog*>(window(QStringLiteral("TFrm_data_bak"))),
                                   qobject_cast<QDialog*>(window(QStringLiteral("TFrm_data_huiF"))),
                                   qobject_cast<QDialog*>(window(QStringLiteral("TFrm_SetDate"))));
+
+    // The mock exam: login, candidate card, and the score window every exam window shows.
+    auto* login = qobject_cast<exam::ui::LoginWindow*>(window(QStringLiteral("TFrm_PeopleMachineLogin")));
+    auto* card = qobject_cast<exam::ui::CandidateCard*>(window(QStringLiteral("TFrm_PeopleMachineType")));
+    auto* score = qobject_cast<exam::ui::ScoreWindow*>(window(QStringLiteral("TFrm_Knowledge")));
+    login->setCandidateCard(card);
+    card->setLoginWindow(login);
+    card->setScoreWindow(score);
+    score->setCentreOn(m_main.get());
+    QObject::connect(m_main.get(), &MainWindow::examLoginRequested, login, &exam::ui::LoginWindow::showLogin);
 
     m_splash->setMainWindow(m_main.get());
     QObject::connect(m_main.get(), &MainWindow::closed, m_splash.get(), [this] {
