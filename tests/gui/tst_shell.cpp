@@ -164,6 +164,14 @@ void TestShell::messageBox_enterAnswersOk_closeAnswersCancel() {
     });
     showInfo(QStringLiteral("备份成功！"));
     QVERIFY(seen);
+
+    // Answered long after the fade-in has ended (a person reading the text first).
+    QTimer::singleShot(800, [] {
+        auto* box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        QTest::mouseClick(box->findChild<PictureButton*>(QStringLiteral("imgYes")), Qt::LeftButton);
+    });
+    QCOMPARE(askOkCancel(QStringLiteral("确定交卷吗？")), kAnswerOk);
 }
 
 void TestShell::messageBox_layoutByKind() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -68,7 +69,7 @@ private:
     PictureButton* m_imgYes;
     PictureButton* m_imgCancel;
     PictureButton* m_imgNo;
-    QPropertyAnimation* m_fade = nullptr;
+    QPointer<QPropertyAnimation> m_fade;  // deletes itself when it stops
     bool m_closing = false;
 };
 
