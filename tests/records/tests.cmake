@@ -1,3 +1,4 @@
+examora_test(tst_recordtree SOURCES records/tst_recordtree.cpp LIBS examora_core)
 examora_test(tst_search SOURCES records/tst_search.cpp LIBS examora_core)
 
 # A PostgreSQL server on loopback stands in for the feedback server (same ODBC client path).
