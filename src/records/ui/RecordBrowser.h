@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/RecordTree.h"
+#include "records/ui/SearchWindow.h"
 #include "store/DataModule.h"
 
 #include <QObject>
@@ -25,7 +26,6 @@ struct PageCommand;
 namespace examora::ui {
 
 class MainWindow;
-class SearchWindow;
 
 // The record browser of the main window's panel rzpnlCommon: the chapter paths of one record kind in the tree
 // dxDBTreeView3, the records of the clicked chapter in the page view wb2, and the page's collect, notes and
