@@ -73,7 +73,13 @@ SearchWindow::SearchWindow(DataModule& data, QWidget* parent)
         auto* b = new QCheckBox(caption, this);
         b->setObjectName(QString::fromLatin1(name));
         b->move(x, 144);
-        b->setStyleSheet(text);
+        // Colour and size through the palette and font: a style sheet on a check box drops its box in some styles.
+        QFont f = b->font();
+        f.setPixelSize(14);
+        b->setFont(f);
+        QPalette p = b->palette();
+        p.setColor(QPalette::WindowText, QColor(0x1d, 0x3f, 0x66));
+        b->setPalette(p);
         b->adjustSize();
         return b;
     };
