@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QTreeView>
 
 namespace examora::ui {
@@ -65,6 +66,7 @@ RecordBrowser::RecordBrowser(MainWindow& main, DataModule& data)
     connect(m_page, &browser::PageView::pageReplaced, this, [this] {
         m_pageChapter.reset();
         m_collects.clear();  // their page is gone, and the answers to its reads with it
+        ++m_pageGeneration;
     });
     connect(m_page, &browser::PageView::pageCommand, this,
             [this](const pages::PageCommand& command) { guarded([&] { pageCommand(command); }); });
@@ -184,12 +186,17 @@ void RecordBrowser::readNextCaption() {
                                          "e.getAttribute('value');})()")
                               .arg(levelId),
                           [this, levelId](const QVariant& caption) {
-                              guarded([&] {
-                                  if (!caption.isNull() && caption.isValid())
-                                      toggleCollection(levelId, caption.toString());
+                              // Carried out from the window's own event loop, not inside the engine's answer: the
+                              // command may show a message and wait for it.
+                              QTimer::singleShot(0, this, [this, levelId, caption, generation = m_pageGeneration] {
+                                  if (generation != m_pageGeneration) return;  // another page since
+                                  guarded([&] {
+                                      if (!caption.isNull() && caption.isValid())
+                                          toggleCollection(levelId, caption.toString());
+                                  });
+                                  if (!m_collects.isEmpty()) m_collects.dequeue();
+                                  readNextCaption();
                               });
-                              if (!m_collects.isEmpty()) m_collects.dequeue();
-                              readNextCaption();
                           });
 }
 

@@ -78,6 +78,7 @@ private:
     QPointer<SearchWindow> m_search;
     RecordTree m_rows;
     std::optional<TreeNode> m_pageChapter;
+    quint64 m_pageGeneration = 0;     // grows with every page loaded into the view
     QQueue<std::int64_t> m_collects;  // collect commands in hand, the first one being read
 };
 
