@@ -1,5 +1,6 @@
 // The question search on a large bank: the indexed search of all three groups against the plain matching
-// statements, per term (median and worst over the terms), and a whole search with its hits stored.
+// statements, per term (median and worst over the terms), and a whole search with its hits stored (the previous
+// search's hits deleted first).
 // usage: bench_search BANK.db3 [name-prefix]
 
 #include "BenchSupport.h"
@@ -52,8 +53,8 @@ int main(int argc, char* argv[]) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    bench::report("search.find.median", median(indexed), median(plain));
-    bench::report("search.find.worst", *std::max_element(indexed.begin(), indexed.end()),
+    bench::report("search.median", median(indexed), median(plain));
+    bench::report("search.worst", *std::max_element(indexed.begin(), indexed.end()),
                   *std::max_element(plain.begin(), plain.end()));
     std::vector<double> whole;
     for (const QString& t : terms) whole.push_back(bench::medianMs([&] { search.run(t, true, true, true); }, 5));

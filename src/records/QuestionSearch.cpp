@@ -34,29 +34,47 @@ QString QuestionSearch::trimmed(const QString& typed) {
 }
 
 std::vector<QuestionSearch::Hit> QuestionSearch::find(const QString& term, Group group, bool useIndex) {
+    const std::shared_ptr<const searchindex::Keys> keys = useIndex ? searchindex::Keys::of(m_db) : nullptr;
+    const auto [first, last] = keys ? keys->range(group) : std::pair<std::int64_t, std::int64_t>{1, 0};
+    std::vector<Hit> hits;
+    // A hit in a shared-stem group is recorded on its stem.
+    auto add = [&](std::int64_t levelId, std::int64_t treeId, bool hasUpper, std::int64_t upper) {
+        Hit h{levelId, treeId, static_cast<int>(group)};
+        if (group == SharedStem && hasUpper && upper != -1) h.levelId = upper;
+        hits.push_back(h);
+    };
+
+    const QString phrase = keys ? searchindex::phraseQuery(term) : QString();
+    if (!phrase.isEmpty()) {
+        // The index alone answers: its rows containing the term are exactly the matching items.
+        Statement st = m_db.prepare(
+            QStringLiteral("select rowid from search_text where search_text match ?1 and rowid between ?2 and ?3"));
+        st.bindAll(phrase, first, last);
+        while (st.next()) {
+            const searchindex::Key* k = keys->find(st.int64(0));
+            if (k) add(k->levelId, k->treeId, k->hasUpper, k->upperLevelId);
+        }
+        return hits;
+    }
+
     // The term is bound, not pasted: an apostrophe is searched like any other character, while '%' and '_'
     // keep their meaning as wildcards.
     QString sql = QStringLiteral("select distinct(a.level_id),a.tree_id");
     if (group == SharedStem) sql += QStringLiteral(",a.upper_level_id");
     sql += tablesClause(group) +
            QStringLiteral(" where a.LEVEL_ID= b.LEVEL_ID and ((a.LEVEL_VALUE like ?1) or (b.QUESTION_VALUE like ?1))");
-    const QString match = useIndex ? searchindex::matchExpression(term) : QString();
-    const bool indexed = !match.isEmpty() && searchindex::available(m_db);
-    if (indexed) {
+    const QString candidates = keys ? searchindex::candidateQuery(term) : QString();
+    if (!candidates.isEmpty()) {
         // Candidates from the index, each confirmed by the condition above.
-        sql += QStringLiteral(" and a.LEVEL_ID in (select rowid >> 3 from search_index where search_index match ?2 "
-                              "and (rowid & 7) = ?3)");
+        sql += QStringLiteral(
+            " and a.LEVEL_ID in (select k.LEVEL_ID from search_keys k where k.seq in (select rowid "
+            "from search_text where search_text match ?2 and rowid between ?3 and ?4))");
     }
     Statement st = m_db.prepare(sql);
     st.bind(1, QLatin1Char('%') + term + QLatin1Char('%'));
-    if (indexed) st.bind(2, match).bind(3, static_cast<int>(group));
-    std::vector<Hit> hits;
-    while (st.next()) {
-        Hit h{st.int64(0), st.int64(1), static_cast<int>(group)};
-        // A hit in a shared-stem group is recorded on its stem.
-        if (group == SharedStem && !st.isNull(2) && st.int64(2) != -1) h.levelId = st.int64(2);
-        hits.push_back(h);
-    }
+    if (!candidates.isEmpty()) st.bind(2, candidates).bind(3, first).bind(4, last);
+    while (st.next())
+        add(st.int64(0), st.int64(1), group == SharedStem && !st.isNull(2), group == SharedStem ? st.int64(2) : 0);
     return hits;
 }
 
@@ -82,8 +100,11 @@ QuestionSearch::Result QuestionSearch::run(const QString& typed, bool single, bo
             if (!ticked) continue;
             const std::vector<Hit> hits = find(term, group);
             // One commit per group: the hits of a group land together, and earlier groups stay if a later fails.
+            std::vector<SearchHitRow> rows;
+            rows.reserve(hits.size());
+            for (const Hit& h : hits) rows.push_back({h.levelId, h.itemKind, h.treeId});
             Transaction tx(m_db);
-            for (const Hit& h : hits) store.addSearchHit(h.levelId, h.itemKind, h.treeId);
+            store.addSearchHits(rows);
             tx.commit();
             result.hits.insert(result.hits.end(), hits.begin(), hits.end());
         }

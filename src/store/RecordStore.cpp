@@ -2,6 +2,8 @@
 
 #include "Database.h"
 
+#include <QSet>
+
 namespace examora {
 
 std::int64_t RecordStore::count(const QString& sql, std::int64_t a, std::int64_t b) {
@@ -130,6 +132,23 @@ void RecordStore::addSearchHit(std::int64_t itemId, int itemKind, std::int64_t c
     Savepoint unit(m_db);
     insertRecord(itemId, itemKind, chapterId, SearchHit);
     ensureChapterPath(SearchHit, chapterId);
+    unit.release();
+}
+
+void RecordStore::addSearchHits(const std::vector<SearchHitRow>& rows) {
+    if (rows.empty()) return;
+    Savepoint unit(m_db);
+    Statement insert = m_db.prepare(
+        QStringLiteral("insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) values (?, ?, ?, 4)"));
+    // Nothing removes a path node during the batch, so a chapter whose path was completed once stays complete.
+    QSet<std::int64_t> complete;
+    for (const SearchHitRow& r : rows) {
+        insert.reset();
+        insert.bindAll(r.itemId, r.itemKind, r.chapterId).exec();
+        if (complete.contains(r.chapterId)) continue;
+        ensureChapterPath(SearchHit, r.chapterId);
+        complete.insert(r.chapterId);
+    }
     unit.release();
 }
 

@@ -7,10 +7,18 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace examora {
 
 class Database;
+
+// One search hit to store: the item (a shared-stem group's stem), the ItemKind searched, the item's chapter.
+struct SearchHitRow {
+    std::int64_t itemId = 0;
+    int itemKind = 0;
+    std::int64_t chapterId = 0;
+};
 
 // RecordKind: the FUNCTION_TYPE of a study record and of a path node.
 enum RecordKind : int { Collection = 1, Note = 2, ErrorBook = 3, SearchHit = 4 };
@@ -36,6 +44,9 @@ public:
     // Deletes every path node and record of kind k.
     void clearRecordKind(RecordKind k);
     void addSearchHit(std::int64_t itemId, int itemKind, std::int64_t chapterId);
+    // The same as addSearchHit for each row in order, as one unit: the insert is prepared once and each chapter's
+    // path is looked at once (a search stores thousands of hits in a few chapters).
+    void addSearchHits(const std::vector<SearchHitRow>& rows);
     // The path nodes of kind k for the browser tree (kind 4 sorted by TREE_ID).
     QVector<TreeNode> listPathNodes(RecordKind k);
 

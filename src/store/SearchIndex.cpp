@@ -2,64 +2,176 @@
 
 #include "Database.h"
 
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <mutex>
+
 namespace examora::searchindex {
 
 namespace {
-// Separates the texts of one item; never part of a search term, so no match can span two texts.
+
+// Separates the texts of one item; a term holding it is never served by the index, so no match spans two texts.
 constexpr char16_t kSeparator = u'\u0001';
+
+const struct {
+    int group;
+    const char* items;
+    const char* options;
+    const char* upper;
+} kGroups[] = {{1, "ICOM_RADIO_LEVEL_TABLE", "ICOM_RADIO_QUESTION_TABLE", "null"},
+               {2, "ICOM_CHECK_LEVEL_TABLE", "ICOM_CHECK_QUESTION_TABLE", "null"},
+               {3, "ICOM_ALL_LEVEL_TABLE", "ICOM_ALL_QUESTION_TABLE", "a.UPPER_LEVEL_ID"}};
+
+// A text as LIKE sees it, ASCII letters lowered (the built-in lower() folds ASCII only, as LIKE does); LIKE never
+// matches a blob, so a blob adds nothing.
+QString likeText(const QString& column) {
+    return QStringLiteral("iif(typeof(%1) = 'blob', '', lower(coalesce(%1, '')))").arg(column);
+}
+
+// ASCII letters lowered, the rest as is: the term folded as the index texts are.
+QString lowerAscii(const QString& term) {
+    QString s = term;
+    for (QChar& c : s)
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+    return s;
+}
+
+bool hasControl(const QString& term) {
+    for (QChar c : term)
+        if (c.unicode() < 0x20 || c == QChar(kSeparator)) return true;
+    return false;
+}
+
+QString phrase(const QString& text) {
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+qsizetype codePoints(const QString& s) { return s.toUcs4().size(); }
+
 }  // namespace
 
 void build(Database& db) {
     Transaction tx(db);
-    db.exec(QStringLiteral("drop table if exists search_index"));
-    // Contentless: the texts stay in their own tables; the index only yields candidate keys.
-    db.exec(QStringLiteral("create virtual table search_index using fts5(body, content='', columnsize=0, detail=none, "
-                           "tokenize='trigram case_sensitive 0')"));
-    const struct {
-        int group;
-        const char* items;
-        const char* options;
-    } groups[] = {{1, "ICOM_RADIO_LEVEL_TABLE", "ICOM_RADIO_QUESTION_TABLE"},
-                  {2, "ICOM_CHECK_LEVEL_TABLE", "ICOM_CHECK_QUESTION_TABLE"},
-                  {3, "ICOM_ALL_LEVEL_TABLE", "ICOM_ALL_QUESTION_TABLE"}};
-    for (const auto& g : groups) {
-        db.exec(QStringLiteral("insert into search_index (rowid, body) select a.LEVEL_ID * 8 + %1, "
-                               "coalesce(a.LEVEL_VALUE, '') || char(1) || coalesce((select group_concat(coalesce("
-                               "b.QUESTION_VALUE, ''), char(1)) from %3 b where b.LEVEL_ID = a.LEVEL_ID), '') "
-                               "from %2 a")
+    db.exec(
+        QStringLiteral("drop table if exists search_index; drop table if exists search_text;"
+                       "drop table if exists search_keys; drop table if exists search_meta;"));
+    db.exec(
+        QStringLiteral("create table search_keys (seq INTEGER PRIMARY KEY, grp INTEGER, LEVEL_ID INTEGER, TREE_ID, "
+                       "UPPER_LEVEL_ID)"));
+    // Contentless: the texts stay in their own tables. Positions are kept so that a term is matched as a phrase.
+    db.exec(
+        QStringLiteral("create virtual table search_text using fts5(body, content='', columnsize=0, "
+                       "detail=full, tokenize='trigram case_sensitive 1')"));
+    for (const auto& g : kGroups) {
+        const QString items = QLatin1String(g.items), options = QLatin1String(g.options);
+        // Only items with an option: the search joins each item with its options.
+        db.exec(
+            QStringLiteral("insert into search_keys (grp, LEVEL_ID, TREE_ID, UPPER_LEVEL_ID) select %1, a.LEVEL_ID, "
+                           "a.TREE_ID, %4 from %2 a where exists (select 1 from %3 b where b.LEVEL_ID = a.LEVEL_ID) "
+                           "order by a.LEVEL_ID")
+                .arg(g.group)
+                .arg(items, options, QLatin1String(g.upper)));
+        db.exec(QStringLiteral("insert into search_text (rowid, body) select k.seq, %4 || char(1) || (select "
+                               "group_concat(%5, char(1)) from %3 b where b.LEVEL_ID = a.LEVEL_ID) from search_keys k "
+                               "join %2 a on a.LEVEL_ID = k.LEVEL_ID where k.grp = %1")
                     .arg(g.group)
-                    .arg(QLatin1String(g.items), QLatin1String(g.options)));
+                    .arg(items, options, likeText(QStringLiteral("a.LEVEL_VALUE")),
+                         likeText(QStringLiteral("b.QUESTION_VALUE"))));
     }
-    db.exec(QStringLiteral("insert into search_index (search_index) values ('optimize')"));
+    db.exec(QStringLiteral("insert into search_text (search_text) values ('optimize')"));
+    // A new stamp for every build: a search process keeps the key table only while the stamp is the same.
+    db.exec(QStringLiteral("create table search_meta (stamp TEXT)"));
+    const QString stamp = QString::number(QRandomGenerator::system()->generate64(), 16) +
+                          QString::number(QRandomGenerator::system()->generate64(), 16);
+    db.prepare(QStringLiteral("insert into search_meta (stamp) values (?)")).bind(1, stamp).exec();
     tx.commit();
 }
 
 bool available(Database& db) {
-    return db.scalar(QStringLiteral("select count(*) from sqlite_master where name = 'search_index'")).toInt() > 0;
+    return db.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name in "
+                                    "('search_text', 'search_keys', 'search_meta')"))
+               .toInt() == 3;
 }
 
-QString matchExpression(const QString& term) {
+std::pair<std::int64_t, std::int64_t> Keys::range(int group) const {
+    if (group < 1 || group > 3) return {1, 0};
+    return m_ranges[group];
+}
+
+const Key* Keys::find(std::int64_t row) const {
+    const std::int64_t i = row - m_first;
+    if (i < 0 || i >= static_cast<std::int64_t>(m_keys.size())) return nullptr;
+    return &m_keys[static_cast<std::size_t>(i)];
+}
+
+std::shared_ptr<const Keys> Keys::of(Database& db) {
+    if (!available(db)) return nullptr;
+    const QString stamp = db.scalar(QStringLiteral("select stamp from search_meta")).toString();
+    if (stamp.isEmpty()) return nullptr;
+
+    // One bank's keys at a time: the program has one bank open.
+    static std::mutex lock;
+    static QString cachedStamp;
+    static std::shared_ptr<const Keys> cached;
+    {
+        std::lock_guard guard(lock);
+        if (cached && cachedStamp == stamp) return cached;
+    }
+    auto keys = std::make_shared<Keys>();
+    for (auto& r : keys->m_ranges) r = {1, 0};
+    Statement st =
+        db.prepare(QStringLiteral("select seq, grp, LEVEL_ID, TREE_ID, UPPER_LEVEL_ID from search_keys order by seq"));
+    std::int64_t expected = 0;
+    bool first = true;
+    while (st.next()) {
+        const std::int64_t seq = st.int64(0);
+        if (first) {
+            keys->m_first = expected = seq;
+            first = false;
+        }
+        if (seq != expected) return nullptr;  // not the layout this code wrote: scan instead
+        ++expected;
+        const int group = static_cast<int>(st.int64(1));
+        if (group >= 1 && group <= 3) {
+            auto& r = keys->m_ranges[group];
+            if (r.second < r.first) r.first = seq;
+            r.second = seq;
+        }
+        Key k;
+        k.levelId = st.int64(2);
+        k.treeId = st.int64(3);
+        k.hasUpper = !st.isNull(4);
+        k.upperLevelId = k.hasUpper ? st.int64(4) : 0;
+        keys->m_keys.push_back(k);
+    }
+    std::lock_guard guard(lock);
+    cachedStamp = stamp;
+    cached = std::move(keys);
+    return cached;
+}
+
+QString phraseQuery(const QString& term) {
+    if (hasControl(term) || term.contains(QLatin1Char('%')) || term.contains(QLatin1Char('_'))) return QString();
+    if (codePoints(term) < 3) return QString();
+    return phrase(lowerAscii(term));
+}
+
+QString candidateQuery(const QString& term) {
+    if (hasControl(term)) return QString();
     QStringList phrases;
     QString run;
     auto flush = [&] {
-        // Trigrams need three characters (code points) in a row. The index keeps no positions, so a run becomes
-        // trigrams that must all be present: enough to cover it without overlap, and its last one.
-        const QList<uint> cps = run.toUcs4();
-        const qsizetype n = cps.size();
-        QList<qsizetype> starts;
-        for (qsizetype i = 0; i + 3 <= n; i += 3) starts << i;
-        if (n >= 3 && starts.last() != n - 3) starts << n - 3;
-        for (qsizetype i : starts) {
-            QString trigram = QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData() + i), 3);
-            trigram.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            phrases << QLatin1Char('"') + trigram + QLatin1Char('"');
-        }
+        if (codePoints(run) >= 3) phrases << phrase(lowerAscii(run));
         run.clear();
     };
     for (QChar c : term) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_')) flush();
-        else if (c == QChar(kSeparator)) return QString();  // could span two texts: scan instead
-        else run += c;
+        if (c == QLatin1Char('%') || c == QLatin1Char('_'))
+            flush();
+        else
+            run += c;
     }
     flush();
     return phrases.join(QStringLiteral(" AND "));

@@ -1,33 +1,68 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace examora {
 
 class Database;
 
-// A trigram index over the searchable texts of the three choice groups (single, multiple, shared stem): one
-// row per item holding its text and its option texts, keyed by (item id, group). It only narrows a search to
-// candidates; every candidate is confirmed with the exact matching condition, so a bank without the index (or
-// a term the index cannot serve) gives the same hits through the plain scan.
+// A trigram index over the searchable texts of the three choice groups (single, multiple, shared stem), built
+// into the bank by the bank tool. One row per item that has at least one option (the search joins items with
+// their options): the item's text and its option texts, ASCII letters lowered, as the search's LIKE folds case.
+// Its rows are numbered group by group in LEVEL_ID order; a key table gives each number's item, chapter and stem,
+// so that a search reads its hits from the index alone.
+//
+// A term without wildcards is matched as one phrase: the index then yields exactly the items whose text or one
+// option text contains the term, ASCII case aside, which is what LIKE '%term%' gives. A term with wildcards
+// only narrows the candidates, which the exact matching condition confirms. A bank without the index (or a term
+// the index cannot serve) is scanned.
 namespace searchindex {
 
-inline constexpr const char* kTable = "search_index";
+inline constexpr const char* kTextTable = "search_text";
+inline constexpr const char* kKeyTable = "search_keys";
 
-// Builds (or rebuilds) the index from the content tables.
+// Builds (or rebuilds) the index from the content tables; drops an index of an earlier layout.
 void build(Database& db);
 bool available(Database& db);
 
-// The rowid of an item's index row.
-inline std::int64_t key(std::int64_t levelId, int group) { return levelId * 8 + group; }
+// The item behind an index row.
+struct Key {
+    std::int64_t levelId = 0;
+    std::int64_t treeId = 0;
+    std::int64_t upperLevelId = 0;
+    bool hasUpper = false;
+};
 
-// The index query that finds every item that could contain `term` in one of its texts, as understood by
-// LIKE '%term%' ('%' and '_' are wildcards): the literal runs of three or more characters between wildcards,
-// each as a phrase. Empty when no run is long enough for trigrams; the caller then scans.
-QString matchExpression(const QString& term);
+// The key table of a bank, read once per build of the index and kept while the bank's index stays the same.
+class Keys {
+public:
+    // Row numbers of a group's rows, first and last (last < first for a group without rows).
+    std::pair<std::int64_t, std::int64_t> range(int group) const;
+    const Key* find(std::int64_t row) const;
+    std::size_t size() const { return m_keys.size(); }
+
+    // The keys of the bank's index; null when the bank has none.
+    static std::shared_ptr<const Keys> of(Database& db);
+
+private:
+    std::int64_t m_first = 0;  // row number of m_keys[0]
+    std::vector<Key> m_keys;
+    std::pair<std::int64_t, std::int64_t> m_ranges[4] = {};
+};
+
+// The index query that finds exactly the rows containing `term` (as LIKE '%term%' does for a term without
+// wildcards). Empty when the term has a wildcard, a control character or fewer than three characters.
+QString phraseQuery(const QString& term);
+
+// The index query that finds every row that could contain `term` as understood by LIKE '%term%' ('%' and '_'
+// are wildcards): its literal runs of three or more characters, each as a phrase. Empty when no run is long
+// enough or the term has a control character; the caller then scans.
+QString candidateQuery(const QString& term);
 
 }  // namespace searchindex
 }  // namespace examora

@@ -1,3 +1,4 @@
+examora_test(tst_recordtree SOURCES records/tst_recordtree.cpp LIBS examora_core)
 examora_test(tst_search SOURCES records/tst_search.cpp LIBS examora_core)
 
 # A PostgreSQL server on loopback stands in for the feedback server (same ODBC client path).
@@ -9,3 +10,5 @@ set_tests_properties(feedback_server_stop PROPERTIES FIXTURES_CLEANUP feedback_s
 examora_test(tst_feedback SOURCES records/tst_feedback.cpp LIBS examora_core)
 set_tests_properties(tst_feedback PROPERTIES FIXTURES_REQUIRED feedback_server)
 set_property(TEST tst_feedback APPEND PROPERTY ENVIRONMENT "EXAMORA_PG_STATE=${_pg_state}")
+examora_test(tst_recordbrowser SOURCES records/tst_recordbrowser.cpp LIBS examora_ui)
+add_dependencies(tst_recordbrowser app_folder)

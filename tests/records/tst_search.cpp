@@ -43,6 +43,8 @@ private slots:
     void index_givesPlainResults_fixedTerms_data();
     void index_givesPlainResults_fixedTerms();
     void index_givesPlainResults_randomCorpus();
+    void index_givesPlainResults_caseFoldingAndOddCharacters();
+    void index_rebuilt_searchSeesNewContent();
     void bankWithoutIndex_scans();
 
 private:
@@ -180,6 +182,69 @@ void TestSearch::index_givesPlainResults_randomCorpus() {
         }
     }
     QVERIFY2(nonEmpty > 100, "the random terms hit too rarely to test anything");
+}
+
+void TestSearch::index_givesPlainResults_caseFoldingAndOddCharacters() {
+    // The index answers a plain term by itself, so its case folding must be LIKE's: ASCII letters only. Letters
+    // whose case other folds join (accented, Greek, full-width, the Kelvin sign, dotted I, sharp s), quotes, an
+    // item without options and one with a NULL text.
+    const QString alphabet = QStringLiteral("AaÉéΩωＡａ\u212AkKİiß\"'%_ 药物");
+    auto rng = QRandomGenerator(424242);
+    auto randomText = [&](int min, int max) {
+        QString s;
+        for (int n = rng.bounded(min, max); n > 0; --n) s += alphabet[rng.bounded(int(alphabet.size()))];
+        return s;
+    };
+    QTemporaryDir tmp;
+    Database db;
+    bank::open(db, test::makeEmptyBank(tmp.path()));
+    Transaction tx(db);
+    std::int64_t option = 1;
+    for (int item = 1; item <= 300; ++item) {
+        const QVariant text = item % 50 == 0 ? QVariant() : QVariant(randomText(0, 20));
+        db.prepare(QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) "
+                                  "values (?, 100, ?, ?)"))
+            .bindAll(item, item, text)
+            .exec();
+        for (int k = item % 7 == 0 ? 0 : rng.bounded(1, 4); k > 0; --k)
+            db.prepare(QStringLiteral("insert into ICOM_RADIO_QUESTION_TABLE (QUESTION_ID, LEVEL_ID, QUESTION_CODE, "
+                                      "QUESTION_VALUE) values (?, ?, 'A', ?)"))
+                .bindAll(option++, item, randomText(0, 12))
+                .exec();
+    }
+    tx.commit();
+    searchindex::build(db);
+    QuestionSearch search(db);
+    int nonEmpty = 0;
+    for (int i = 0; i < 400; ++i) {
+        const QString term = randomText(3, 6);
+        const Hits indexed = search.find(term, QuestionSearch::Single, true);
+        const Hits plain = search.find(term, QuestionSearch::Single, false);
+        QVERIFY2(hitList(indexed) == hitList(plain), qPrintable(term));
+        nonEmpty += !plain.empty();
+    }
+    QVERIFY2(nonEmpty > 60, "the random terms hit too rarely to test anything");
+}
+
+void TestSearch::index_rebuilt_searchSeesNewContent() {
+    // The index's keys are kept between searches; a rebuilt index (new content) must not be answered from them.
+    QTemporaryDir tmp;
+    Database db;
+    bank::open(db, test::makeEmptyBank(tmp.path()));
+    db.exec(
+        QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) values "
+                       "(5, 100, 1, '头孢曲松钠');"
+                       "insert into ICOM_RADIO_QUESTION_TABLE values (1, 5, 'A', 'x', 1)"));
+    searchindex::build(db);
+    QuestionSearch search(db);
+    QCOMPARE(hitList(search.find(QStringLiteral("头孢曲松"), QuestionSearch::Single)), QStringLiteral("5@100/k1"));
+    db.exec(
+        QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) values "
+                       "(3, 101, 1, '注射用头孢曲松');"
+                       "insert into ICOM_RADIO_QUESTION_TABLE values (2, 3, 'A', 'y', 1)"));
+    searchindex::build(db);
+    QCOMPARE(hitList(search.find(QStringLiteral("头孢曲松"), QuestionSearch::Single)),
+             QStringLiteral("3@101/k1 5@100/k1"));
 }
 
 void TestSearch::bankWithoutIndex_scans() {

@@ -17,6 +17,7 @@ private slots:
     void operations_keepPaths();
     void notes_storedExactly_overwrittenOnce();
     void failedWrite_leavesNoHalfRecord();
+    void searchHits_batch_sameAsOneByOne();
 
 private:
     QString paths();
@@ -112,6 +113,27 @@ void TestRecordStore::failedWrite_leavesNoHalfRecord() {
     QVERIFY_THROWS_EXCEPTION(DbError, store.addCollection(5, 1, 100));
     QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from tbl_collect")).toInt(), 0);
     QVERIFY(!m_db.inTransaction());
+}
+
+void TestRecordStore::searchHits_batch_sameAsOneByOne() {
+    // Repeated chapters, a chapter nearer the root, one that is not in the tree, duplicate hits.
+    const std::vector<SearchHitRow> rows = {{5, 1, 100}, {6, 1, 100}, {7, 2, 101}, {5, 1, 100},
+                                            {9, 3, 10},  {8, 1, 999}, {3, 1, 200}, {4, 3, 110}};
+    auto records = [&] {
+        QStringList out;
+        Statement st = m_db.prepare(
+            QStringLiteral("select LEVEL_ID, LEVEL_TYPE, TREE_ID from tbl_collect where FUNCTION_TYPE=4 order by rowid"));
+        while (st.next()) out << QStringLiteral("%1/%2@%3").arg(st.int64(0)).arg(st.int64(1)).arg(st.int64(2));
+        return out.join(QLatin1Char(' '));
+    };
+    RecordStore store(m_db);
+    for (const auto& r : rows) store.addSearchHit(r.itemId, r.itemKind, r.chapterId);
+    const QString onePaths = paths(), oneRecords = records();
+    store.clearRecordKind(SearchHit);
+    store.addSearchHits(rows);
+    QCOMPARE(paths(), onePaths);
+    QCOMPARE(records(), oneRecords);
+    QCOMPARE(oneRecords, QStringLiteral("5/1@100 6/1@100 7/2@101 5/1@100 9/3@10 8/1@999 3/1@200 4/3@110"));
 }
 
 QTEST_GUILESS_MAIN(TestRecordStore)

@@ -9,6 +9,8 @@
 #include "exam/ui/ScoreWindow.h"
 #include "maint/ui/BackupWindow.h"
 #include "maint/ui/SetDateWindow.h"
+#include "records/ui/RecordBrowser.h"
+#include "records/ui/SearchWindow.h"
 #include "store/DataModule.h"
 
 #include <QApplication>
@@ -66,6 +68,8 @@ void Startup::createAll() {
             auto setDate = std::make_unique<SetDateWindow>(*m_data);
             QObject::connect(setDate.get(), &SetDateWindow::examDateSaved, m_main.get(), &MainWindow::setCountdown);
             w = std::move(setDate);
+        } else if (objectName == QLatin1String("TFrm_Problem_Search")) {
+            w = std::make_unique<SearchWindow>(*m_data);
         } else {
             w = std::make_unique<QWidget>();
             w->setObjectName(objectName);
@@ -86,6 +90,10 @@ void Startup::createAll() {
     card->setScoreWindow(score);
     score->setCentreOn(m_main.get());
     QObject::connect(m_main.get(), &MainWindow::examLoginRequested, login, &exam::ui::LoginWindow::showLogin);
+
+    // The record browser works in the main window's record panel; it lives as long as the main window.
+    m_records = new RecordBrowser(*m_main, *m_data);
+    m_records->setSearchWindow(qobject_cast<SearchWindow*>(window(QStringLiteral("TFrm_Problem_Search"))));
 
     m_splash->setMainWindow(m_main.get());
     QObject::connect(m_main.get(), &MainWindow::closed, m_splash.get(), [this] {

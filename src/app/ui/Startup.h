@@ -14,6 +14,7 @@ class DataModule;
 namespace examora::ui {
 
 class MainWindow;
+class RecordBrowser;
 class SplashWindow;
 
 // Creates the long-lived windows and the data module in their fixed order, before any is shown, and wires
@@ -31,6 +32,7 @@ public:
     SplashWindow* splash() const { return m_splash.get(); }
     MainWindow* mainWindow() const { return m_main.get(); }
     DataModule& data() const { return *m_data; }
+    RecordBrowser* recordBrowser() const { return m_records; }
     // Object names of the created objects, in creation order.
     QStringList creationOrder() const { return m_order; }
     QWidget* window(const QString& objectName) const;
@@ -41,6 +43,7 @@ private:
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<DataModule> m_data;
     std::vector<std::unique_ptr<QWidget>> m_windows;
+    RecordBrowser* m_records = nullptr;  // owned by the main window
     QStringList m_order;
 };
 

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "records/RecordTree.h"
+#include "records/ui/SearchWindow.h"
+#include "store/DataModule.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQueue>
+
+#include <cstdint>
+#include <optional>
+
+class QDialog;
+class QModelIndex;
+class QStandardItemModel;
+class QTreeView;
+
+namespace examora::browser {
+class PageView;
+}
+namespace examora::pages {
+struct PageCommand;
+}
+
+namespace examora::ui {
+
+class MainWindow;
+
+// The record browser of the main window's panel rzpnlCommon: the chapter paths of one record kind in the tree
+// dxDBTreeView3, the records of the clicked chapter in the page view wb2, and the page's collect, notes and
+// feedback commands. The view in force is the main window's main_function_type ("1" to "4").
+class RecordBrowser final : public QObject {
+    Q_OBJECT
+public:
+    RecordBrowser(MainWindow& main, DataModule& data);
+
+    QTreeView* tree() const { return m_tree; }
+    browser::PageView* page() const { return m_page; }
+    // The search window the search-hits entry opens modally.
+    void setSearchWindow(SearchWindow* window) { m_search = window; }
+
+    // The entries, after the main window has switched to the panel.
+    void enterView(int recordKind);
+    void enterSearchView();
+
+    // Reloads the tree with the path nodes of a kind; enabled only when it holds a node. Returns the node count.
+    int loadTree(int recordKind);
+    // dxDBTreeView3Click: the records of a chapter into the page.
+    void treeClick(const QModelIndex& index);
+    // wb2BeforeNavigate2 for the commands of a record page.
+    void pageCommand(const pages::PageCommand& command);
+
+    // The chapter the page on show belongs to (the chapter clicked for it); none for a blank page.
+    std::optional<TreeNode> pageChapter() const { return m_pageChapter; }
+    QString nodeTitle(const QModelIndex& index) const;
+
+signals:
+    // The notes and feedback windows for a question of the page: the receiver shows its window modally and
+    // returns when it has closed (Error_Problem_Id and the data module's record node are set before).
+    void notesRequested(std::int64_t levelId);
+    void feedbackRequested(std::int64_t levelId);
+
+private:
+    void collect(std::int64_t levelId);
+    void readNextCaption();
+    void toggleCollection(std::int64_t levelId, const QString& caption);
+    void openNotes(std::int64_t levelId);
+    void openFeedback(std::int64_t levelId);
+    void selectNode(const QModelIndex& index);
+    int recordKind() const;
+
+    MainWindow& m_main;
+    DataModule& m_data;
+    QTreeView* m_tree;
+    browser::PageView* m_page;
+    QStandardItemModel* m_model;
+    QPointer<SearchWindow> m_search;
+    RecordTree m_rows;
+    std::optional<TreeNode> m_pageChapter;
+    quint64 m_pageGeneration = 0;     // grows with every page loaded into the view
+    QQueue<std::int64_t> m_collects;  // collect commands in hand, the first one being read
+};
+
+}  // namespace examora::ui
