@@ -5,6 +5,10 @@
 #include "SplashWindow.h"
 #include "maint/ui/BackupWindow.h"
 #include "maint/ui/SetDateWindow.h"
+#include "practice/ui/ChapterPanel.h"
+#include "practice/ui/OutlinePanel.h"
+#include "practice/ui/PracticeWindow.h"
+#include "records/ui/FeedbackWindow.h"
 #include "store/DataModule.h"
 
 #include <QApplication>
@@ -13,7 +17,8 @@
 namespace examora::ui {
 
 namespace {
-// Windows whose own behaviour comes later; they exist from start-up so that their fields live for the run.
+// The secondary windows, created before any is shown so that their fields live for the run. The practice and
+// feedback windows that the user meets are created per use; these two instances stay idle.
 const char* const kLaterWindows[] = {
     "TFrm_PeopleMachineLogin", "TFrm_PeopleMachineType", "TFrm_data_bak", "TFrm_data_huiF",
     "TFrm_Problem_Search",     "TFrm_Knowledge",         "TFrm_Feedback", "TFrm_SetDate",
@@ -53,6 +58,10 @@ void Startup::createAll() {
             auto setDate = std::make_unique<SetDateWindow>(*m_data);
             QObject::connect(setDate.get(), &SetDateWindow::examDateSaved, m_main.get(), &MainWindow::setCountdown);
             w = std::move(setDate);
+        } else if (objectName == QLatin1String("TFrm_Feedback")) {
+            w = std::make_unique<FeedbackWindow>(*m_data, 0, 0);
+        } else if (objectName == QLatin1String("TFrm_Problem")) {
+            w = std::make_unique<PracticeWindow>(*m_data, practice::PracticeChapter{});
         } else {
             w = std::make_unique<QWidget>();
             w->setObjectName(objectName);
@@ -63,6 +72,10 @@ void Startup::createAll() {
     m_main->setMaintenanceWindows(qobject_cast<QDialog*>(window(QStringLiteral("TFrm_data_bak"))),
                                   qobject_cast<QDialog*>(window(QStringLiteral("TFrm_data_huiF"))),
                                   qobject_cast<QDialog*>(window(QStringLiteral("TFrm_SetDate"))));
+
+    // The outline and chapter practice panels of the main window (owned by it).
+    new OutlinePanel(*m_main, *m_data);
+    new ChapterPanel(*m_main, *m_data);
 
     m_splash->setMainWindow(m_main.get());
     QObject::connect(m_main.get(), &MainWindow::closed, m_splash.get(), [this] {
