@@ -9,3 +9,7 @@ set_tests_properties(feedback_server_stop PROPERTIES FIXTURES_CLEANUP feedback_s
 examora_test(tst_feedback SOURCES records/tst_feedback.cpp LIBS examora_core)
 set_tests_properties(tst_feedback PROPERTIES FIXTURES_REQUIRED feedback_server)
 set_property(TEST tst_feedback APPEND PROPERTY ENVIRONMENT "EXAMORA_PG_STATE=${_pg_state}")
+examora_test(tst_recordwindows SOURCES records/tst_recordwindows.cpp LIBS examora_ui)
+add_dependencies(tst_recordwindows app_folder)
+set_tests_properties(tst_recordwindows PROPERTIES FIXTURES_REQUIRED feedback_server)
+set_property(TEST tst_recordwindows APPEND PROPERTY ENVIRONMENT "EXAMORA_PG_STATE=${_pg_state}")
