@@ -243,6 +243,11 @@ QWidget* PracticeWindow::buildMiddle() {
     m_wb1->setCommandPrefixes(pages::practiceCommandPrefixes());
     pageLayout->addWidget(m_wb1);
     connect(m_wb1, &browser::PageView::pageCommand, this, &PracticeWindow::onPageCommand);
+    // Commands of a page being replaced are dropped, with any read still waiting for it.
+    connect(m_wb1, &browser::PageView::pageReplaced, this, [this] {
+        m_pending.clear();
+        m_dispatching = false;
+    });
     row->addWidget(pnl6, 1);
 
     m_scrollBox = new QScrollArea(pnl2);
@@ -393,29 +398,43 @@ void PracticeWindow::btnOnclick(int number) {
 // ---- page commands ------------------------------------------------------------------------------------------
 
 void PracticeWindow::onPageCommand(const pages::PageCommand& command) {
-    // One command at a time: reading the page waits for the engine, and a second click arriving meanwhile (a
-    // double click on "收藏本题") must see the caption the first one leaves, not the one before it.
+    // One command at a time: a second click arriving while the first waits for the page (a double click on
+    // "收藏本题") must see the caption the first one leaves, not the one before it.
     m_pending.enqueue(command);
-    if (m_dispatching) return;
-    m_dispatching = true;
-    const QPointer<PracticeWindow> self(this);
-    while (self && !m_pending.isEmpty()) {
-        const pages::PageCommand next = m_pending.dequeue();
-        guarded([&] { runCommand(next); });
-        if (self) emit commandHandled();
-    }
-    if (self) m_dispatching = false;
+    if (!m_dispatching) dispatchNext();
 }
 
-void PracticeWindow::runCommand(const pages::PageCommand& command) {
+void PracticeWindow::dispatchNext() {
+    if (m_pending.isEmpty()) {
+        m_dispatching = false;
+        return;
+    }
+    m_dispatching = true;
+    const std::optional<practice::PracticeCommand> command = practice::practiceCommand(m_pending.dequeue());
+    if (!command) {
+        dispatchNext();
+        return;
+    }
+    const QString element = practice::PracticeCommands::elementToRead(*command);
+    if (element.isEmpty()) {
+        carryOut(*command, std::nullopt);
+        return;
+    }
+    // Read without a nested wait; the answer never comes once the page is replaced (see pageReplaced).
+    m_wb1->readElementValue(element,
+                            [this, c = *command](const std::optional<QString>& value) { carryOut(c, value); });
+}
+
+void PracticeWindow::carryOut(const practice::PracticeCommand& command, const std::optional<QString>& pageValue) {
     const QPointer<PracticeWindow> self(this);
-    const QPointer<browser::PageView> view(m_wb1);
-    const practice::PracticeReaction reaction = m_commands.dispatch(command, [&](const QString& id) {
-        return view ? view->elementValue(id) : std::optional<QString>();
+    guarded([&] {
+        const practice::PracticeReaction reaction = m_commands.handle(command, pageValue);
+        for (const practice::PracticeStep& step : reaction.steps)
+            if (!perform(step)) return;
     });
     if (!self) return;
-    for (const practice::PracticeStep& step : reaction.steps)
-        if (!perform(step)) return;
+    emit commandHandled();
+    if (self) dispatchNext();
 }
 
 bool PracticeWindow::perform(const practice::PracticeStep& step) {

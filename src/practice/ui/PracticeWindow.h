@@ -96,7 +96,8 @@ private:
     void generalPanel(int total);
     void setCounters(const practice::PracticeCounters& counters, bool withTotal);
     void onPageCommand(const pages::PageCommand& command);
-    void runCommand(const pages::PageCommand& command);
+    void dispatchNext();
+    void carryOut(const practice::PracticeCommand& command, const std::optional<QString>& pageValue);
     // False when the window went away while the step ran (a modal window was open meanwhile).
     bool perform(const practice::PracticeStep& step);
     void layoutSheet();
