@@ -62,6 +62,14 @@ void onNextModal(QObject* context, F act) {
     timer->start();
 }
 
+// With EXAMORA_SHOTS set to a folder, the windows are saved there as they look at that moment (for review).
+void shot(QWidget* w, const char* name) {
+    const QString folder = qEnvironmentVariable("EXAMORA_SHOTS");
+    if (folder.isEmpty()) return;
+    QTest::qWait(500);  // the engine paints a freshly loaded page a moment later
+    w->grab().save(folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
 QRgb fillOf(QWidget* w) { return w->grab().toImage().pixel(3, 3); }
 
 }  // namespace
@@ -110,6 +118,7 @@ private:
 void TestPracticeWindow::initTestCase() {
     m_folder = test::makeAppFolder(m_tmp, QString());
     copyFolder(QStringLiteral(EXAMORA_APP_DIR "/images"), m_folder + QStringLiteral("images"));
+    copyFolder(QStringLiteral(EXAMORA_APP_DIR "/pictures"), m_folder + QStringLiteral("pictures"));
     copyFolder(QStringLiteral(EXAMORA_APP_DIR "/Images"), m_folder + QStringLiteral("Images"));
     Log::setFolder(m_folder);
     appValues().appFolder = m_folder;
@@ -390,6 +399,7 @@ void TestPracticeWindow::answers_colourSheetAndCount() {
     QCOMPARE(done->text(), QStringLiteral("已完成：2题"));
     for (int n = 1; n <= total; ++n)
         if (n != item.code && n != other.code) QCOMPARE(w->sheetButton(n)->mark(), Mark::NotAnswered);
+    shot(w, "practice_window");
 }
 
 void TestPracticeWindow::sheet_jumpAndUnknownNumbers_safe() {
@@ -479,6 +489,7 @@ void TestPracticeWindow::notes_writtenTwice_storedExactly() {
         pageText = n->pageView()->evaluate(QStringLiteral("document.body.innerText")).value_or(QString()).toString();
         memoAtOpen = n->memo()->toPlainText();
         n->memo()->setPlainText(first);
+        shot(n, "notes_window");
         n->speedButton1Click();
         n->memo()->setPlainText(second);
         n->speedButton1Click();

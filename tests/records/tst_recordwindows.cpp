@@ -31,6 +31,14 @@ void copyFolder(const QString& from, const QString& to) {
     for (const QString& f : files) QFile::copy(from + QLatin1Char('/') + f, to + QLatin1Char('/') + f);
 }
 
+// With EXAMORA_SHOTS set to a folder, the windows are saved there as they look at that moment (for review).
+void shot(QWidget* w, const char* name) {
+    const QString folder = qEnvironmentVariable("EXAMORA_SHOTS");
+    if (folder.isEmpty()) return;
+    QTest::qWait(500);  // the engine paints a freshly loaded page a moment later
+    w->grab().save(folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
 QString bodyText(browser::PageView* view) {
     view->waitForLoaded();
     return view->evaluate(QStringLiteral("document.body.innerText")).value_or(QString()).toString();
@@ -70,6 +78,7 @@ private:
 void TestRecordWindows::initTestCase() {
     m_folder = test::makeAppFolder(m_tmp, QString());
     copyFolder(QStringLiteral(EXAMORA_APP_DIR "/images"), m_folder + QStringLiteral("images"));
+    copyFolder(QStringLiteral(EXAMORA_APP_DIR "/pictures"), m_folder + QStringLiteral("pictures"));
     Log::setFolder(m_folder);
     appValues().appFolder = m_folder;
 }
@@ -185,6 +194,7 @@ void TestRecordWindows::feedback_serverUp_insertThenUpdate_restoredNextTime() {
         w->category(1)->setChecked(true);
         w->category(7)->setChecked(true);
         w->memo()->setPlainText(text);
+        shot(w, "feedback_window");
         w->speedButton1Click();
     });
     QVERIFY(allClear);
