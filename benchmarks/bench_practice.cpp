@@ -2,16 +2,30 @@
 // with every chapter's question count, in one transaction, and read back for the grid), against the reads alone
 // (the chapters and their counts, nothing written). The synthetic bank's groups hold 8 chapters, so a copy of
 // the bank gets one group of 50 existing chapters, moved under it with their questions.
+//
+// The practice window on a chapter of about 500 questions: opened until its page has loaded and its answer sheet is
+// built, against the same chapter's page rendered and loaded by a page view alone; and one answer's round trip,
+// from the click on an option to the recoloured sheet button.
 // usage: bench_practice BANK.db3 [name-prefix]
 
 #include "BenchSupport.h"
+#include "app/AppFolder.h"
+#include "app/AppValues.h"
+#include "browser/ui/PageScheme.h"
+#include "browser/ui/PageView.h"
+#include "pages/PageRenderer.h"
 #include "practice/ChapterList.h"
+#include "practice/ui/PracticeWindow.h"
 #include "store/BankLookups.h"
 #include "store/BankSchema.h"
+#include "store/DataModule.h"
 #include "store/Database.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 
 using namespace examora;
 
@@ -54,10 +68,109 @@ std::int64_t makeLargeGroup(Database& db) {
     return group;
 }
 
+// Processes events until `done` holds after a page command of the window (or a minute has passed). No polling: a
+// busy loop here would compete with the engine for the thread.
+template <typename Done>
+bool waitUntil(ui::PracticeWindow* window, Done done) {
+    if (done()) return true;
+    QEventLoop loop;
+    QObject::connect(window, &ui::PracticeWindow::commandHandled, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+// The chapter of single-choice questions whose size is nearest to 500.
+ChapterRow chapterOf500(Database& db) {
+    Statement st = db.prepare(QStringLiteral(
+        "select t.TREE_ID, t.TREE_TITLE from ICOM_QUESTION_TREE_TABLE t join (select TREE_ID, count(*) n from "
+        "ICOM_RADIO_LEVEL_TABLE group by TREE_ID) c on c.TREE_ID=t.TREE_ID where t.LEVEL_TYPE=1 order by "
+        "abs(c.n - 500), t.TREE_ID limit 1"));
+    if (!st.next()) throw std::runtime_error("no single-choice chapter");
+    ChapterRow row;
+    row.treeId = st.int64(0);
+    row.title = st.text(1);
+    row.levelType = 1;
+    row.problemCount = bank::chapterQuestionCount(db, row.treeId, 1);
+    return row;
+}
+
+// The practice window's figures; the data module opens the copy of the bank from an application folder.
+void windowFigures(const QString& bankFile, const std::string& prefix) {
+    const bool open = bench::selected("practice.open.500", prefix);
+    const bool stat = bench::selected("practice.stat_roundtrip", prefix);
+    if (!open && !stat) return;
+    const QString folder = QDir::tempPath() + QStringLiteral("/bench-practice-%1/").arg(QCoreApplication::applicationPid());
+    QDir().mkpath(folder + QStringLiteral("data"));
+    QFile::remove(DataModule::bankPathFor(folder));
+    if (!QFile::copy(bankFile, DataModule::bankPathFor(folder))) throw std::runtime_error("cannot copy the bank");
+    appValues().appFolder = folder;
+    DataModule data(folder);
+    data.create();
+    const ChapterRow chapter = chapterOf500(data.db());
+    std::fprintf(stderr, "bench_practice: chapter %lld with %d questions\n", static_cast<long long>(chapter.treeId),
+                 chapter.problemCount);
+    const practice::ChapterOpening opening{chapter, chapter.title, chapter.title};
+
+    if (open) {
+        const double reference = bench::medianMs([&] {
+            auto* view = new browser::PageView;
+            view->resize(830, 645);
+            view->show();
+            pages::PageRenderer renderer(data.db());
+            view->loadQuestionPage(*renderer.practicePage(chapter.levelType, chapter.treeId));
+            view->waitForLoaded(60000);
+            delete view;
+        });
+        const double window = bench::medianMs([&] {
+            ui::PracticeWindow* w = ui::PracticeWindow::open(data, opening, QString());
+            w->pageView()->waitForLoaded(60000);
+            if (!w->sheetButton(chapter.problemCount)) throw std::runtime_error("sheet not built");
+            delete w;
+        });
+        bench::report("practice.open.500", window, reference);
+    }
+
+    if (stat) {
+        ui::PracticeWindow* w = ui::PracticeWindow::open(data, opening, QString());
+        w->pageView()->waitForLoaded(60000);
+        Statement item = data.db().prepare(QStringLiteral(
+            "select l.LEVEL_ID, l.LEVEL_CODE, (select QUESTION_ID from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID=l.LEVEL_ID "
+            "and IF_RIGHT=1 limit 1), (select QUESTION_ID from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID=l.LEVEL_ID and "
+            "IF_RIGHT=0 limit 1) from ICOM_RADIO_LEVEL_TABLE l where l.TREE_ID=? order by l.LEVEL_CODE desc limit 1"));
+        item.bind(1, chapter.treeId);
+        if (!item.next()) throw std::runtime_error("no question");
+        const int number = static_cast<int>(item.int64(1));
+        const QString options[2] = {QString::number(item.int64(2)), QString::number(item.int64(3))};
+        ui::SheetButton* button = w->sheetButton(number);
+        int turn = 0;
+        const double roundTrip = bench::medianMs(
+            [&] {
+                const bool right = turn++ % 2 == 0;
+                w->pageView()->runPageScript(
+                    QStringLiteral("document.getElementById('answer_select_%1').click();").arg(options[right ? 0 : 1]));
+                const auto want =
+                    right ? practice::PracticeSheetState::Mark::Right : practice::PracticeSheetState::Mark::Wrong;
+                if (!waitUntil(w, [&] { return button->mark() == want; }))
+                    throw std::runtime_error("no recolouring");
+            },
+            21);
+        bench::report("practice.stat_roundtrip", roundTrip);
+        delete w;
+    }
+    QDir(folder).removeRecursively();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    browser::registerPageScheme();
+    QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_practice BANK.db3 [name-prefix]\n");
         return 2;
@@ -86,6 +199,7 @@ int main(int argc, char* argv[]) {
             const double click = bench::medianMs([&] { list.rebuild(group); });
             bench::report("practice.group_click", click, reference);
         }
+        windowFigures(QString::fromLocal8Bit(argv[1]), prefix);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_practice: %s\n", e.what());
         QFile::remove(path);

@@ -11,14 +11,20 @@ QStringList recordCommandPrefixes() { return {QStringLiteral("ctfk"), QStringLit
 QStringList examCommandPrefixes() { return {QStringLiteral("scbt")}; }
 
 std::optional<PageCommand> parsePageCommand(const QString& url, const QStringList& prefixes) {
+    static const QLatin1String kHttp("http://");
+    if (!url.startsWith(kHttp)) return std::nullopt;
     for (const QString& prefix : prefixes) {
-        if (!url.contains(prefix)) continue;
+        // Only the address itself names a command: a prefix further on (a folder, an anchor, another command's
+        // argument) does not.
+        if (!QStringView(url).mid(kHttp.size()).startsWith(prefix)) continue;
         PageCommand cmd;
         cmd.prefix = prefix;
-        // 0-based start of the argument: after "http://" + prefix, and after the "_" of "scbt_".
-        const qsizetype start = prefix == QLatin1String("scbt") ? 12 : 11;
-        const qsizetype length = url.size() - 1 - start;
-        if (length > 0) cmd.argument = url.mid(start, length);
+        // The exam's command carries a "_" between the prefix and the id.
+        qsizetype start = kHttp.size() + prefix.size();
+        if (prefix == QLatin1String("scbt") && url.mid(start, 1) == QLatin1String("_")) ++start;
+        QStringView argument = QStringView(url).mid(start);
+        if (argument.endsWith(u'/')) argument.chop(1);
+        cmd.argument = argument.toString();
         if (prefix == QLatin1String("stat")) {
             const QStringList pieces = cmd.argument.split(u'_');
             cmd.itemNumber = pieces.value(0);

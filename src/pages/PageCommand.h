@@ -23,9 +23,10 @@ QStringList practiceCommandPrefixes();  // "ctfk", "ctsc", "note", "stat"
 QStringList recordCommandPrefixes();    // "ctfk", "ctsc", "note"
 QStringList examCommandPrefixes();      // "scbt"
 
-// ParsePageCommand: the first prefix (in the window's order) that occurs anywhere in the URL selects the command;
-// the argument is a fixed cut of the URL as the view reports it ("http://ctfk1234/" gives "1234"): from the
-// first character after "http://" and the prefix ("http://scbt_" for scbt) to the one before the final "/".
+// ParsePageCommand: a URL that starts with "http://" followed by one of the window's prefixes (tried in the
+// window's order) is that command; a prefix found anywhere else in a URL does not make it a command. The argument
+// is the rest of the URL as the view reports it, without the "/" the view appends ("http://ctfk1234/" gives
+// "1234"; "http://scbt_991/" gives "991").
 std::optional<PageCommand> parsePageCommand(const QString& url, const QStringList& prefixes);
 
 }  // namespace examora::pages

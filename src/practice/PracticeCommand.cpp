@@ -36,39 +36,38 @@ PracticeStep setValue(const QString& element, const QString& text) {
 
 }  // namespace
 
-std::optional<PracticeCommand> parsePracticeCommand(const QString& url) {
+std::optional<PracticeCommand> practiceCommand(const pages::PageCommand& page) {
     static const struct {
         const char* prefix;
         PracticeCommand::Kind kind;
-    } kPrefixes[] = {{"http://ctfk", PracticeCommand::Kind::Collect},
-                     {"http://ctsc", PracticeCommand::Kind::Feedback},
-                     {"http://note", PracticeCommand::Kind::Notes},
-                     {"http://stat", PracticeCommand::Kind::Stat}};
-    for (const auto& p : kPrefixes) {
-        const QLatin1String prefix(p.prefix);
-        if (!url.startsWith(prefix)) continue;
+    } kKinds[] = {{"ctfk", PracticeCommand::Kind::Collect},
+                  {"ctsc", PracticeCommand::Kind::Feedback},
+                  {"note", PracticeCommand::Kind::Notes},
+                  {"stat", PracticeCommand::Kind::Stat}};
+    for (const auto& k : kKinds) {
+        if (page.prefix != QLatin1String(k.prefix)) continue;
         PracticeCommand command;
-        command.kind = p.kind;
-        QStringView argument = QStringView(url).mid(prefix.size());
-        if (argument.endsWith(u'/')) argument.chop(1);
-        command.argument = argument.toString();
+        command.kind = k.kind;
+        command.argument = page.argument;
         if (command.kind == PracticeCommand::Kind::Stat) {
-            const qsizetype split = argument.indexOf(u'_');
-            if (split >= 0) {
-                const std::optional<std::int64_t> number = decimal(argument.left(split));
+            // Only the second piece is the id: "12_5678_9" names item 5678; "4" alone names nothing.
+            if (page.argument.contains(u'_')) {
+                const std::optional<std::int64_t> number = decimal(page.itemNumber);
                 if (number && *number <= std::numeric_limits<int>::max())
                     command.itemNumber = static_cast<int>(*number);
-                // Only the second piece is the id: "12_5678_9" names item 5678.
-                QStringView rest = argument.mid(split + 1);
-                const qsizetype end = rest.indexOf(u'_');
-                command.itemId = decimal(end >= 0 ? rest.left(end) : rest);
+                command.itemId = decimal(page.itemId);
             }
         } else {
-            command.itemId = decimal(argument);
+            command.itemId = decimal(page.itemId);
         }
         return command;
     }
     return std::nullopt;
+}
+
+std::optional<PracticeCommand> parsePracticeCommand(const QString& url) {
+    const std::optional<pages::PageCommand> page = pages::parsePageCommand(url, pages::practiceCommandPrefixes());
+    return page ? practiceCommand(*page) : std::nullopt;
 }
 
 QString collectButtonId(std::int64_t itemId) { return QStringLiteral("scbt_%1").arg(itemId); }

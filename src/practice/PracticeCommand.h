@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PracticeSheet.h"
+#include "pages/PageCommand.h"
 #include "records/NotesPage.h"
 #include "store/DataModule.h"
 
@@ -27,7 +28,11 @@ struct PracticeCommand {
     bool operator==(const PracticeCommand&) const = default;
 };
 
-// Recognises "http://ctfk<id>/", "http://ctsc<id>/", "http://note<id>/" and "http://stat<n>_<id>/" (in this order).
+// The practice window's reading of a page command (pages::parsePageCommand with the practice prefixes): the kind,
+// and the ids as numbers. Nullopt for a command that is not the practice window's.
+std::optional<PracticeCommand> practiceCommand(const pages::PageCommand& command);
+
+// The same from a URL: "http://ctfk<id>/", "http://ctsc<id>/", "http://note<id>/" and "http://stat<n>_<id>/".
 // Only a URL that starts with "http://" and the prefix is a command: a page address that merely contains one of the
 // prefixes (a folder named "notes", an anchor jump) passes through.
 std::optional<PracticeCommand> parsePracticeCommand(const QString& url);
@@ -103,6 +108,15 @@ public:
     template <typename ReadPage>
     PracticeReaction navigate(const QString& url, ReadPage&& readPage) {
         const std::optional<PracticeCommand> command = parsePracticeCommand(url);
+        if (!command) return {};
+        const QString element = elementToRead(*command);
+        return handle(*command, element.isEmpty() ? std::optional<QString>() : readPage(element));
+    }
+
+    // The window's path: a command its view has already recognised and cancelled.
+    template <typename ReadPage>
+    PracticeReaction dispatch(const pages::PageCommand& pageCommand, ReadPage&& readPage) {
+        const std::optional<PracticeCommand> command = practiceCommand(pageCommand);
         if (!command) return {};
         const QString element = elementToRead(*command);
         return handle(*command, element.isEmpty() ? std::optional<QString>() : readPage(element));

@@ -33,13 +33,33 @@ shot() {  # shot NAME: a screenshot of the whole screen
   import -window root "$out/$(printf '%02d' $step)-$1.png"
   echo "step $step: $1"
 }
-fail() { echo "e2e: $*" >&2; shot "failed"; exit 1; }
+fail() {
+  echo "e2e: $*" >&2
+  shot "failed"
+  [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null && echo "e2e: the program is gone" >&2
+  tail -n 20 "$work/out.txt" >&2 || true
+  exit 1
+}
 # wait_window TITLE [SECONDS]: the id of a visible window whose title contains TITLE
 wait_window() {
   local id
   for _ in $(seq $((${2:-15} * 10))); do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
+  done
+  return 1
+}
+# ok_box: answers the program's message box with its OK button (the box has no keyboard focus without a
+# window manager).
+ok_box() {
+  local title
+  for title in 提示 确认; do
+    if wait_window "$title" 1 >/dev/null; then
+      sleep 0.6  # the box fades in
+      [ "$title" = 提示 ] && click "$title" 390 239 || click "$title" 260 239
+      gone "$title" || fail "the $title box stayed open"
+      return 0
+    fi
   done
   return 1
 }

@@ -172,11 +172,24 @@ void TestPageFrame::command_parse_data() {
                                              << ""
                                              << ""
                                              << "";
-    // The first prefix in the window's order wins wherever it stands in the URL.
-    QTest::newRow("order decides") << "http://note1ctfk/" << practice << true << "ctfk"
-                                   << "1ctfk"
-                                   << ""
-                                   << "1ctfk";
+    // Only the prefix right after "http://" counts: another prefix inside the argument or further on does not.
+    QTest::newRow("prefix inside the argument") << "http://note1ctfk/" << practice << true << "note"
+                                                << "1ctfk"
+                                                << ""
+                                                << "1ctfk";
+    QTest::newRow("link that merely contains a prefix") << "http://www.example.com/stat1_2/" << practice << false << ""
+                                                        << ""
+                                                        << ""
+                                                        << "";
+    QTest::newRow("anchor under a folder named notes") << "file:///home/u/notes/ctfk/#point_3" << practice << false
+                                                       << ""
+                                                       << ""
+                                                       << ""
+                                                       << "";
+    QTest::newRow("without the trailing slash") << "http://ctfk42" << practice << true << "ctfk"
+                                                << "42"
+                                                << ""
+                                                << "42";
     QTest::newRow("no argument") << "http://ctfk/" << practice << true << "ctfk"
                                  << ""
                                  << ""

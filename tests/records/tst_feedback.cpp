@@ -22,48 +22,10 @@ using namespace examora;
 
 namespace {
 
-FeedbackServer testServer() {
-    FeedbackServer s;
-    QFile f(qEnvironmentVariable("EXAMORA_PG_STATE"));
-    if (!f.open(QIODevice::ReadOnly)) return s;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const int eq = line.indexOf('=');
-        const QString key = QString::fromUtf8(line.left(eq)), value = QString::fromUtf8(line.mid(eq + 1));
-        if (key == QLatin1String("host")) s.host = value;
-        else if (key == QLatin1String("port")) s.port = value.toInt();
-        else if (key == QLatin1String("catalog")) s.catalog = value;
-        else if (key == QLatin1String("user")) s.user = value;
-        else if (key == QLatin1String("password")) s.password = value;
-    }
-    s.odbcDriver = QStringLiteral("PostgreSQL Unicode");
-    return s;
-}
+FeedbackServer testServer() { return test::feedbackTestServer(); }
 
-// The server's rows for a question, as "lei|xueke|first_Row1|flags|content".
 QStringList remoteRows(const FeedbackServer& server, qint64 id, int kind) {
-    QStringList rows;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("check"));
-        db.setDatabaseName(server.connectionString());
-        if (!db.open()) return {QStringLiteral("cannot open: ") + db.lastError().text()};
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("select lei, xueke, first_Row1, image_not_show, not_in_outline, not_in_subject, "
-                                 "old_problem, error_word, train_not_stem, train_not_image, train_not_answer, "
-                                 "train_error_word, repeat_problem, FEEDBACK_CONTENT from TBL_ERROR_FEEDBACK "
-                                 "where LEVEL_ID=? and LEVEL_TYPE=?"));
-        q.addBindValue(id);
-        q.addBindValue(kind);
-        q.exec();
-        while (q.next()) {
-            QString flags;
-            for (int i = 3; i < 13; ++i) flags += q.value(i).toString();
-            rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), flags,
-                                q.value(13).toString()}
-                        .join(QLatin1Char('|'));
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
-    return rows;
+    return test::feedbackRemoteRows(server, id, kind);
 }
 
 FeedbackReport report(qint64 id, int kind, QString text, std::initializer_list<int> checked) {

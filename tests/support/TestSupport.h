@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/ErrorFeedback.h"
 #include "store/Database.h"
 
 #include <QString>
@@ -19,5 +20,12 @@ QString sampleBank();
 // Runs the bank tool; returns its exit code and fills stdout/stderr.
 int runBankTool(const QStringList& args, QByteArray* out = nullptr, QByteArray* err = nullptr,
                 const QByteArray& input = {});
+
+// The feedback server of the tests (a PostgreSQL on loopback, the CTest fixture feedback_server) as the state file
+// named by EXAMORA_PG_STATE describes it; port 0 when the variable is unset or the file unreadable.
+FeedbackServer feedbackTestServer();
+
+// The server's rows for a question, as "lei|xueke|first_Row1|flags|content" (flags: ten digits).
+QStringList feedbackRemoteRows(const FeedbackServer& server, qint64 id, int kind);
 
 }  // namespace examora::test

@@ -11,6 +11,12 @@
 #include "maint/ui/SetDateWindow.h"
 #include "records/ui/RecordBrowser.h"
 #include "records/ui/SearchWindow.h"
+#include "practice/ui/ChapterPanel.h"
+#include "practice/ui/OutlinePanel.h"
+#include "practice/ui/PracticeWindow.h"
+#include "records/ui/FeedbackWindow.h"
+#include "records/ui/NotesWindow.h"
+#include "store/BankLookups.h"
 #include "store/DataModule.h"
 
 #include <QApplication>
@@ -19,7 +25,8 @@
 namespace examora::ui {
 
 namespace {
-// Windows whose own behaviour comes later; they exist from start-up so that their fields live for the run.
+// The secondary windows, created before any is shown so that their fields live for the run. The practice and
+// feedback windows that the user meets are created per use; these two instances stay idle.
 const char* const kLaterWindows[] = {
     "TFrm_PeopleMachineLogin", "TFrm_PeopleMachineType", "TFrm_data_bak", "TFrm_data_huiF",
     "TFrm_Problem_Search",     "TFrm_Knowledge",         "TFrm_Feedback", "TFrm_SetDate",
@@ -70,6 +77,10 @@ void Startup::createAll() {
             w = std::move(setDate);
         } else if (objectName == QLatin1String("TFrm_Problem_Search")) {
             w = std::make_unique<SearchWindow>(*m_data);
+        } else if (objectName == QLatin1String("TFrm_Feedback")) {
+            w = std::make_unique<FeedbackWindow>(*m_data, 0, 0);
+        } else if (objectName == QLatin1String("TFrm_Problem")) {
+            w = std::make_unique<PracticeWindow>(*m_data, practice::PracticeChapter{});
         } else {
             w = std::make_unique<QWidget>();
             w->setObjectName(objectName);
@@ -94,6 +105,20 @@ void Startup::createAll() {
     // The record browser works in the main window's record panel; it lives as long as the main window.
     m_records = new RecordBrowser(*m_main, *m_data);
     m_records->setSearchWindow(qobject_cast<SearchWindow*>(window(QStringLiteral("TFrm_Problem_Search"))));
+    // Notes and feedback opened from a record page work on the chapter of that page.
+    QObject::connect(m_records, &RecordBrowser::notesRequested, m_main.get(), [this](std::int64_t levelId) {
+        const auto& node = m_data->currentRecordNode;
+        NotesWindow::openModal(*m_data,
+                               NoteContext{levelId, node ? bank::itemKindOf(node->levelType) : 0, node ? node->treeId : 0},
+                               m_main.get());
+    });
+    QObject::connect(m_records, &RecordBrowser::feedbackRequested, m_main.get(), [this](std::int64_t levelId) {
+        const auto& node = m_data->currentRecordNode;
+        FeedbackWindow::openModal(*m_data, levelId, node ? bank::itemKindOf(node->levelType) : 0, m_main.get());
+    });
+    // The outline and chapter practice panels of the main window (owned by it).
+    new OutlinePanel(*m_main, *m_data);
+    new ChapterPanel(*m_main, *m_data);
 
     m_splash->setMainWindow(m_main.get());
     QObject::connect(m_main.get(), &MainWindow::closed, m_splash.get(), [this] {

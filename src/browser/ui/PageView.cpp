@@ -175,13 +175,24 @@ std::optional<QVariant> PageView::evaluate(const QString& script, int timeoutMs)
     return wait->result;
 }
 
+namespace {
+QString valueScript(const QString& id) {
+    return QStringLiteral("(function(){var e=document.getElementById(") + jsString(id) +
+           QStringLiteral(");return e===null?null:e.getAttribute(\"value\");})()");
+}
+std::optional<QString> valueOf(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return std::nullopt;
+    return v.toString();
+}
+}  // namespace
+
 std::optional<QString> PageView::elementValue(const QString& id, int timeoutMs) {
-    const std::optional<QVariant> v =
-        evaluate(QStringLiteral("(function(){var e=document.getElementById(") + jsString(id) +
-                     QStringLiteral(");return e===null?null:e.getAttribute(\"value\");})()"),
-                 timeoutMs);
-    if (!v || v->isNull() || !v->isValid()) return std::nullopt;
-    return v->toString();
+    const std::optional<QVariant> v = evaluate(valueScript(id), timeoutMs);
+    return v ? valueOf(*v) : std::nullopt;
+}
+
+void PageView::readElementValue(const QString& id, std::function<void(const std::optional<QString>&)> done) {
+    runPageScript(valueScript(id), [done = std::move(done)](const QVariant& v) { done(valueOf(v)); });
 }
 
 void PageView::setElementValue(const QString& id, const QString& value) {

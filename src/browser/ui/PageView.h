@@ -49,6 +49,9 @@ public:
     // The value attribute of the element with this id (the page-window protocol); empty when there is none.
     std::optional<QString> elementValue(const QString& id, int timeoutMs = 10000);
     void setElementValue(const QString& id, const QString& value);
+    // The same read without waiting: `done` gets the value (nullopt when the element is absent), unless the page
+    // has been replaced or the view destroyed first, in which case it is never called.
+    void readElementValue(const QString& id, std::function<void(const std::optional<QString>&)> done);
 
     // The bytes the engine was given for the latest page.
     QByteArray pageBytes() const { return m_bytes; }

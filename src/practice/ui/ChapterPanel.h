@@ -1,0 +1,56 @@
+#pragma once
+
+#include "store/DataModule.h"
+
+#include <QObject>
+#include <QVector>
+
+class QStandardItemModel;
+class QTableView;
+class QTreeView;
+class QModelIndex;
+
+namespace examora::ui {
+
+class MainWindow;
+class PracticeWindow;
+
+// The chapter practice panel of the main window (rzpnlKaoSProblem): the practice tree dxDBTreeView2 (roots and
+// their children), the chapter grid CRDBGrid1 of the selected group, and the practice windows its double click
+// opens.
+class ChapterPanel final : public QObject {
+    Q_OBJECT
+public:
+    ChapterPanel(MainWindow& main, DataModule& data);
+
+    QTreeView* tree() const { return m_tree; }
+    QTableView* grid() const { return m_grid; }
+    const QVector<ChapterRow>& rows() const { return m_rows; }
+
+    // The tree's click on the node at this model index (dxDBTreeView2Click).
+    void dxDBTreeView2Click(const QModelIndex& index);
+    // The grid's double click (CRDBGrid1DblClick): a practice window on the current chapter; none on an empty
+    // grid.
+    PracticeWindow* crdbGrid1DblClick();
+    // The main window's switch: collapse the first two nodes, select the second and list its chapters.
+    void openPanel();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void loadTree();
+    void showRows(const QVector<ChapterRow>& rows);
+
+    MainWindow& m_main;
+    DataModule& m_data;
+    QTreeView* m_tree;
+    QTableView* m_grid;
+    QStandardItemModel* m_treeModel;
+    QStandardItemModel* m_gridModel;
+    QVector<ChapterRow> m_rows;
+    QVector<TreeNode> m_loadedTree;
+    bool m_treeLoaded = false;
+};
+
+}  // namespace examora::ui

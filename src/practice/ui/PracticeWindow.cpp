@@ -1,0 +1,535 @@
+#include "PracticeWindow.h"
+
+#include "app/AppFolder.h"
+#include "app/AppValues.h"
+#include "app/ShellConfig.h"
+#include "app/ui/ErrorReport.h"
+#include "app/ui/MessageBox.h"
+#include "app/ui/PictureButton.h"
+#include "browser/ui/PageView.h"
+#include "pages/PageRenderer.h"
+#include "records/ui/FeedbackWindow.h"
+#include "records/ui/NotesWindow.h"
+#include "store/DataModule.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace examora::ui {
+
+using Mark = practice::PracticeSheetState::Mark;
+
+namespace {
+
+constexpr int kWidth = 1050;
+constexpr int kHeight = 712;
+constexpr int kTitleHeight = 34;
+constexpr int kBottomHeight = 33;
+constexpr int kSheetWidth = 220;
+// The top of the sheet picture: the white card that holds the counters and the legend.
+constexpr int kSheetCardHeight = 110;
+
+QPointer<PracticeWindow>& currentWindow() {
+    static QPointer<PracticeWindow> window;
+    return window;
+}
+
+QFont tahoma(int pixels, bool bold = false) {
+    QFont f;
+    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Noto Sans CJK SC")});
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+// Image1: the sheet picture behind the counters and the buttons. Its card keeps its size; the part below it
+// stretches over however tall the sheet grows.
+class SheetBackground final : public QWidget {
+public:
+    SheetBackground(const QString& file, QWidget* parent) : QWidget(parent), m_picture(file) {
+        setObjectName(QStringLiteral("Image1"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        if (m_picture.isNull()) {
+            p.fillRect(rect(), QColor(244, 249, 253));
+            return;
+        }
+        const int card = std::min(kSheetCardHeight, m_picture.height());
+        const QRect top(0, 0, width(), card);
+        p.drawPixmap(top, m_picture, QRect(0, 0, m_picture.width(), card));
+        p.drawPixmap(QRect(0, card, width(), height() - card), m_picture,
+                     QRect(0, card, m_picture.width(), m_picture.height() - card));
+    }
+
+private:
+    QPixmap m_picture;
+};
+
+QWidget* swatch(QWidget* parent, const QString& name, const QColor& colour, QRect where) {
+    auto* w = new QWidget(parent);
+    w->setObjectName(name);
+    w->setGeometry(where);
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, colour);
+    w->setPalette(pal);
+    w->setStyleSheet(QStringLiteral("#%1{background:%2; border:1px solid #8da2b8;}").arg(name, colour.name()));
+    return w;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& text, QPoint at, const QString& colour,
+              bool bold) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setFont(tahoma(12, bold));
+    l->setStyleSheet(QStringLiteral("color:%1;").arg(colour));
+    l->move(at);
+    l->adjustSize();
+    return l;
+}
+
+}  // namespace
+
+// ---- the sheet button -------------------------------------------------------------------------------------
+
+SheetButton::SheetButton(int number, QWidget* parent) : QAbstractButton(parent), m_number(number) {
+    setObjectName(practice::practiceSheetButtonName(number));
+    setText(QString::number(number));
+    setFont(tahoma(11));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+QColor SheetButton::colourOf(Mark mark) {
+    switch (mark) {
+        case Mark::Right:
+            return QColor(0x3c, 0xb8, 0x4a);
+        case Mark::Wrong:
+            return QColor(0xe8, 0x48, 0x3f);
+        case Mark::NotAnswered:
+            break;
+    }
+    return QColor(0xf0, 0xf0, 0xf0);  // the face colour
+}
+
+QColor SheetButton::faceColour() const { return colourOf(m_mark); }
+
+void SheetButton::setMark(Mark mark) {
+    if (mark == m_mark) return;
+    m_mark = mark;
+    update();
+}
+
+void SheetButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    p.fillRect(rect(), faceColour());
+    // A raised edge as the sheet's panels have: light top-left, dark bottom-right.
+    p.setPen(isDown() ? QColor(0x70, 0x70, 0x70) : Qt::white);
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(isDown() ? Qt::white : QColor(0x8a, 0x8a, 0x8a));
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+    p.setPen(Qt::black);
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+// ---- the window -------------------------------------------------------------------------------------------
+
+PracticeWindow::PracticeWindow(DataModule& data, const practice::PracticeChapter& chapter, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      m_data(data),
+      m_store(data.db()),
+      m_commands(m_store, chapter),
+      m_images(appPath(currentAppFolder(), QStringLiteral("images"))) {
+    setObjectName(QStringLiteral("TFrm_Problem"));
+    setWindowTitle(chapter.title.isEmpty() ? QStringLiteral("章节练习") : chapter.title);
+    setWindowIcon(QIcon(appPath(currentAppFolder(), QStringLiteral("Images/examora.png"))));
+    setFont(tahoma(11));
+    resize(kWidth, kHeight);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(buildTitleBar());
+    root->addWidget(buildMiddle(), 1);
+    root->addWidget(buildStatusBar());
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect r = screen->availableGeometry();
+        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
+    }
+}
+
+PracticeWindow::~PracticeWindow() = default;
+
+PracticeWindow* PracticeWindow::open(DataModule& data, const practice::ChapterOpening& opening,
+                                     const QString& statusText, QWidget* owner) {
+    auto* window = new PracticeWindow(data, practice::PracticeChapter::from(opening.chapter), owner);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->m_lblTitle->setText(opening.windowTitle);
+    window->m_lblTitle->adjustSize();
+    window->setStatusText(0, statusText);
+    currentWindow() = window;
+    window->show();
+    return window;
+}
+
+PracticeWindow* PracticeWindow::current() { return currentWindow(); }
+
+QWidget* PracticeWindow::buildTitleBar() {
+    m_titleBar = new QWidget(this);
+    m_titleBar->setObjectName(QStringLiteral("rzpnlTop"));
+    m_titleBar->setFixedHeight(kTitleHeight);
+    m_titleBar->setStyleSheet(QStringLiteral("#rzpnlTop{background:#1d5fa5;}"));
+    m_titleBack = new QLabel(m_titleBar);
+    m_titleBack->setObjectName(QStringLiteral("imgTop"));
+    m_titleBack->setScaledContents(true);
+    m_titleBack->setPixmap(QPixmap(m_images + QStringLiteral("/title_bar.png")));
+    m_titleBack->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_lblTitle = new QLabel(m_titleBar);
+    m_lblTitle->setObjectName(QStringLiteral("Lbl_Title"));
+    m_lblTitle->setFont(tahoma(13, true));
+    m_lblTitle->setStyleSheet(QStringLiteral("color:white;"));
+    m_lblTitle->move(20, 8);
+    m_lblTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    const struct {
+        const char* name;
+        PictureButton* PracticeWindow::*member;
+        void (PracticeWindow::*click)();
+    } buttons[] = {{"imgMin", &PracticeWindow::m_imgMin, &PracticeWindow::imgMinClick},
+                   {"imgMax", &PracticeWindow::m_imgMax, &PracticeWindow::imgMaxClick},
+                   {"imgClose", &PracticeWindow::m_imgClose, &PracticeWindow::imgCloseClick}};
+    for (const auto& b : buttons) {
+        auto* button = new PictureButton(QString::fromLatin1(b.name), m_titleBar);
+        button->resize(27, 22);
+        button->setNamedPictures(m_images, QStringLiteral(".png"));
+        connect(button, &PictureButton::clicked, this, b.click);
+        this->*b.member = button;
+    }
+    m_titleBar->installEventFilter(this);
+    return m_titleBar;
+}
+
+QWidget* PracticeWindow::buildMiddle() {
+    auto* pnl2 = new QWidget(this);
+    pnl2->setObjectName(QStringLiteral("pnl2"));
+    auto* row = new QHBoxLayout(pnl2);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto* pnl6 = new QWidget(pnl2);
+    pnl6->setObjectName(QStringLiteral("pnl6"));
+    auto* pageLayout = new QVBoxLayout(pnl6);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    m_wb1 = new browser::PageView(pnl6);
+    m_wb1->setObjectName(QStringLiteral("wb1"));
+    m_wb1->setCommandPrefixes(pages::practiceCommandPrefixes());
+    pageLayout->addWidget(m_wb1);
+    connect(m_wb1, &browser::PageView::pageCommand, this, &PracticeWindow::onPageCommand);
+    // Commands of a page being replaced are dropped, with any read still waiting for it.
+    connect(m_wb1, &browser::PageView::pageReplaced, this, [this] {
+        m_pending.clear();
+        m_dispatching = false;
+    });
+    row->addWidget(pnl6, 1);
+
+    m_scrollBox = new QScrollArea(pnl2);
+    m_scrollBox->setObjectName(QStringLiteral("ScrollBox1"));
+    m_scrollBox->setFixedWidth(kSheetWidth);
+    m_scrollBox->setFrameShape(QFrame::NoFrame);
+    m_scrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollBox->setWidgetResizable(false);
+    m_scrollBox->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical{background:#eef5fb; width:10px; margin:0;}"
+                       "QScrollBar::handle:vertical{background:#b9cde0; border-radius:4px; min-height:30px;"
+                       " margin:1px;}"
+                       "QScrollBar::handle:vertical:hover{background:#6f9cc8;}"
+                       "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
+                       "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none;}"));
+    m_sheet = new QWidget;
+    m_sheet->setObjectName(QStringLiteral("ScrollBox1_Sheet"));
+    auto* back = new SheetBackground(m_images + QStringLiteral("/practice_sheet_bg.png"), m_sheet);
+    back->setGeometry(0, 0, kSheetWidth, 645);
+
+    m_lblResult = label(m_sheet, QStringLiteral("Lbl_Result"), QStringLiteral("已完成： 0 题"), {22, 14},
+                        QStringLiteral("#1f8a2e"), true);
+    m_lblNotResult =
+        label(m_sheet, QStringLiteral("Lbl_Not_Result"), QStringLiteral("未完成："), {22, 33}, QStringLiteral("#d22c22"),
+              true);
+    m_lblTotal = label(m_sheet, QStringLiteral("LblTotal"), QStringLiteral("共    计："), {22, 52},
+                       QStringLiteral("#1c2b3a"), true);
+    swatch(m_sheet, QStringLiteral("pnl3"), SheetButton::colourOf(Mark::Right), {8, 76, 25, 17});
+    label(m_sheet, QStringLiteral("label1"), QStringLiteral("正确"), {39, 78}, QStringLiteral("#1c2b3a"), false);
+    swatch(m_sheet, QStringLiteral("pnl4"), SheetButton::colourOf(Mark::Wrong), {72, 76, 25, 17});
+    label(m_sheet, QStringLiteral("label2"), QStringLiteral("错误"), {103, 78}, QStringLiteral("#1c2b3a"), false);
+    swatch(m_sheet, QStringLiteral("pnl5"), SheetButton::colourOf(Mark::NotAnswered), {136, 76, 25, 17});
+    label(m_sheet, QStringLiteral("label3"), QStringLiteral("未答"), {167, 78}, QStringLiteral("#1c2b3a"), false);
+    m_scrollBox->setWidget(m_sheet);
+    m_scrollBox->viewport()->installEventFilter(this);
+    row->addWidget(m_scrollBox);
+    layoutSheet();
+    return pnl2;
+}
+
+QWidget* PracticeWindow::buildStatusBar() {
+    m_bottomBar = new QWidget(this);
+    m_bottomBar->setObjectName(QStringLiteral("Pnl_Bottom"));
+    m_bottomBar->setFixedHeight(kBottomHeight);
+    m_bottomBar->setStyleSheet(QStringLiteral("#Pnl_Bottom{background:#dfe8f3; border-top:1px solid #b7c6d8;}"));
+    auto* status = new QWidget(m_bottomBar);
+    status->setObjectName(QStringLiteral("StatusBar1"));
+    status->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* layout = new QHBoxLayout(status);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QFont font;
+    font.setFamilies({QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")});
+    font.setPixelSize(12);
+    font.setBold(true);
+    const int widths[] = {440, 250, 50};
+    const QString texts[] = {QStringLiteral("正式版试题量："), config::siteLine(), config::slogan()};
+    for (int i = 0; i < 3; ++i) {
+        m_statusPanels[i] = new QLabel(texts[i], status);
+        m_statusPanels[i]->setObjectName(QStringLiteral("StatusBar1_Panel%1").arg(i));
+        m_statusPanels[i]->setFixedWidth(widths[i]);
+        m_statusPanels[i]->setFont(font);
+        m_statusPanels[i]->setStyleSheet(QStringLiteral("color:#23344a;"));
+        layout->addWidget(m_statusPanels[i]);
+    }
+    m_statusPanels[2]->setAlignment(Qt::AlignCenter);
+    layout->addStretch(1);
+    auto* outer = new QVBoxLayout(m_bottomBar);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(status);
+    m_bottomBar->installEventFilter(this);
+    return m_bottomBar;
+}
+
+QString PracticeWindow::statusText(int panel) const {
+    return panel >= 0 && panel < 3 ? m_statusPanels[panel]->text() : QString();
+}
+
+void PracticeWindow::setStatusText(int panel, const QString& text) {
+    if (panel >= 0 && panel < 3) m_statusPanels[panel]->setText(text);
+}
+
+SheetButton* PracticeWindow::sheetButton(int number) const {
+    return number >= 1 && number <= m_buttons.size() ? m_buttons[number - 1] : nullptr;
+}
+
+// ---- FormShow -----------------------------------------------------------------------------------------------
+
+void PracticeWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_shownOnce) return;
+    m_shownOnce = true;
+    formShow();
+}
+
+void PracticeWindow::formShow() {
+    const practice::PracticeChapter& chapter = m_commands.chapter();
+    // A failing statement ends here: the view keeps what it has, no sheet, the counters' design captions.
+    const bool built = guarded([&] {
+        pages::PageRenderer renderer(m_data.db());
+        if (const std::optional<QString> body = renderer.practicePage(chapter.levelType, chapter.treeId))
+            m_wb1->loadQuestionPage(*body);
+        generalPanel(chapter.problemCount);
+        setCounters(m_commands.sheet().initialCounters(), true);
+    });
+    if (built) emit sheetBuilt();
+}
+
+void PracticeWindow::generalPanel(int total) {
+    const QVector<practice::PracticeSheetButton> layout = practice::practiceSheetButtons(total);
+    m_buttons.reserve(layout.size());
+    for (const practice::PracticeSheetButton& b : layout) {
+        auto* button = new SheetButton(b.number, m_sheet);
+        button->setGeometry(b.geometry);
+        connect(button, &QAbstractButton::clicked, this, [this, n = b.number] { btnOnclick(n); });
+        button->show();
+        m_buttons.push_back(button);
+    }
+    layoutSheet();
+}
+
+void PracticeWindow::setCounters(const practice::PracticeCounters& counters, bool withTotal) {
+    m_lblResult->setText(counters.done);
+    m_lblNotResult->setText(counters.notDone);
+    QVector<QLabel*> labels{m_lblResult, m_lblNotResult};
+    if (withTotal) {
+        m_lblTotal->setText(counters.total);
+        labels << m_lblTotal;
+    }
+    for (QLabel* l : labels) l->resize(practice::PracticeSheetState::kCounterWidth, l->sizeHint().height());
+}
+
+void PracticeWindow::layoutSheet() {
+    int bottom = 0;
+    for (const SheetButton* b : std::as_const(m_buttons)) bottom = std::max(bottom, b->geometry().bottom() + 1);
+    const int viewportHeight = m_scrollBox->viewport()->height();
+    const bool scrolls = bottom + 10 > viewportHeight;
+    const int width = kSheetWidth - (scrolls ? m_scrollBox->verticalScrollBar()->sizeHint().width() : 0);
+    const int height = std::max(viewportHeight, bottom + 10);
+    m_sheet->resize(std::max(width, 190), height);
+    if (auto* back = m_sheet->findChild<QWidget*>(QStringLiteral("Image1"))) back->setGeometry(0, 0, kSheetWidth, height);
+}
+
+void PracticeWindow::btnOnclick(int number) {
+    m_wb1->runPageScript(practice::jumpToQuestionScript(QString::number(number)));
+}
+
+// ---- page commands ------------------------------------------------------------------------------------------
+
+void PracticeWindow::onPageCommand(const pages::PageCommand& command) {
+    // One command at a time: a second click arriving while the first waits for the page (a double click on
+    // "收藏本题") must see the caption the first one leaves, not the one before it.
+    m_pending.enqueue(command);
+    if (!m_dispatching) dispatchNext();
+}
+
+void PracticeWindow::dispatchNext() {
+    if (m_pending.isEmpty()) {
+        m_dispatching = false;
+        return;
+    }
+    m_dispatching = true;
+    const std::optional<practice::PracticeCommand> command = practice::practiceCommand(m_pending.dequeue());
+    if (!command) {
+        dispatchNext();
+        return;
+    }
+    const QString element = practice::PracticeCommands::elementToRead(*command);
+    if (element.isEmpty()) {
+        carryOut(*command, std::nullopt);
+        return;
+    }
+    // Read without a nested wait; the answer never comes once the page is replaced (see pageReplaced).
+    m_wb1->readElementValue(element,
+                            [this, c = *command](const std::optional<QString>& value) { carryOut(c, value); });
+}
+
+void PracticeWindow::carryOut(const practice::PracticeCommand& command, const std::optional<QString>& pageValue) {
+    const QPointer<PracticeWindow> self(this);
+    guarded([&] {
+        const practice::PracticeReaction reaction = m_commands.handle(command, pageValue);
+        for (const practice::PracticeStep& step : reaction.steps)
+            if (!perform(step)) return;
+    });
+    if (!self) return;
+    emit commandHandled();
+    if (self) dispatchNext();
+}
+
+bool PracticeWindow::perform(const practice::PracticeStep& step) {
+    using Kind = practice::PracticeStep::Kind;
+    const QPointer<PracticeWindow> self(this);
+    switch (step.kind) {
+        case Kind::ShowMessage:
+            showSystemMessage(this, step.text, appValues().productTitle);
+            break;
+        case Kind::SetValue:
+            m_wb1->setElementValue(step.element, step.text);
+            break;
+        case Kind::ColourButton:
+            if (SheetButton* b = sheetButton(step.number)) b->setMark(step.mark);
+            break;
+        case Kind::SetCounters:
+            setCounters(step.counters, false);
+            break;
+        case Kind::OpenNotes:
+            NotesWindow::openModal(m_data, step.context, this);
+            if (!self) return false;
+            return perform(m_commands.afterNotes(step.context.itemId));
+        case Kind::OpenFeedback:
+            FeedbackWindow::openModal(m_data, step.context.itemId, step.context.itemKind, this);
+            break;
+    }
+    return static_cast<bool>(self);
+}
+
+// ---- title bar, moving, closing ----------------------------------------------------------------------------
+
+void PracticeWindow::imgMinClick() {
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows)
+        if (w->isVisible()) w->showMinimized();
+}
+
+void PracticeWindow::imgMaxClick() {
+    if (isMaximized()) {
+        showNormal();
+        m_imgMax->loadNamedFile(QStringLiteral("Max1.png"));
+    } else {
+        showMaximized();
+        m_imgMax->loadNamedFile(QStringLiteral("max2.png"));
+    }
+}
+
+void PracticeWindow::imgCloseClick() { close(); }
+
+void PracticeWindow::closeEvent(QCloseEvent* event) {
+    if (currentWindow() == this) currentWindow() = nullptr;
+    QWidget::closeEvent(event);
+}
+
+void PracticeWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutSheet();
+}
+
+bool PracticeWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scrollBox->viewport() && event->type() == QEvent::Resize) {
+        layoutSheet();
+        return false;
+    }
+    if (watched == m_titleBar && event->type() == QEvent::Resize) {
+        const QSize size = m_titleBar->size();
+        m_titleBack->setGeometry(0, 0, size.width(), size.height());
+        // Anchored to the right edge as laid out in the 1050-pixel window: 966, 994 and 1023.
+        m_imgMin->move(size.width() - (kWidth - 966), 4);
+        m_imgMax->move(size.width() - (kWidth - 994), 4);
+        m_imgClose->move(size.width() - (kWidth - 1023), 4);
+        return false;
+    }
+    if (watched == m_titleBar || watched == m_bottomBar) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+                if (me->button() != Qt::LeftButton) return false;
+                // The system moves the window as if its caption had been grabbed; where the platform cannot,
+                // the window follows the mouse itself.
+                m_manualDrag = !(windowHandle() && windowHandle()->startSystemMove());
+                m_dragOffset = me->globalPosition().toPoint() - frameGeometry().topLeft();
+                return true;
+            case QEvent::MouseMove:
+                if (m_manualDrag && (me->buttons() & Qt::LeftButton) && !isMaximized())
+                    move(me->globalPosition().toPoint() - m_dragOffset);
+                return m_manualDrag;
+            case QEvent::MouseButtonRelease:
+                m_manualDrag = false;
+                return true;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace examora::ui

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "pages/PageCommand.h"
+#include "practice/ChapterList.h"
+#include "practice/PracticeCommand.h"
+#include "store/RecordStore.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QPoint>
+#include <QPointer>
+#include <QQueue>
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+
+namespace examora {
+class DataModule;
+}
+namespace examora::browser {
+class PageView;
+}
+
+namespace examora::ui {
+
+class PictureButton;
+
+// A numbered button of the answer sheet (Dy_panel<n>): painted in the face colour until its question is answered,
+// then green or red. Drawn by hand: a chapter can hold hundreds of them and they open with the window.
+class SheetButton final : public QAbstractButton {
+    Q_OBJECT
+public:
+    SheetButton(int number, QWidget* parent);
+    int number() const { return m_number; }
+    practice::PracticeSheetState::Mark mark() const { return m_mark; }
+    void setMark(practice::PracticeSheetState::Mark mark);
+    QColor faceColour() const;
+
+    static QColor colourOf(practice::PracticeSheetState::Mark mark);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_number;
+    practice::PracticeSheetState::Mark m_mark = practice::PracticeSheetState::Mark::NotAnswered;
+};
+
+// The practice window (TFrm_Problem): every question of one chapter on one page, the answer sheet with its
+// counters, its own title bar and status bar. It keeps the chapter it was opened on for its whole life; several may
+// be open at once, each with its own page, sheet, counters and Error_Problem_Id.
+class PracticeWindow final : public QWidget {
+    Q_OBJECT
+public:
+    PracticeWindow(DataModule& data, const practice::PracticeChapter& chapter, QWidget* parent = nullptr);
+    ~PracticeWindow() override;
+
+    // The chapter list's double click: a new window on the chapter, titled, with the main window's status text;
+    // shown without waiting, freed when closed. It becomes the current practice window.
+    static PracticeWindow* open(DataModule& data, const practice::ChapterOpening& opening, const QString& statusText,
+                                QWidget* owner = nullptr);
+    // The practice window opened last, while it is open.
+    static PracticeWindow* current();
+
+    const practice::PracticeChapter& chapter() const { return m_commands.chapter(); }
+    QString errorProblemId() const { return m_commands.errorProblemId(); }
+    browser::PageView* pageView() const { return m_wb1; }
+    SheetButton* sheetButton(int number) const;
+    QString statusText(int panel) const;
+    void setStatusText(int panel, const QString& text);
+
+    // Handlers of the window's controls.
+    void btnOnclick(int number);
+    void imgMinClick();
+    void imgMaxClick();
+    void imgCloseClick();
+
+signals:
+    // FormShow has built the page (its load under way) and the answer sheet.
+    void sheetBuilt();
+    // A page command has been carried out to its end.
+    void commandHandled();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildTitleBar();
+    QWidget* buildMiddle();
+    QWidget* buildStatusBar();
+    void formShow();
+    void generalPanel(int total);
+    void setCounters(const practice::PracticeCounters& counters, bool withTotal);
+    void onPageCommand(const pages::PageCommand& command);
+    void dispatchNext();
+    void carryOut(const practice::PracticeCommand& command, const std::optional<QString>& pageValue);
+    // False when the window went away while the step ran (a modal window was open meanwhile).
+    bool perform(const practice::PracticeStep& step);
+    void layoutSheet();
+
+    DataModule& m_data;
+    RecordStore m_store;
+    practice::PracticeCommands m_commands;
+    QString m_images;
+
+    QWidget* m_titleBar = nullptr;
+    QWidget* m_bottomBar = nullptr;
+    QLabel* m_titleBack = nullptr;
+    QLabel* m_lblTitle = nullptr;
+    PictureButton* m_imgMin = nullptr;
+    PictureButton* m_imgMax = nullptr;
+    PictureButton* m_imgClose = nullptr;
+    browser::PageView* m_wb1 = nullptr;
+    QScrollArea* m_scrollBox = nullptr;
+    QWidget* m_sheet = nullptr;
+    QLabel* m_lblResult = nullptr;
+    QLabel* m_lblNotResult = nullptr;
+    QLabel* m_lblTotal = nullptr;
+    QLabel* m_statusPanels[3] = {};
+    QVector<SheetButton*> m_buttons;
+
+    QQueue<pages::PageCommand> m_pending;
+    bool m_dispatching = false;
+    bool m_shownOnce = false;
+    QPoint m_dragOffset;
+    bool m_manualDrag = false;
+};
+
+}  // namespace examora::ui

@@ -1,0 +1,196 @@
+#include "FeedbackWindow.h"
+
+#include "DialogParts.h"
+#include "app/AppValues.h"
+#include "app/ui/ErrorReport.h"
+#include "app/ui/MessageBox.h"
+#include "app/ui/PictureButton.h"
+#include "browser/ui/PageView.h"
+#include "store/DataModule.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace examora::ui {
+
+const std::array<const char*, FeedbackReport::kCategories> FeedbackWindow::kBoxNames = {
+    "ck_image_not_show", "ck_not_in_outline",  "ck_not_in_subject",   "ck_old_problem",      "ck_error_word",
+    "ck_train_not_stem", "ck_train_not_image", "ck_train_not_answer", "ck_train_error_word", "ck_repeat_problem"};
+
+const std::array<const char*, FeedbackReport::kCategories> FeedbackWindow::kBoxLabels = {
+    "图片不显示",     "超出考试大纲",   "不属于本科目",   "陈旧过时试题", "题干有错别字",
+    "解析与题干不符", "解析图片不显示", "解析与答案不符", "解析有错别字", "重复试题"};
+
+namespace {
+
+std::optional<FeedbackServer>& serverOverride() {
+    static std::optional<FeedbackServer> server;
+    return server;
+}
+
+// The word painted beside a box: a click on it ticks the box, as a caption would.
+class BoxWord final : public QWidget {
+public:
+    BoxWord(QCheckBox* box, QRect where, QWidget* parent) : QWidget(parent), m_box(box) {
+        setGeometry(where);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_box->isEnabled())
+            m_box->toggle();
+    }
+
+private:
+    QCheckBox* m_box;
+};
+
+}  // namespace
+
+FeedbackWindow::FeedbackWindow(DataModule& data, std::int64_t levelId, int itemKind, QWidget* parent)
+    : QDialog(parent), m_data(data), m_levelId(levelId), m_itemKind(itemKind) {
+    setObjectName(QStringLiteral("TFrm_Feedback"));
+    setWindowTitle(QStringLiteral("错题反馈"));
+    setFixedSize(997, 514);
+    dialog::background(this, QStringLiteral("feedback_bg.png"));
+
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setGeometry(9, 8, 978, 285);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    auto* inPanel = new QVBoxLayout(panel);
+    inPanel->setContentsMargins(1, 1, 1, 1);
+    m_view = new browser::PageView(panel);
+    m_view->setObjectName(QStringLiteral("Wb_ErrorProblem"));
+    inPanel->addWidget(m_view);
+
+    // Two columns of five, 27 pixels apart, where the background paints their words.
+    for (int i = 0; i < FeedbackReport::kCategories; ++i) {
+        const int x = i < 5 ? 24 : 236;
+        const int y = 328 + 27 * (i % 5);
+        auto* box = new QCheckBox(this);
+        box->setObjectName(QString::fromLatin1(kBoxNames[i]));
+        box->setGeometry(x, y, 16, 16);
+        box->setAccessibleName(QString::fromUtf8(kBoxLabels[i]));
+        box->setCursor(Qt::PointingHandCursor);
+        m_boxes[i] = box;
+        new BoxWord(box, QRect(x + 20, y - 4, i < 5 ? 170 : 190, 24), this);
+    }
+
+    m_memo1 = new QPlainTextEdit(this);
+    m_memo1->setObjectName(QStringLiteral("Memo1"));
+    m_memo1->setGeometry(472, 327, 510, 133);
+    m_memo1->setFrameShape(QFrame::NoFrame);
+    m_memo1->setStyleSheet(QStringLiteral("QPlainTextEdit{background:white; color:#1c2b3a; font-size:14px;}"));
+    m_memo1->setPlaceholderText(QStringLiteral("请描述题目中的错误"));
+
+    m_ok = dialog::button(this, QStringLiteral("SpeedButton1"), QStringLiteral("dlg_ok"), {409, 473, 98, 33});
+    m_cancel = dialog::button(this, QStringLiteral("SpeedButton2"), QStringLiteral("dlg_cancel"), {521, 472, 99, 34});
+    connect(m_ok, &PictureButton::clicked, this, &FeedbackWindow::speedButton1Click);
+    connect(m_cancel, &PictureButton::clicked, this, &FeedbackWindow::speedButton2Click);
+    dialog::centre(this);
+}
+
+void FeedbackWindow::openModal(DataModule& data, std::int64_t levelId, int itemKind, QWidget* parent) {
+    QPointer<FeedbackWindow> window = new FeedbackWindow(data, levelId, itemKind, parent);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->exec();
+}
+
+void FeedbackWindow::setServer(std::optional<FeedbackServer> server) { serverOverride() = std::move(server); }
+
+FeedbackServer FeedbackWindow::server() { return serverOverride().value_or(feedback::productionServer()); }
+
+void FeedbackWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_shownOnce) return;
+    m_shownOnce = true;
+    formShow();
+}
+
+void FeedbackWindow::formShow() {
+    guarded([&] {
+        m_view->loadQuestionPage(feedback::questionBody(m_data.db(), m_levelId, m_itemKind));
+        // The earlier report on this question, when there is exactly one.
+        if (const std::optional<FeedbackReport> earlier = feedback::loadLocal(m_data.db(), m_levelId, m_itemKind)) {
+            for (int i = 0; i < FeedbackReport::kCategories; ++i) m_boxes[i]->setChecked(earlier->flags[i]);
+            m_memo1->setPlainText(earlier->content);
+        }
+    });
+}
+
+FeedbackReport FeedbackWindow::currentReport() const {
+    FeedbackReport r;
+    r.levelId = m_levelId;
+    r.levelType = m_itemKind;
+    for (int i = 0; i < FeedbackReport::kCategories; ++i) r.flags[i] = m_boxes[i]->isChecked();
+    r.content = m_memo1->toPlainText();
+    return r;
+}
+
+void FeedbackWindow::speedButton1Click() {
+    if (m_busy) return;
+    const FeedbackReport report = currentReport();
+    // A local failure reaches the default error report and the window stays, nothing sent.
+    if (!guarded([&] { feedback::saveLocal(m_data.db(), report); })) return;
+
+    const FeedbackOrigin origin{QStringLiteral("医药高级"), appValues().productTitle, appValues().currentChapterTitle};
+    const QPointer<FeedbackWindow> self(this);
+    setBusy(true);
+    QString error;
+    // The wait keeps the event loop running; the window refuses to close meanwhile.
+    const bool sent = feedback::sendRemoteWithin(server(), report, origin, &error);
+    if (!self) return;
+    setBusy(false);
+    showInfo(sent ? feedback::kSentMessage : feedback::kFailedMessage);
+    if (self) close();
+}
+
+void FeedbackWindow::speedButton2Click() {
+    if (!m_busy) close();
+}
+
+void FeedbackWindow::setBusy(bool busy) {
+    if (busy == m_busy) return;
+    m_busy = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    for (PictureButton* b : {m_ok, m_cancel}) {
+        b->setEnabled(!busy);
+        if (busy) {
+            auto* dim = new QGraphicsOpacityEffect(b);
+            dim->setOpacity(0.45);
+            b->setGraphicsEffect(dim);
+        } else {
+            b->setGraphicsEffect(nullptr);
+        }
+    }
+    for (QCheckBox* box : m_boxes) box->setEnabled(!busy);
+    m_memo1->setReadOnly(busy);
+    emit busyChanged(busy);
+}
+
+void FeedbackWindow::closeEvent(QCloseEvent* event) {
+    if (m_busy) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void FeedbackWindow::reject() {
+    if (!m_busy) QDialog::reject();
+}
+
+}  // namespace examora::ui

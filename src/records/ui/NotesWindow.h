@@ -1,0 +1,58 @@
+#pragma once
+
+#include "records/NotesPage.h"
+#include "store/RecordStore.h"
+
+#include <QDialog>
+
+class QPlainTextEdit;
+
+namespace examora {
+class DataModule;
+}
+namespace examora::browser {
+class PageView;
+}
+
+namespace examora::ui {
+
+class PictureButton;
+
+// The notes window (TFrm_Notes, "笔记"): the question with its options, and the note about it to edit and save.
+// The opener gives the question and the chapter the note is filed under: a practice window its own chapter, the
+// record browser the chapter selected in its tree. A new window per opening, modal, freed on close.
+class NotesWindow final : public QDialog {
+    Q_OBJECT
+public:
+    NotesWindow(DataModule& data, const NoteContext& context, QWidget* parent = nullptr);
+    NotesWindow(DataModule& data, std::int64_t levelId, int itemKind, std::int64_t chapterId,
+                QWidget* parent = nullptr)
+        : NotesWindow(data, NoteContext{levelId, itemKind, chapterId}, parent) {}
+
+    // Creates a window, shows it modally and returns once it has closed (and freed itself).
+    static void openModal(DataModule& data, const NoteContext& context, QWidget* parent = nullptr);
+
+    const NoteContext& context() const { return m_context; }
+    browser::PageView* pageView() const { return m_webBrowser1; }
+    QPlainTextEdit* memo() const { return m_memo1; }
+
+    // "确定": stores the text as typed and says so; the window stays open.
+    void speedButton1Click();
+    // "取消": closes without saving.
+    void speedButton2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void formShow();
+
+    DataModule& m_data;
+    RecordStore m_store;
+    NoteContext m_context;
+    browser::PageView* m_webBrowser1 = nullptr;
+    QPlainTextEdit* m_memo1 = nullptr;
+    bool m_shownOnce = false;
+};
+
+}  // namespace examora::ui

@@ -1,0 +1,19 @@
+# The mock exam: login, candidate card, the exam window, submission and the scores.
+toolbar 4
+wait_window "卫生专业技术资格考试" 10 >/dev/null || fail "the exam login window did not appear"
+shot exam-login
+xdotool mousemove 689 406 click 1            # 登录考场 (the window fills the screen)
+sleep 1.5
+shot exam-card
+xdotool mousemove 874 669 click 1            # 开始考试
+wait_window "人机对话" 20 >/dev/null || fail "the exam window did not appear"
+wait_window "提示" 10 >/dev/null || fail "no start message"
+for _ in 1 2; do ok_box || true; sleep 0.5; done   # the start messages
+sleep 1
+xdotool mousemove 40 175 click 1             # option A of the first question
+sleep 1
+shot exam-window
+xdotool mousemove 1208 772 click 1           # 交卷
+for _ in 1 2 3; do ok_box || break; done
+wait_window "考试成绩" 20 >/dev/null || fail "the score window did not appear"
+shot exam-score

@@ -1,0 +1,643 @@
+// Chapter practice driven headless through the real windows and the real page engine: the outline and chapter
+// panels of the main window, practice windows on every ItemKind, answers colouring the sheet, collecting,
+// notes and error feedback from the page, several windows at once.
+
+#include "GuiTestMain.h"
+#include "TestSupport.h"
+#include "app/AppFolder.h"
+#include "app/AppValues.h"
+#include "app/Log.h"
+#include "app/ui/ErrorReport.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/MessageBox.h"
+#include "app/ui/PictureButton.h"
+#include "browser/ui/PageView.h"
+#include "pages/PageFrame.h"
+#include "practice/OutlineTree.h"
+#include "practice/ui/ChapterPanel.h"
+#include "practice/ui/OutlinePanel.h"
+#include "practice/ui/PracticeWindow.h"
+#include "records/ui/FeedbackWindow.h"
+#include "records/ui/NotesWindow.h"
+#include "store/BankLookups.h"
+#include "store/DataModule.h"
+#include "store/RecordStore.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTreeView>
+
+using namespace examora;
+using namespace examora::ui;
+using Mark = practice::PracticeSheetState::Mark;
+
+namespace {
+
+void copyFolder(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    const auto files = QDir(from).entryList(QDir::Files);
+    for (const QString& f : files) QFile::copy(from + QLatin1Char('/') + f, to + QLatin1Char('/') + f);
+}
+
+QString click(const QString& id) { return QStringLiteral("document.getElementById('%1').click();").arg(id); }
+
+// Runs `act` on the next modal window of type W as soon as it is shown (from inside its own event loop).
+template <typename W, typename F>
+void onNextModal(QObject* context, F act) {
+    auto* timer = new QTimer(context);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, act] {
+        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+    });
+    timer->start();
+}
+
+// With EXAMORA_SHOTS set to a folder, the windows are saved there as they look at that moment (for review).
+void shot(QWidget* w, const char* name) {
+    const QString folder = qEnvironmentVariable("EXAMORA_SHOTS");
+    if (folder.isEmpty()) return;
+    QTest::qWait(500);  // the engine paints a freshly loaded page a moment later
+    w->grab().save(folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
+QRgb fillOf(QWidget* w) { return w->grab().toImage().pixel(3, 3); }
+
+}  // namespace
+
+class TestPracticeWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void outline_switchSelectsSecondNode_parentClickKeepsPage();
+    void chapterPanel_switchListsFirstGroup_gridColumns();
+    void chapterPanel_doubleClickOnEmptyGrid_opensNothing();
+    void open_eachItemKind_data();
+    void open_eachItemKind();
+    void answers_colourSheetAndCount();
+    void sheet_jumpAndUnknownNumbers_safe();
+    void collect_thenUncollect_messagesCaptionsRecords();
+    void notes_writtenTwice_storedExactly();
+    void notes_subjectiveQuestion_emptyPage();
+    void feedback_fromPage_windowOnQuestion();
+    void twoWindows_keepOwnChapterSheetAndId();
+    void titleBar_maximiseRestoreAndCloseFrees();
+
+private:
+    struct Item {
+        std::int64_t id = 0;
+        int code = 0;
+        std::int64_t right = 0;  // option ids
+        std::int64_t wrong = 0;
+    };
+    Item radioItem(std::int64_t treeId, int offset);
+    PracticeWindow* openChapter(std::int64_t treeId);
+
+    QTemporaryDir m_tmp;
+    QString m_folder;
+    std::unique_ptr<DataModule> m_data;
+    std::unique_ptr<MainWindow> m_main;
+    OutlinePanel* m_outline = nullptr;
+    ChapterPanel* m_chapters = nullptr;
+    QList<QPair<MessageKind, QString>> m_messages;
+    QStringList m_errors;
+};
+
+void TestPracticeWindow::initTestCase() {
+    m_folder = test::makeAppFolder(m_tmp, QString());
+    copyFolder(QStringLiteral(EXAMORA_APP_DIR "/images"), m_folder + QStringLiteral("images"));
+    copyFolder(QStringLiteral(EXAMORA_APP_DIR "/pictures"), m_folder + QStringLiteral("pictures"));
+    copyFolder(QStringLiteral(EXAMORA_APP_DIR "/Images"), m_folder + QStringLiteral("Images"));
+    Log::setFolder(m_folder);
+    appValues().appFolder = m_folder;
+}
+
+void TestPracticeWindow::init() {
+    // A fresh copy of the sample bank for every test: records written by one never reach another.
+    m_main.reset();
+    m_data.reset();
+    const QString bank = m_folder + QStringLiteral("data/Ql_Data.db3");
+    QFile::remove(bank);
+    QVERIFY(QFile::copy(test::sampleBank(), bank));
+    QFile(bank).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    m_data = std::make_unique<DataModule>(m_folder);
+    m_data->create();
+
+    m_messages.clear();
+    m_errors.clear();
+    setMessageHook([this](MessageKind k, const QString& t) {
+        m_messages << qMakePair(k, t);
+        return kAnswerOk;
+    });
+    setErrorReportHandler([this](const QString& t) { m_errors << t; });
+    appValues().currentChapterTitle.clear();
+
+    m_main = std::make_unique<MainWindow>(m_folder, *m_data);
+    m_outline = new OutlinePanel(*m_main, *m_data);
+    m_chapters = new ChapterPanel(*m_main, *m_data);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+}
+
+void TestPracticeWindow::cleanup() {
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+    m_main.reset();  // owns the practice windows
+    QVERIFY(!PracticeWindow::current());
+    setMessageHook({});
+    setErrorReportHandler({});
+}
+
+TestPracticeWindow::Item TestPracticeWindow::radioItem(std::int64_t treeId, int offset) {
+    Database& db = m_data->db();
+    Statement st = db.prepare(QStringLiteral(
+        "select LEVEL_ID, LEVEL_CODE from ICOM_RADIO_LEVEL_TABLE where TREE_ID=? order by LEVEL_CODE limit 1 offset ?"));
+    st.bindAll(treeId, offset);
+    Item item;
+    if (!st.next()) return item;
+    item.id = st.int64(0);
+    item.code = static_cast<int>(st.int64(1));
+    item.right = db.scalar(QStringLiteral("select QUESTION_ID from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID=? and "
+                                          "IF_RIGHT=1 limit 1"),
+                           item.id)
+                     .toLongLong();
+    item.wrong = db.scalar(QStringLiteral("select QUESTION_ID from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID=? and "
+                                          "IF_RIGHT=0 limit 1"),
+                           item.id)
+                     .toLongLong();
+    return item;
+}
+
+// As the user does it: the chapter's group in the practice tree, the chapter's row in the grid, a double click.
+PracticeWindow* TestPracticeWindow::openChapter(std::int64_t treeId) {
+    const std::int64_t group =
+        m_data->db()
+            .scalar(QStringLiteral("select ICO_TREE_ID from ICOM_QUESTION_TREE_TABLE where TREE_ID=?"), treeId)
+            .toLongLong();
+    QTreeView* tree = m_chapters->tree();
+    const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::UserRole + 1,
+                                                       QVariant::fromValue<qlonglong>(group), 1,
+                                                       Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty()) return nullptr;
+    m_main->img_KaoSTKClick();
+    m_chapters->dxDBTreeView2Click(found.first());
+    int row = -1;
+    for (int r = 0; r < m_chapters->rows().size(); ++r)
+        if (m_chapters->rows()[r].treeId == treeId) row = r;
+    if (row < 0) return nullptr;
+    QTableView* grid = m_chapters->grid();
+    const QPoint at = grid->visualRect(grid->model()->index(row, 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    PracticeWindow* before = PracticeWindow::current();
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    PracticeWindow* w = PracticeWindow::current();
+    if (!w || w == before) return nullptr;
+    return QTest::qWaitForWindowExposed(w) ? w : nullptr;
+}
+
+void TestPracticeWindow::outline_switchSelectsSecondNode_parentClickKeepsPage() {
+    const practice::OutlineTree& outline = m_outline->outline();
+    QVERIFY(outline.nodes().size() > 2);
+    m_main->img_KaoSTGClick();
+    QCOMPARE(m_main->visibleFunctionPanel()->objectName(), QStringLiteral("rzpnlKaoSDG"));
+    QTreeView* tree = m_outline->tree();
+    QCOMPARE(tree->currentIndex().data().toString(), outline.nodes()[1].caption);
+    // The second node's text when it is a leaf; a node with children shows nothing.
+    const bool secondIsLeaf = outline.isLeaf(1);
+    if (secondIsLeaf) {
+        const QString text =
+            m_data->db()
+                .scalar(QStringLiteral("select OUTLINE_VALUE_STR from ICOM_OUTLINE_VALUE_TABLE where OUTLINE_ID=?"),
+                        outline.nodes()[1].id)
+                .toString();
+        QVERIFY(m_outline->page()->waitForLoaded());
+        QCOMPARE(m_outline->page()->pageBytes(), pages::pageBytes(pages::FrameVariant::Practice, appFolder(), text));
+    } else {
+        QVERIFY(m_outline->page()->pageBytes().isEmpty());
+    }
+
+    // A leaf further down shows its own text.
+    int leaf = -1;
+    for (int i = 2; i < outline.nodes().size() && leaf < 0; ++i)
+        if (outline.isLeaf(i)) leaf = i;
+    QVERIFY(leaf > 0);
+    const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::UserRole + 1, leaf, 1,
+                                                       Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(found.size(), 1);
+    m_outline->dxDBTreeView1Click(found.first());
+    QVERIFY(m_outline->page()->waitForLoaded());
+    const QString leafText =
+        m_data->db()
+            .scalar(QStringLiteral("select OUTLINE_VALUE_STR from ICOM_OUTLINE_VALUE_TABLE where OUTLINE_ID=?"),
+                    outline.nodes()[leaf].id)
+            .toString();
+    const QByteArray shown = m_outline->page()->pageBytes();
+    QCOMPARE(shown, pages::pageBytes(pages::FrameVariant::Practice, appFolder(), leafText));
+
+    // The root has children: the page keeps the text it shows.
+    m_outline->dxDBTreeView1Click(tree->model()->index(0, 0));
+    QCOMPARE(m_outline->page()->pageBytes(), shown);
+
+    // Opening the outline again collapses the first two nodes and selects the second again.
+    tree->expandAll();
+    m_main->img_KaoSTGClick();
+    QCOMPARE(tree->currentIndex().data().toString(), outline.nodes()[1].caption);
+    QVERIFY(!tree->isExpanded(tree->currentIndex()));  // collapsed again, though visible
+    if (secondIsLeaf)
+        QVERIFY(m_outline->page()->waitForLoaded());
+    else
+        QCOMPARE(m_outline->page()->pageBytes(), shown);
+}
+
+void TestPracticeWindow::chapterPanel_switchListsFirstGroup_gridColumns() {
+    m_main->img_KaoSTKClick();
+    QCOMPARE(m_main->mainFunctionType(), QStringLiteral("9"));
+    QCOMPARE(m_main->visibleFunctionPanel()->objectName(), QStringLiteral("rzpnlKaoSProblem"));
+    QTreeView* tree = m_chapters->tree();
+    // The second node: the first child of the first root.
+    QCOMPARE(tree->currentIndex().parent(), tree->model()->index(0, 0));
+    QCOMPARE(tree->currentIndex().row(), 0);
+    const QVector<ChapterRow> rows = m_chapters->rows();
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(m_data->currentChapter->treeId, rows.first().treeId);
+
+    QTableView* grid = m_chapters->grid();
+    const QStringList titles{QStringLiteral("章节"), QStringLiteral("标题"), QStringLiteral("总题数")};
+    const int widths[] = {88, 548, 110};
+    for (int c = 0; c < 3; ++c) {
+        QCOMPARE(grid->model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
+        QCOMPARE(grid->columnWidth(c), widths[c]);
+    }
+    QCOMPARE(grid->model()->rowCount(), rows.size());
+    QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("第1章"));
+    QCOMPARE(grid->model()->index(0, 1).data().toString(), rows.first().title);
+    QCOMPARE(grid->model()->index(0, 2).data().toInt(),
+             m_data->chapterQuestionCount(rows.first().treeId, rows.first().levelType));
+    QCOMPARE(grid->currentIndex().row(), 0);
+
+    // A root keeps the list; a second group replaces it with its own chapters.
+    m_chapters->dxDBTreeView2Click(tree->model()->index(1, 0));
+    QCOMPARE(m_chapters->rows().size(), rows.size());
+    m_chapters->dxDBTreeView2Click(tree->model()->index(1, 0, tree->model()->index(0, 0)));
+    QVERIFY(m_chapters->rows().first().treeId != rows.first().treeId);
+    QCOMPARE(m_data->db().scalar(QStringLiteral("select count(*) from tbl_temp_threetree")).toInt(),
+             m_chapters->rows().size());
+}
+
+void TestPracticeWindow::chapterPanel_doubleClickOnEmptyGrid_opensNothing() {
+    m_main.reset();
+    m_data->db().exec(QStringLiteral("delete from tbl_temp_threetree"));
+    m_main = std::make_unique<MainWindow>(m_folder, *m_data);
+    m_chapters = new ChapterPanel(*m_main, *m_data);
+    m_main->show();
+    m_main->showFunctionPanel(m_main->findChild<QWidget*>(QStringLiteral("rzpnlKaoSProblem")));
+    QCOMPARE(m_chapters->grid()->model()->rowCount(), 0);
+    QTest::mouseDClick(m_chapters->grid()->viewport(), Qt::LeftButton, {}, QPoint(50, 10));
+    QVERIFY(!PracticeWindow::current());
+    QVERIFY(!m_chapters->crdbGrid1DblClick());
+    QVERIFY(appValues().currentChapterTitle.isEmpty());
+}
+
+void TestPracticeWindow::open_eachItemKind_data() {
+    QTest::addColumn<std::int64_t>("treeId");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("single choice") << std::int64_t(111) << 1;
+    QTest::newRow("multiple choice") << std::int64_t(121) << 2;
+    QTest::newRow("shared stem") << std::int64_t(323) << 3;
+    QTest::newRow("exercise") << std::int64_t(422) << 4;
+    QTest::newRow("subjective") << std::int64_t(222) << 6;
+    QTest::newRow("matching") << std::int64_t(312) << 8;
+    QTest::newRow("no renderer (kind 0)") << std::int64_t(212) << 0;
+}
+
+void TestPracticeWindow::open_eachItemKind() {
+    QFETCH(std::int64_t, treeId);
+    QFETCH(int, kind);
+    const int total = m_data->chapterQuestionCount(treeId, kind);
+    const QString title =
+        m_data->db()
+            .scalar(QStringLiteral("select TREE_TITLE from ICOM_QUESTION_TREE_TABLE where TREE_ID=?"), treeId)
+            .toString();
+    PracticeWindow* w = openChapter(treeId);
+    QVERIFY(w);
+    QCOMPARE(w->size(), QSize(1050, 712));
+    QCOMPARE(w->chapter().treeId, treeId);
+    QCOMPARE(w->chapter().levelType, kind);
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Lbl_Title"))->text(), title);
+    QCOMPARE(appValues().currentChapterTitle, title);
+    QCOMPARE(w->statusText(0), m_main->statusText(0));
+
+    if (kind == 0) {
+        QVERIFY(w->pageView()->pageBytes().isEmpty());  // no page: the view stays blank
+        QCOMPARE(total, 0);
+    } else {
+        QVERIFY(w->pageView()->waitForLoaded());
+        QVERIFY(total > 0);
+        QCOMPARE(w->pageView()->evaluate(QStringLiteral("document.getElementsByClassName('wk').length > 0 || "
+                                                        "document.body.innerText.length > 0"))
+                     ->toBool(),
+                 true);
+    }
+    QCOMPARE(w->findChildren<SheetButton*>().size(), total);
+    for (int n = 1; n <= total; ++n) {
+        SheetButton* b = w->sheetButton(n);
+        QVERIFY(b);
+        QCOMPARE(b->objectName(), QStringLiteral("Dy_panel%1").arg(n));
+        QCOMPARE(b->text(), QString::number(n));
+        QCOMPARE(b->mark(), Mark::NotAnswered);
+        QCOMPARE(b->geometry(), practice::practiceSheetButtons(total)[n - 1].geometry);
+    }
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Lbl_Result"))->text(), QStringLiteral("已完成： 0 题"));
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Lbl_Not_Result"))->text(), QStringLiteral("未完成：%1题").arg(total));
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("LblTotal"))->text(), QStringLiteral("共    计：%1题").arg(total));
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("LblTotal"))->width(), 131);
+}
+
+void TestPracticeWindow::answers_colourSheetAndCount() {
+    PracticeWindow* w = openChapter(111);
+    QVERIFY(w);
+    QVERIFY(w->pageView()->waitForLoaded());
+    const int total = w->chapter().problemCount;
+    const Item item = radioItem(111, 2);
+    QVERIFY(item.id && item.right && item.wrong);
+    SheetButton* button = w->sheetButton(item.code);
+    auto* done = w->findChild<QLabel*>(QStringLiteral("Lbl_Result"));
+    auto* notDone = w->findChild<QLabel*>(QStringLiteral("Lbl_Not_Result"));
+    const QRgb face = fillOf(button);
+
+    w->pageView()->runPageScript(click(QStringLiteral("answer_select_%1").arg(item.right)));
+    QTRY_COMPARE(button->mark(), Mark::Right);
+    QCOMPARE(done->text(), QStringLiteral("已完成：1题"));
+    QCOMPARE(notDone->text(), QStringLiteral("未完成：%1题").arg(total - 1));
+    QCOMPARE(done->width(), 131);
+    const QRgb green = fillOf(button);
+    QVERIFY(green != face);
+    QVERIFY(qGreen(green) > qRed(green));
+
+    // Changed to a wrong answer: red, counted once.
+    w->pageView()->runPageScript(click(QStringLiteral("answer_select_%1").arg(item.wrong)));
+    QTRY_COMPARE(button->mark(), Mark::Wrong);
+    QVERIFY(qRed(fillOf(button)) > qGreen(fillOf(button)));
+    QCOMPARE(done->text(), QStringLiteral("已完成：1题"));
+    QCOMPARE(notDone->text(), QStringLiteral("未完成：%1题").arg(total - 1));
+
+    // Another question answered wrong first: red, two done.
+    const Item other = radioItem(111, 0);
+    w->pageView()->runPageScript(click(QStringLiteral("answer_select_%1").arg(other.wrong)));
+    QTRY_COMPARE(w->sheetButton(other.code)->mark(), Mark::Wrong);
+    QCOMPARE(done->text(), QStringLiteral("已完成：2题"));
+    for (int n = 1; n <= total; ++n)
+        if (n != item.code && n != other.code) QCOMPARE(w->sheetButton(n)->mark(), Mark::NotAnswered);
+    shot(w, "practice_window");
+}
+
+void TestPracticeWindow::sheet_jumpAndUnknownNumbers_safe() {
+    PracticeWindow* w = openChapter(111);
+    QVERIFY(w);
+    QVERIFY(w->pageView()->waitForLoaded());
+    const int total = w->chapter().problemCount;
+    QVERIFY(total >= 4);
+    QTest::mouseClick(w->sheetButton(total), Qt::LeftButton);
+    QTRY_COMPARE(w->pageView()->evaluate(QStringLiteral("location.hash")).value_or(QString()).toString(),
+                 QStringLiteral("#point_%1").arg(total));
+    QTRY_VERIFY(w->pageView()->evaluate(QStringLiteral("window.scrollY")).value_or(0).toInt() > 0);
+
+    // A stat number without a sheet button, a collect command whose button the page lacks, a command without
+    // an id: each is cancelled and changes nothing.
+    QSignalSpy handled(w, &PracticeWindow::commandHandled);
+    const Item item = radioItem(111, 0);
+    for (const QString& url : {QStringLiteral("http://stat%1_%2/").arg(total + 50).arg(item.id),
+                               QStringLiteral("http://ctfk987654321/"), QStringLiteral("http://ctfk/")}) {
+        const int before = handled.count();
+        w->pageView()->runPageScript(QStringLiteral("location.href = '%1';").arg(url));
+        QTRY_COMPARE(handled.count(), before + 1);
+    }
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Lbl_Result"))->text(), QStringLiteral("已完成： 0 题"));
+    QCOMPARE(RecordStore(m_data->db()).countRecords(Collection, 987654321), 0);
+    QCOMPARE(w->pageView()->page()->url().adjusted(QUrl::RemoveFragment), w->pageView()->pageUrl());
+}
+
+void TestPracticeWindow::collect_thenUncollect_messagesCaptionsRecords() {
+    PracticeWindow* w = openChapter(111);
+    QVERIFY(w);
+    QVERIFY(w->pageView()->waitForLoaded());
+    const Item item = radioItem(111, 1);
+    const QString button = QStringLiteral("scbt_%1").arg(item.id);
+    RecordStore store(m_data->db());
+    QCOMPARE(w->pageView()->elementValue(button), QStringLiteral("收藏本题"));
+
+    w->pageView()->runPageScript(click(button));
+    QTRY_COMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0], qMakePair(MessageKind::System, QStringLiteral("收藏成功")));
+    QTRY_COMPARE(w->pageView()->elementValue(button), QStringLiteral("取消收藏"));
+    QCOMPARE(store.countRecords(Collection, item.id, 1), 1);
+    QCOMPARE(m_data->db().scalar(QStringLiteral("select TREE_ID from tbl_collect where LEVEL_ID=?"), item.id).toLongLong(),
+             111);
+    QStringList path;
+    for (const TreeNode& n : store.listPathNodes(Collection)) path << QString::number(n.treeId);
+    path.sort();
+    QCOMPARE(path, (QStringList{"1", "11", "111"}));
+
+    w->pageView()->runPageScript(click(button));
+    QTRY_COMPARE(m_messages.size(), 2);
+    QCOMPARE(m_messages[1], qMakePair(MessageKind::System, QStringLiteral("取消收藏成功！")));
+    QTRY_COMPARE(w->pageView()->elementValue(button), QStringLiteral("收藏本题"));
+    QCOMPARE(store.countRecords(Collection, item.id), 0);
+    QVERIFY(store.listPathNodes(Collection).isEmpty());
+
+    // Two quick clicks are carried out one after the other: collected, then uncollected, never twice.
+    w->pageView()->runPageScript(click(button) + click(button));
+    QTRY_COMPARE(m_messages.size(), 4);
+    QCOMPARE(m_messages[2].second, QStringLiteral("收藏成功"));
+    QCOMPARE(m_messages[3].second, QStringLiteral("取消收藏成功！"));
+    QCOMPARE(store.countRecords(Collection, item.id), 0);
+}
+
+void TestPracticeWindow::notes_writtenTwice_storedExactly() {
+    PracticeWindow* w = openChapter(111);
+    QVERIFY(w);
+    QVERIFY(w->pageView()->waitForLoaded());
+    const Item item = radioItem(111, 0);
+    const QString notesButton = QStringLiteral("notes_%1").arg(item.id);
+    QCOMPARE(w->pageView()->elementValue(notesButton), QStringLiteral("添加笔记"));
+
+    QString first = QStringLiteral("第一遍：记住 <b>剂量</b>");
+    QString second;
+    const QString piece = QStringLiteral("它's \"引号\" <b>粗体</b> &amp; '); drop table tbl_collect; -- 𠀀\r\n");
+    while (second.size() < 100000) second += piece;
+    second.truncate(100000);
+
+    bool seen = false;
+    QString pageText, memoAtOpen;
+    NoteContext context;
+    onNextModal<NotesWindow>(this, [&](NotesWindow* n) {
+        seen = true;
+        context = n->context();
+        n->pageView()->waitForLoaded();
+        pageText = n->pageView()->evaluate(QStringLiteral("document.body.innerText")).value_or(QString()).toString();
+        memoAtOpen = n->memo()->toPlainText();
+        n->memo()->setPlainText(first);
+        shot(n, "notes_window");
+        n->speedButton1Click();
+        n->memo()->setPlainText(second);
+        n->speedButton1Click();
+        n->speedButton2Click();
+    });
+    QSignalSpy handled(w, &PracticeWindow::commandHandled);
+    w->pageView()->runPageScript(click(notesButton));
+    QTRY_COMPARE(handled.count(), 1);
+    QVERIFY(seen);
+    QCOMPARE(context, (NoteContext{item.id, 1, 111}));
+    QCOMPARE(w->errorProblemId(), QString::number(item.id));
+    QVERIFY(memoAtOpen.isEmpty());
+    QVERIFY2(pageText.contains(QStringLiteral("A、")), qPrintable(pageText));
+    QCOMPARE(m_messages.size(), 2);
+    QCOMPARE(m_messages[0], qMakePair(MessageKind::Info, QStringLiteral("笔记保存成功！")));
+    QCOMPARE(m_messages[1], m_messages[0]);
+
+    // One note, exactly as typed (a plain-text box keeps LF line ends).
+    QString expected = second;
+    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    RecordStore store(m_data->db());
+    QCOMPARE(store.countRecords(Note, item.id), 1);
+    QCOMPARE(store.loadNote(item.id), expected);
+    QTRY_COMPARE(w->pageView()->elementValue(notesButton), QStringLiteral("查看笔记"));
+
+    // Reopened: the note is there to edit; closed without saving, nothing changes.
+    onNextModal<NotesWindow>(this, [&](NotesWindow* n) {
+        memoAtOpen = n->memo()->toPlainText();
+        n->memo()->setPlainText(QStringLiteral("不保存"));
+        n->speedButton2Click();
+    });
+    w->pageView()->runPageScript(click(notesButton));
+    QTRY_COMPARE(handled.count(), 2);
+    QCOMPARE(memoAtOpen, expected);
+    QCOMPARE(store.loadNote(item.id), expected);
+    QCOMPARE(m_messages.size(), 2);
+}
+
+void TestPracticeWindow::notes_subjectiveQuestion_emptyPage() {
+    PracticeWindow* w = openChapter(222);
+    QVERIFY(w);
+    QVERIFY(w->pageView()->waitForLoaded());
+    const std::int64_t id =
+        m_data->db()
+            .scalar(QStringLiteral("select LEVEL_ID from ICOM_MAIN_LEVEL_TABLE where TREE_ID=222 order by LEVEL_CODE "
+                                   "limit 1"))
+            .toLongLong();
+    QVERIFY(id > 0);
+    QString pageText = QStringLiteral("<unset>");
+    onNextModal<NotesWindow>(this, [&](NotesWindow* n) {
+        n->pageView()->waitForLoaded();
+        pageText = n->pageView()->evaluate(QStringLiteral("document.body.innerText.trim()")).value_or(QString()).toString();
+        n->memo()->setPlainText(QStringLiteral("简答要点"));
+        n->speedButton1Click();
+        n->close();
+    });
+    QSignalSpy handled(w, &PracticeWindow::commandHandled);
+    w->pageView()->runPageScript(QStringLiteral("location.href = 'http://note%1/';").arg(id));
+    QTRY_COMPARE(handled.count(), 1);
+    QCOMPARE(pageText, QString());
+    QCOMPARE(RecordStore(m_data->db()).loadNote(id), QStringLiteral("简答要点"));
+}
+
+void TestPracticeWindow::feedback_fromPage_windowOnQuestion() {
+    PracticeWindow* w = openChapter(111);
+    QVERIFY(w);
+    QVERIFY(w->pageView()->waitForLoaded());
+    const Item item = radioItem(111, 0);
+    std::int64_t levelId = 0;
+    int kind = 0;
+    QString pageText;
+    onNextModal<FeedbackWindow>(this, [&](FeedbackWindow* f) {
+        levelId = f->levelId();
+        kind = f->itemKind();
+        f->pageView()->waitForLoaded();
+        pageText = f->pageView()->evaluate(QStringLiteral("document.body.innerText")).value_or(QString()).toString();
+        f->speedButton2Click();
+    });
+    QSignalSpy handled(w, &PracticeWindow::commandHandled);
+    w->pageView()->runPageScript(click(QStringLiteral("errorProblem_%1").arg(item.id)));
+    QTRY_COMPARE(handled.count(), 1);
+    QCOMPARE(levelId, item.id);
+    QCOMPARE(kind, 1);
+    QCOMPARE(w->errorProblemId(), QString::number(item.id));
+    QVERIFY(pageText.contains(QStringLiteral("A、")));
+    // Cancelled: nothing stored.
+    QCOMPARE(m_data->db().scalar(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK")).toInt(), 0);
+}
+
+void TestPracticeWindow::twoWindows_keepOwnChapterSheetAndId() {
+    PracticeWindow* a = openChapter(111);
+    QVERIFY(a);
+    PracticeWindow* b = openChapter(311);
+    QVERIFY(b);
+    QVERIFY(a != b);
+    QCOMPARE(PracticeWindow::current(), b);
+    QCOMPARE(appValues().currentChapterTitle, b->chapter().title);
+    QVERIFY(a->pageView()->waitForLoaded());
+    QVERIFY(b->pageView()->waitForLoaded());
+    // The chapter list moved on: the first window keeps its chapter.
+    QCOMPARE(a->chapter().treeId, 111);
+    QCOMPARE(m_data->currentChapter->treeId, 311);
+
+    const Item item = radioItem(111, 0);
+    a->pageView()->runPageScript(click(QStringLiteral("answer_select_%1").arg(item.right)));
+    QTRY_COMPARE(a->sheetButton(item.code)->mark(), Mark::Right);
+    onNextModal<FeedbackWindow>(this, [](FeedbackWindow* f) { f->speedButton2Click(); });
+    QSignalSpy handled(a, &PracticeWindow::commandHandled);
+    a->pageView()->runPageScript(click(QStringLiteral("errorProblem_%1").arg(item.id)));
+    QTRY_COMPARE(handled.count(), 1);
+
+    QCOMPARE(a->errorProblemId(), QString::number(item.id));
+    QVERIFY(b->errorProblemId().isEmpty());
+    for (int n = 1; n <= b->chapter().problemCount; ++n) QCOMPARE(b->sheetButton(n)->mark(), Mark::NotAnswered);
+    QCOMPARE(b->findChild<QLabel*>(QStringLiteral("Lbl_Result"))->text(), QStringLiteral("已完成： 0 题"));
+    QCOMPARE(a->findChild<QLabel*>(QStringLiteral("Lbl_Result"))->text(), QStringLiteral("已完成：1题"));
+
+    // Closing the current window leaves the other one working.
+    QPointer<PracticeWindow> gone(b);
+    b->imgCloseClick();
+    QTRY_VERIFY(!gone);
+    QVERIFY(!PracticeWindow::current());
+    const Item next = radioItem(111, 1);
+    a->pageView()->runPageScript(click(QStringLiteral("answer_select_%1").arg(next.wrong)));
+    QTRY_COMPARE(a->sheetButton(next.code)->mark(), Mark::Wrong);
+}
+
+void TestPracticeWindow::titleBar_maximiseRestoreAndCloseFrees() {
+    PracticeWindow* w = openChapter(111);
+    QVERIFY(w);
+    auto* imgMax = w->findChild<PictureButton*>(QStringLiteral("imgMax"));
+    auto picture = [&] { return imgMax->pixmap().toImage().convertToFormat(QImage::Format_RGB32); };
+    auto file = [&](const char* name) {
+        return QImage(m_folder + QStringLiteral("images/") + QString::fromLatin1(name)).convertToFormat(QImage::Format_RGB32);
+    };
+    QCOMPARE(imgMax->geometry().topLeft(), QPoint(994, 4));
+    w->imgMaxClick();
+    QTRY_VERIFY(w->isMaximized());
+    QCOMPARE(picture(), file("max2.png"));
+    QCOMPARE(imgMax->geometry().right(), w->width() - (1050 - 994 - 27) - 1);
+    w->imgMaxClick();
+    QTRY_VERIFY(!w->isMaximized());
+    QCOMPARE(picture(), file("Max1.png"));
+
+    QPointer<PracticeWindow> alive(w);
+    QTest::mouseClick(w->findChild<PictureButton*>(QStringLiteral("imgClose")), Qt::LeftButton);
+    QTRY_VERIFY(!alive);
+}
+
+EXAMORA_GUI_TEST_MAIN(TestPracticeWindow)
+#include "tst_practicewindow.moc"
