@@ -57,7 +57,12 @@ ok_box() {
     if wait_window "$title" 1 >/dev/null; then
       sleep 0.6  # the box fades in
       [ "$title" = 提示 ] && click "$title" 390 239 || click "$title" 260 239
-      gone "$title" || fail "the $title box stayed open"
+      if ! gone "$title"; then
+        # Without a window manager the box may not take the click; give it the keyboard and press Enter.
+        xdotool windowfocus --sync "$(wait_window "$title" 1)" 2>/dev/null || true
+        key Return
+        gone "$title" || fail "the $title box stayed open"
+      fi
       return 0
     fi
   done

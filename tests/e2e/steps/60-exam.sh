@@ -17,3 +17,12 @@ xdotool mousemove 1208 772 click 1           # 交卷
 for _ in 1 2 3; do ok_box || break; done
 wait_window "考试成绩" 20 >/dev/null || fail "the score window did not appear"
 shot exam-score
+xdotool mousemove 638 519 click 1            # 查看试卷答题情况: the review
+gone "考试成绩" || fail "the score window stayed open"
+sleep 1
+shot exam-review
+xdotool mousemove 1260 17 click 1            # close the exam window
+gone "人机对话" || fail "the exam window stayed open"
+toolbar 6                                    # the error book holds the wrong answer
+sleep 1
+shot error-book
