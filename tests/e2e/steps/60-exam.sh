@@ -26,3 +26,6 @@ gone "人机对话" || fail "the exam window stayed open"
 toolbar 6                                    # the error book holds the wrong answer
 sleep 1
 shot error-book
+click "$main" 164 210                        # the chapter in the error book
+sleep 1.5
+shot error-book-chapter
