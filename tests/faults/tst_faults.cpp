@@ -133,6 +133,7 @@ void TestFaults::failingDisk_keepsOldContent() {
     }
     QVERIFY2(succeeded, "the operation never went through");
     QVERIFY2(failures > 0, "no fault was ever hit");
+    qInfo().noquote() << operation << "faults injected:" << failures << "runs, old content intact after each";
 }
 
 void TestFaults::failingDisk_backupAndRestore_data() {
@@ -201,6 +202,7 @@ void TestFaults::failingDisk_backupAndRestore() {
     }
     QVERIFY(succeeded);
     QVERIFY2(failAt > 2, "no fault was ever hit");
+    qInfo().noquote() << (restore ? "restore" : "backup") << "faults injected:" << failAt - 2 << "runs";
 }
 
 QTEST_GUILESS_MAIN(TestFaults)
