@@ -263,7 +263,10 @@ QWidget* MainWindow::buildSplitPanel(const QString& name, const QString& treeNam
     tree->setMouseTracking(true);
     tree->setFont(treeFont());
     tree->setStyleSheet(QStringLiteral("QTreeView{background:white; color:black;}"
-                                       "QTreeView::item:hover{background:#e5f1fb;}"));
+                                       "QTreeView::item:hover{background:#e5f1fb;}"
+                                       // The selection stays readable when the page beside it has the focus.
+                                       "QTreeView::item:selected{background:#2f6fb3; color:white;}"
+                                       "QTreeView::item:selected:!active{background:#d3e4f5; color:black;}"));
     tree->setMinimumWidth(120);
     splitter->addWidget(tree);
     splitter->addWidget(right);
