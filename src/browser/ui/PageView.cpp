@@ -64,15 +64,36 @@ void PageView::loadPage(pages::FrameVariant variant, const QString& body, const 
     m_retried = false;
     emit pageReplaced();
     page()->load(m_pageUrl);
+    watchLoad(0);
+}
+
+// The engine now and then drops the end of a load that a navigation of the old page crossed; a load that has
+// not ended after a while is started again under a new address (twice at most).
+void PageView::watchLoad(int attempt) {
+    const std::shared_ptr<Life> life = m_life;
+    const quint64 serial = life->pageSerial;
+    QTimer::singleShot(3000, this, [this, life, serial, attempt] {
+        if (!life->alive || life->pageSerial != serial || !m_loading || attempt >= 2) return;
+        m_pageUrl = PageSchemeHandler::putPage(m_bytes, m_pageUrl);
+        page()->load(m_pageUrl);
+        watchLoad(attempt + 1);
+    });
 }
 
 void PageView::onLoadingChanged(const QUrl& url, bool finished, bool ok) {
     // Only the end of the latest page counts: cancelled command navigations and superseded loads report too.
     if (!finished || !m_loading || url != m_pageUrl) return;
     if (!ok && !m_retried) {
-        // A navigation the old page started at the same moment may have cut this load short: load it again.
+        // A navigation the old page started at the same moment may have cut this load short: load it again,
+        // under a new address, so that a late report of the first attempt is not taken for the second.
         m_retried = true;
-        page()->load(m_pageUrl);
+        m_pageUrl = PageSchemeHandler::putPage(m_bytes, m_pageUrl);
+        const std::shared_ptr<Life> life = m_life;
+        const quint64 serial = life->pageSerial;
+        // Once the engine has finished with the cut-short navigation.
+        QTimer::singleShot(0, this, [this, life, serial] {
+            if (life->alive && life->pageSerial == serial && m_loading) page()->load(m_pageUrl);
+        });
         return;
     }
     m_loading = false;

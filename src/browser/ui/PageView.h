@@ -72,6 +72,7 @@ private:
     bool acceptNavigation(const QUrl& url, bool isMainFrame);
     void onLoadingChanged(const QUrl& url, bool finished, bool ok);
     void runNow(const QString& script, std::function<void(const QVariant&)> done);
+    void watchLoad(int attempt);
 
     // Shared with pending engine callbacks, which may arrive while the view is being torn down.
     struct Life {
