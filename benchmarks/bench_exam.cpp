@@ -4,6 +4,7 @@
 // usage: bench_exam BANK.db3 [name-prefix]
 
 #include "BenchSupport.h"
+#include "GuiBench.h"
 #include "app/AppValues.h"
 #include "app/ui/MessageBox.h"
 #include "browser/ui/PageScheme.h"
@@ -115,10 +116,7 @@ void benchNext(Database& db) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    browser::registerPageScheme();
+    bench::prepareHeadlessGui();
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_exam BANK.db3 [name-prefix]\n");

@@ -4,6 +4,7 @@
 // usage: bench_pages BANK.db3 [name-prefix]
 
 #include "BenchSupport.h"
+#include "GuiBench.h"
 #include "app/AppFolder.h"
 #include "browser/ui/PageScheme.h"
 #include "browser/ui/PageView.h"
@@ -91,9 +92,7 @@ bool waitLoaded(QWebEnginePage* sender, int timeoutMs = 60000) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    browser::registerPageScheme();
+    bench::prepareHeadlessGui();
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_pages BANK.db3 [name-prefix]\n");

@@ -9,6 +9,7 @@
 // usage: bench_practice BANK.db3 [name-prefix]
 
 #include "BenchSupport.h"
+#include "GuiBench.h"
 #include "app/AppFolder.h"
 #include "app/AppValues.h"
 #include "browser/ui/PageScheme.h"
@@ -166,10 +167,7 @@ void windowFigures(const QString& bankFile, const std::string& prefix) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    browser::registerPageScheme();
+    bench::prepareHeadlessGui();
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_practice BANK.db3 [name-prefix]\n");

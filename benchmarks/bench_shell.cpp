@@ -3,6 +3,7 @@
 // usage: bench_shell BANK.db3 [name-prefix]
 
 #include "BenchSupport.h"
+#include "GuiBench.h"
 #include "app/AppValues.h"
 #include "app/Log.h"
 #include "app/ui/MainWindow.h"
@@ -56,9 +57,7 @@ void startOnce(const QString& folder) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    bench::prepareHeadlessGui();
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_shell BANK.db3 [name-prefix]\n");
