@@ -5,8 +5,8 @@
 
 #include "BenchSupport.h"
 #include "GuiBench.h"
-#include "app/AppValues.h"
-#include "app/ui/MessageBox.h"
+#include "base/AppValues.h"
+#include "base/ui/MessageBox.h"
 #include "browser/ui/PageScheme.h"
 #include "browser/ui/PageView.h"
 #include "exam/AnswerRecorder.h"
@@ -17,6 +17,7 @@
 #include "store/BankSchema.h"
 #include "store/Database.h"
 #include "store/RecordStore.h"
+#include "base/AppFolder.h"
 
 #include <QApplication>
 #include <QFile>
@@ -104,7 +105,7 @@ void benchNext(Database& db) {
     });
     // The same page loaded into the same view, nothing else.
     const double load = timed([&] {
-        w->view()->loadExamPage(readExamPageBody(db, std::min(w->currentPosition() + 1, n), false));
+        w->view()->loadExamPage(appFolder(), readExamPageBody(db, std::min(w->currentPosition() + 1, n), false));
         ok = w->view()->waitForLoaded(60000) && ok;
     });
     if (!ok) std::fprintf(stderr, "bench_exam: a page did not load\n");

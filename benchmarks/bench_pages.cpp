@@ -5,7 +5,7 @@
 
 #include "BenchSupport.h"
 #include "GuiBench.h"
-#include "app/AppFolder.h"
+#include "base/AppFolder.h"
 #include "browser/ui/PageScheme.h"
 #include "browser/ui/PageView.h"
 #include "pages/PageFrame.h"
@@ -141,7 +141,7 @@ int main(int argc, char* argv[]) {
 
         bool ok = true;
         const double shown = bench::medianMs([&] {
-            view.loadQuestionPage(body);
+            view.loadQuestionPage(appFolder(), body);
             ok = view.waitForLoaded(60000) && ok;
         });
         const double reference = bench::medianMs([&] {

@@ -10,8 +10,8 @@
 
 #include "BenchSupport.h"
 #include "GuiBench.h"
-#include "app/AppFolder.h"
-#include "app/AppValues.h"
+#include "base/AppFolder.h"
+#include "base/AppValues.h"
 #include "browser/ui/PageScheme.h"
 #include "browser/ui/PageView.h"
 #include "pages/PageRenderer.h"
@@ -121,7 +121,7 @@ void windowFigures(const QString& bankFile, const std::string& prefix) {
             view->resize(830, 645);
             view->show();
             pages::PageRenderer renderer(data.db());
-            view->loadQuestionPage(*renderer.practicePage(chapter.levelType, chapter.treeId));
+            view->loadQuestionPage(appFolder(), *renderer.practicePage(chapter.levelType, chapter.treeId));
             view->waitForLoaded(60000);
             delete view;
         });

@@ -6,8 +6,8 @@
 
 #include "BenchSupport.h"
 #include "GuiBench.h"
-#include "app/AppFolder.h"
-#include "app/AppValues.h"
+#include "base/AppFolder.h"
+#include "base/AppValues.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/UpdateCheck.h"
 #include "browser/ui/PageScheme.h"
@@ -142,7 +142,7 @@ int main(int argc, char* argv[]) {
             browser::PageView* view = browser.page();
             bool ok = true;
             const double shown = bench::medianMs([&] {
-                view->loadQuestionPage(*renderer.recordPage(1, chapter, 1));
+                view->loadQuestionPage(appFolder(), *renderer.recordPage(1, chapter, 1));
                 ok = view->waitForLoaded(60000) && ok;
             });
             const double reference = bench::medianMs([&] {

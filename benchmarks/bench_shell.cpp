@@ -4,10 +4,10 @@
 
 #include "BenchSupport.h"
 #include "GuiBench.h"
-#include "app/AppValues.h"
-#include "app/Log.h"
+#include "base/AppValues.h"
+#include "base/Log.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/MessageBox.h"
+#include "base/ui/MessageBox.h"
 #include "app/ui/SplashWindow.h"
 #include "app/ui/Startup.h"
 #include "app/ui/UpdateCheck.h"

@@ -1,5 +1,5 @@
-#include "app/AppFolder.h"
-#include "app/Log.h"
+#include "base/AppFolder.h"
+#include "base/Log.h"
 #include "app/SingleInstance.h"
 #include "app/ui/Startup.h"
 #include "browser/ui/PageScheme.h"

@@ -1,6 +1,6 @@
 // The daily log file: line format, one file per day, appending, and a missing log folder.
 
-#include "app/Log.h"
+#include "base/Log.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,10 +3,10 @@
 
 #include "GuiTestMain.h"
 #include "TestSupport.h"
-#include "app/Log.h"
-#include "app/ui/ErrorReport.h"
+#include "base/Log.h"
+#include "base/ui/ErrorReport.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/MessageBox.h"
+#include "base/ui/MessageBox.h"
 #include "app/ui/SplashWindow.h"
 #include "app/ui/Startup.h"
 #include "store/BankLookups.h"

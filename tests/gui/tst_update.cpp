@@ -2,11 +2,11 @@
 // manual check, the network state and the updater start.
 
 #include "GuiTestMain.h"
-#include "app/NetworkState.h"
+#include "base/NetworkState.h"
 #include "app/ReleaseCheck.h"
-#include "app/ShellConfig.h"
-#include "app/ui/Launcher.h"
-#include "app/ui/MessageBox.h"
+#include "base/ShellConfig.h"
+#include "base/ui/Launcher.h"
+#include "base/ui/MessageBox.h"
 #include "app/ui/UpdateCheck.h"
 
 #include <QApplication>

@@ -4,13 +4,14 @@
 
 #include "GuiTestMain.h"
 #include "TestSupport.h"
-#include "app/AppFolder.h"
-#include "app/AppValues.h"
-#include "app/Log.h"
-#include "app/ui/ErrorReport.h"
+#include "base/AppFolder.h"
+#include "base/AppValues.h"
+#include "base/Log.h"
+#include "base/ui/ErrorReport.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/MessageBox.h"
-#include "app/ui/PictureButton.h"
+#include "app/ui/Startup.h"
+#include "base/ui/MessageBox.h"
+#include "base/ui/PictureButton.h"
 #include "browser/ui/PageView.h"
 #include "pages/PageFrame.h"
 #include "practice/OutlineTree.h"
@@ -145,8 +146,9 @@ void TestPracticeWindow::init() {
     appValues().currentChapterTitle.clear();
 
     m_main = std::make_unique<MainWindow>(m_folder, *m_data);
-    m_outline = new OutlinePanel(*m_main, *m_data);
-    m_chapters = new ChapterPanel(*m_main, *m_data);
+    const MainPanels panels = attachMainPanels(*m_main, *m_data);
+    m_outline = panels.outline;
+    m_chapters = panels.chapters;
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
 }
@@ -299,7 +301,7 @@ void TestPracticeWindow::chapterPanel_doubleClickOnEmptyGrid_opensNothing() {
     m_main.reset();
     m_data->db().exec(QStringLiteral("delete from tbl_temp_threetree"));
     m_main = std::make_unique<MainWindow>(m_folder, *m_data);
-    m_chapters = new ChapterPanel(*m_main, *m_data);
+    m_chapters = attachMainPanels(*m_main, *m_data).chapters;
     m_main->show();
     m_main->showFunctionPanel(m_main->findChild<QWidget*>(QStringLiteral("rzpnlKaoSProblem")));
     QCOMPARE(m_chapters->grid()->model()->rowCount(), 0);

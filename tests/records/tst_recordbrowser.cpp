@@ -3,12 +3,13 @@
 
 #include "GuiTestMain.h"
 #include "TestSupport.h"
-#include "app/AppValues.h"
-#include "app/Log.h"
-#include "app/ui/ErrorReport.h"
+#include "base/AppValues.h"
+#include "base/Log.h"
+#include "base/ui/ErrorReport.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/MessageBox.h"
-#include "app/ui/PictureButton.h"
+#include "app/ui/Startup.h"
+#include "base/ui/MessageBox.h"
+#include "base/ui/PictureButton.h"
 #include "app/ui/UpdateCheck.h"
 #include "browser/ui/PageView.h"
 #include "pages/PageFrame.h"
@@ -16,6 +17,7 @@
 #include "records/ui/SearchWindow.h"
 #include "store/DataModule.h"
 #include "store/RecordStore.h"
+#include "base/AppFolder.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -117,7 +119,7 @@ void TestRecordBrowser::init() {
     m_main->show();
     m_main->updateCheck()->timer()->stop();  // no network here
     m_search = std::make_unique<SearchWindow>(*m_data);
-    m_browser = new RecordBrowser(*m_main, *m_data);
+    m_browser = attachMainPanels(*m_main, *m_data).records;
     m_browser->setSearchWindow(m_search.get());
 }
 
@@ -376,7 +378,7 @@ void TestRecordBrowser::page_notesAndFeedback_hooks() {
         seenChapter = QString::number(m_data->currentRecordNode->treeId);
         // The notes window shows the question in a view of its own while the command waits for it.
         browser::PageView view;
-        view.loadQuestionPage(QStringLiteral("<p>题目</p>"));
+        view.loadQuestionPage(appFolder(), QStringLiteral("<p>题目</p>"));
         QVERIFY(view.waitForLoaded(5000));
         // What the notes window does on "确定".
         RecordStore(m_data->db())

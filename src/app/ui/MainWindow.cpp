@@ -1,14 +1,14 @@
 #include "MainWindow.h"
 
-#include "ErrorReport.h"
-#include "Launcher.h"
-#include "MessageBox.h"
-#include "PictureButton.h"
-#include "RightClickFilter.h"
+#include "base/ui/ErrorReport.h"
+#include "base/ui/Launcher.h"
+#include "base/ui/MessageBox.h"
+#include "base/ui/PictureButton.h"
+#include "base/ui/RightClickFilter.h"
 #include "UpdateCheck.h"
-#include "app/AppFolder.h"
-#include "app/AppValues.h"
-#include "app/ShellConfig.h"
+#include "base/AppFolder.h"
+#include "base/AppValues.h"
+#include "base/ShellConfig.h"
 #include "maint/Countdown.h"
 #include "store/DataModule.h"
 
@@ -338,7 +338,7 @@ QWidget* MainWindow::visibleFunctionPanel() const {
     return nullptr;
 }
 
-void MainWindow::clearRecordPage() { m_wb2->loadQuestionPage(QString()); }
+void MainWindow::clearRecordPage() { m_wb2->loadQuestionPage(appFolder(), QString()); }
 
 void MainWindow::setCountdown(int days) { m_showDate->setText(QString::number(days)); }
 

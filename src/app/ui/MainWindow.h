@@ -6,6 +6,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include "base/ui/ShellAccess.h"
+
 class QDialog;
 class QTableView;
 class QTreeView;
@@ -25,19 +27,20 @@ class UpdateCheck;
 // The program's working window (TFrm_Main): its own title bar and window buttons, the picture toolbar, the
 // four function panels of which one is visible at a time, and the status bar with the bank's question total.
 // Closing it, after the user confirms, ends the program.
-class MainWindow final : public QWidget {
+class MainWindow final : public QWidget, public ShellAccess {
     Q_OBJECT
 public:
     MainWindow(const QString& appFolder, DataModule& data, QWidget* parent = nullptr);
 
     QString appFolder() const { return m_appFolder; }
     // The active function: "99" home, "9" chapter practice, "1" to "4" the record views.
-    QString mainFunctionType() const { return m_mainFunctionType; }
+    QString mainFunctionType() const override { return m_mainFunctionType; }
     void setMainFunctionType(const QString& value) { m_mainFunctionType = value; }
     QString productTitle() const { return m_productTitle; }
     QString errorProblemId() const { return m_errorProblemId; }
-    void setErrorProblemId(const QString& id) { m_errorProblemId = id; }
-    QString statusText(int panel) const;
+    void setErrorProblemId(const QString& id) override { m_errorProblemId = id; }
+    QString statusText(int panel) const override;
+    QWidget* shellWindow() override { return this; }
     UpdateCheck* updateCheck() const { return m_update; }
 
     // The status text of the question total.
@@ -55,7 +58,7 @@ public:
     // The days-left label of the home panel.
     void setCountdown(int days);
     // Pictures of the tree views (ilImgList_Tree), index 0..4.
-    QIcon treeImage(int index) const { return m_treeImages.value(index); }
+    QIcon treeImage(int index) const override { return m_treeImages.value(index); }
 
     // The switches of the toolbar and the home panel, by control name (Img_HomePage, Img_KaoSTK, ...).
     void img_HomePageClick();

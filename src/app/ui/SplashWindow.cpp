@@ -1,7 +1,7 @@
 #include "SplashWindow.h"
 
-#include "app/AppFolder.h"
-#include "app/Log.h"
+#include "base/AppFolder.h"
+#include "base/Log.h"
 
 #include <QGuiApplication>
 #include <QImageReader>

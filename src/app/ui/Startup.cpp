@@ -1,6 +1,6 @@
 #include "Startup.h"
 
-#include "ErrorReport.h"
+#include "base/ui/ErrorReport.h"
 #include "MainWindow.h"
 #include "SplashWindow.h"
 #include "exam/ui/CandidateCard.h"
@@ -33,6 +33,29 @@ const char* const kLaterWindows[] = {
     "TFrm_Problem",
 };
 }  // namespace
+
+MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
+    MainPanels panels;
+    panels.records = new RecordBrowser(main, data);
+    QObject::connect(&main, &MainWindow::recordViewShown, panels.records,
+                     [records = panels.records](int kind) { guarded([&] { records->enterView(kind); }); });
+    QObject::connect(&main, &MainWindow::searchRequested, panels.records,
+                     [records = panels.records] { guarded([&] { records->enterSearchView(); }); });
+    panels.outline = new OutlinePanel(main, data);
+    QObject::connect(&main, &MainWindow::outlineShown, panels.outline, &OutlinePanel::openPanel);
+    panels.chapters = new ChapterPanel(main, data);
+    QObject::connect(&main, &MainWindow::chapterPracticeShown, panels.chapters, &ChapterPanel::openPanel);
+    // Notes and feedback asked for by a practice page open over its window, on its question.
+    QObject::connect(panels.chapters, &ChapterPanel::practiceWindowOpened, &main, [&data](PracticeWindow* window) {
+        QObject::connect(window, &PracticeWindow::notesRequested, window,
+                         [&data, window](const NoteContext& context) { NotesWindow::openModal(data, context, window); });
+        QObject::connect(window, &PracticeWindow::feedbackRequested, window,
+                         [&data, window](std::int64_t itemId, int itemKind) {
+                             FeedbackWindow::openModal(data, itemId, itemKind, window);
+                         });
+    });
+    return panels;
+}
 
 Startup::Startup(const QString& appFolder) : m_appFolder(appFolder) {}
 
@@ -103,7 +126,7 @@ void Startup::createAll() {
     QObject::connect(m_main.get(), &MainWindow::examLoginRequested, login, &exam::ui::LoginWindow::showLogin);
 
     // The record browser works in the main window's record panel; it lives as long as the main window.
-    m_records = new RecordBrowser(*m_main, *m_data);
+    m_records = attachMainPanels(*m_main, *m_data).records;
     m_records->setSearchWindow(qobject_cast<SearchWindow*>(window(QStringLiteral("TFrm_Problem_Search"))));
     // Notes and feedback opened from a record page work on the chapter of that page.
     QObject::connect(m_records, &RecordBrowser::notesRequested, m_main.get(), [this](std::int64_t levelId) {
@@ -116,9 +139,6 @@ void Startup::createAll() {
         const auto& node = m_data->currentRecordNode;
         FeedbackWindow::openModal(*m_data, levelId, node ? bank::itemKindOf(node->levelType) : 0, m_main.get());
     });
-    // The outline and chapter practice panels of the main window (owned by it).
-    new OutlinePanel(*m_main, *m_data);
-    new ChapterPanel(*m_main, *m_data);
 
     m_splash->setMainWindow(m_main.get());
     QObject::connect(m_main.get(), &MainWindow::closed, m_splash.get(), [this] {

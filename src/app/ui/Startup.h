@@ -13,9 +13,21 @@ class DataModule;
 
 namespace examora::ui {
 
+class ChapterPanel;
 class MainWindow;
+class OutlinePanel;
 class RecordBrowser;
 class SplashWindow;
+
+// The panels that work inside the main window, owned by it.
+struct MainPanels {
+    OutlinePanel* outline = nullptr;
+    ChapterPanel* chapters = nullptr;
+    RecordBrowser* records = nullptr;
+};
+
+// Creates the outline, chapter practice and record panels in the main window and connects its switches to them.
+MainPanels attachMainPanels(MainWindow& main, DataModule& data);
 
 // Creates the long-lived windows and the data module in their fixed order, before any is shown, and wires
 // the hand-over from the splash to the main window and the end of the program.

@@ -1,11 +1,11 @@
 #include "UpdateCheck.h"
 
-#include "Launcher.h"
-#include "MessageBox.h"
-#include "app/AppFolder.h"
-#include "app/NetworkState.h"
+#include "base/ui/Launcher.h"
+#include "base/ui/MessageBox.h"
+#include "base/AppFolder.h"
+#include "base/NetworkState.h"
 #include "app/ReleaseCheck.h"
-#include "app/ShellConfig.h"
+#include "base/ShellConfig.h"
 
 #include <QFileInfo>
 #include <QNetworkAccessManager>

@@ -2,7 +2,6 @@
 
 #include "PageProfile.h"
 #include "PageScheme.h"
-#include "app/AppFolder.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
@@ -52,9 +51,13 @@ PageView::~PageView() {
     if (!m_pageUrl.isEmpty()) PageSchemeHandler::dropPage(m_pageUrl);
 }
 
-void PageView::loadQuestionPage(const QString& body) { loadPage(pages::FrameVariant::Practice, body, appFolder()); }
+void PageView::loadQuestionPage(const QString& folder, const QString& body) {
+    loadPage(pages::FrameVariant::Practice, body, folder);
+}
 
-void PageView::loadExamPage(const QString& body) { loadPage(pages::FrameVariant::Exam, body, appFolder()); }
+void PageView::loadExamPage(const QString& folder, const QString& body) {
+    loadPage(pages::FrameVariant::Exam, body, folder);
+}
 
 void PageView::loadPage(pages::FrameVariant variant, const QString& body, const QString& programFolder) {
     m_bytes = pages::pageBytes(variant, programFolder, body);

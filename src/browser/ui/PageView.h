@@ -31,9 +31,9 @@ public:
     void setCommandPrefixes(const QStringList& prefixes) { m_prefixes = prefixes; }
     QStringList commandPrefixes() const { return m_prefixes; }
 
-    // LoadQuestionPage / LoadExamPage: the body in the practice or exam frame, the program folder looked up now.
-    void loadQuestionPage(const QString& body);
-    void loadExamPage(const QString& body);
+    // Pages in the frame of the practice or exam windows; relative picture paths resolve against folder.
+    void loadQuestionPage(const QString& folder, const QString& body);
+    void loadExamPage(const QString& folder, const QString& body);
     void loadPage(pages::FrameVariant variant, const QString& body, const QString& programFolder);
 
     bool isLoadingPage() const { return m_loading; }

@@ -3,10 +3,10 @@
 #include "ExamWindow.h"
 #include "LoginWindow.h"
 #include "ScoreWindow.h"
-#include "app/AppFolder.h"
-#include "app/AppValues.h"
-#include "app/ui/MessageBox.h"
-#include "app/ui/PictureButton.h"
+#include "base/AppFolder.h"
+#include "base/AppValues.h"
+#include "base/ui/MessageBox.h"
+#include "base/ui/PictureButton.h"
 #include "exam/ExamTexts.h"
 
 #include <QButtonGroup>

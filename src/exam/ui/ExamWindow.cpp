@@ -2,12 +2,12 @@
 
 #include "AnswerSheet.h"
 #include "ScoreWindow.h"
-#include "app/AppFolder.h"
-#include "app/AppValues.h"
-#include "app/ui/ErrorReport.h"
-#include "app/ui/Launcher.h"
-#include "app/ui/MessageBox.h"
-#include "app/ui/PictureButton.h"
+#include "base/AppFolder.h"
+#include "base/AppValues.h"
+#include "base/ui/ErrorReport.h"
+#include "base/ui/Launcher.h"
+#include "base/ui/MessageBox.h"
+#include "base/ui/PictureButton.h"
 #include "browser/ui/PageView.h"
 #include "exam/AnswerSheetLayout.h"
 #include "exam/Calculator.h"
@@ -282,7 +282,7 @@ void ExamWindow::formShow() {
 
 bool ExamWindow::showPage(int position) {
     try {
-        m_wb1->loadExamPage(readExamPageBody(m_db, position, m_session.reviewing()));
+        m_wb1->loadExamPage(appFolder(), readExamPageBody(m_db, position, m_session.reviewing()));
         return true;
     } catch (const std::exception&) {
         return false;

@@ -1,9 +1,9 @@
 #include "LoginWindow.h"
 
 #include "CandidateCard.h"
-#include "app/AppFolder.h"
-#include "app/AppValues.h"
-#include "app/ui/PictureButton.h"
+#include "base/AppFolder.h"
+#include "base/AppValues.h"
+#include "base/ui/PictureButton.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "ScoreWindow.h"
 
-#include "app/AppFolder.h"
-#include "app/AppValues.h"
-#include "app/ui/ErrorReport.h"
-#include "app/ui/PictureButton.h"
+#include "base/AppFolder.h"
+#include "base/AppValues.h"
+#include "base/ui/ErrorReport.h"
+#include "base/ui/PictureButton.h"
 #include "exam/ExamTexts.h"
 #include "store/Database.h"
 

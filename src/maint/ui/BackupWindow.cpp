@@ -1,9 +1,9 @@
 #include "BackupWindow.h"
 
-#include "app/AppFolder.h"
-#include "app/AppValues.h"
-#include "app/ui/FileDialogs.h"
-#include "app/ui/MessageBox.h"
+#include "base/AppFolder.h"
+#include "base/AppValues.h"
+#include "base/ui/FileDialogs.h"
+#include "base/ui/MessageBox.h"
 #include "maint/BankBackup.h"
 #include "store/DataModule.h"
 

@@ -1,9 +1,9 @@
 #include "SetDateWindow.h"
 
-#include "app/AppFolder.h"
-#include "app/AppValues.h"
-#include "app/ui/ErrorReport.h"
-#include "app/ui/MessageBox.h"
+#include "base/AppFolder.h"
+#include "base/AppValues.h"
+#include "base/ui/ErrorReport.h"
+#include "base/ui/MessageBox.h"
 #include "maint/Countdown.h"
 #include "store/DataModule.h"
 

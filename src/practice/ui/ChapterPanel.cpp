@@ -2,9 +2,9 @@
 
 #include "PracticeWindow.h"
 #include "TreeIcons.h"
-#include "app/AppValues.h"
-#include "app/ui/ErrorReport.h"
-#include "app/ui/MainWindow.h"
+#include "base/AppValues.h"
+#include "base/ui/ErrorReport.h"
+#include "base/ui/ShellAccess.h"
 #include "practice/ChapterList.h"
 #include "practice/OutlineTree.h"
 
@@ -34,12 +34,12 @@ bool sameTree(const QVector<TreeNode>& a, const QVector<TreeNode>& b) {
 }
 }  // namespace
 
-ChapterPanel::ChapterPanel(MainWindow& main, DataModule& data)
-    : QObject(&main),
-      m_main(main),
+ChapterPanel::ChapterPanel(ShellAccess& shell, DataModule& data)
+    : QObject(shell.shellWindow()),
+      m_shell(shell),
       m_data(data),
-      m_tree(main.findChild<QTreeView*>(QStringLiteral("dxDBTreeView2"))),
-      m_grid(main.findChild<QTableView*>(QStringLiteral("CRDBGrid1"))),
+      m_tree(shell.shellWindow()->findChild<QTreeView*>(QStringLiteral("dxDBTreeView2"))),
+      m_grid(shell.shellWindow()->findChild<QTableView*>(QStringLiteral("CRDBGrid1"))),
       m_treeModel(new QStandardItemModel(this)),
       m_gridModel(new QStandardItemModel(this)) {
     setObjectName(QStringLiteral("ChapterPanel"));
@@ -77,7 +77,6 @@ ChapterPanel::ChapterPanel(MainWindow& main, DataModule& data)
     // A double click anywhere on the grid opens the current chapter, as on its rows.
     m_grid->viewport()->installEventFilter(this);
 
-    connect(&main, &MainWindow::chapterPracticeShown, this, &ChapterPanel::openPanel);
     loadTree();
     // The list of the last group click, kept in the bank from an earlier run.
     if (m_data.isOpen()) guarded([&] { showRows(practice::loadStoredChapterList(m_data)); });
@@ -88,8 +87,8 @@ void ChapterPanel::loadTree() {
     m_treeLoaded = true;
     m_loadedTree = m_data.practiceTree();
     m_treeModel->clear();
-    const QIcon selected = m_main.treeImage(practice::OutlineTree::kSelectedImageIndex);
-    const QIcon below = m_main.treeImage(*practice::OutlineTree::imageIndex(1));
+    const QIcon selected = m_shell.treeImage(practice::OutlineTree::kSelectedImageIndex);
+    const QIcon below = m_shell.treeImage(*practice::OutlineTree::imageIndex(1));
     // The query lists roots and children together in ORDERNUMBER order: a child may come before its root.
     QHash<std::int64_t, QStandardItem*> roots;
     for (const TreeNode& node : std::as_const(m_loadedTree))
@@ -157,7 +156,9 @@ PracticeWindow* ChapterPanel::crdbGrid1DblClick() {
     const std::optional<practice::ChapterOpening> opening = practice::openCurrentChapter(m_data);
     if (!opening) return nullptr;
     appValues().currentChapterTitle = opening->currentChapterTitle;
-    return PracticeWindow::open(m_data, *opening, m_main.statusText(0), &m_main);
+    PracticeWindow* window = PracticeWindow::open(m_data, *opening, m_shell.statusText(0), m_shell.shellWindow());
+    if (window) emit practiceWindowOpened(window);
+    return window;
 }
 
 void ChapterPanel::openPanel() {

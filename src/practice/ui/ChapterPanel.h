@@ -12,7 +12,7 @@ class QModelIndex;
 
 namespace examora::ui {
 
-class MainWindow;
+class ShellAccess;
 class PracticeWindow;
 
 // The chapter practice panel of the main window (rzpnlKaoSProblem): the practice tree dxDBTreeView2 (roots and
@@ -21,7 +21,7 @@ class PracticeWindow;
 class ChapterPanel final : public QObject {
     Q_OBJECT
 public:
-    ChapterPanel(MainWindow& main, DataModule& data);
+    ChapterPanel(ShellAccess& shell, DataModule& data);
 
     QTreeView* tree() const { return m_tree; }
     QTableView* grid() const { return m_grid; }
@@ -32,8 +32,13 @@ public:
     // The grid's double click (CRDBGrid1DblClick): a practice window on the current chapter; none on an empty
     // grid.
     PracticeWindow* crdbGrid1DblClick();
+
     // The main window's switch: collapse the first two nodes, select the second and list its chapters.
     void openPanel();
+
+signals:
+    // A practice window has been opened for a chapter; the shell connects what it asks of other features.
+    void practiceWindowOpened(PracticeWindow* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,7 +47,7 @@ private:
     void loadTree();
     void showRows(const QVector<ChapterRow>& rows);
 
-    MainWindow& m_main;
+    ShellAccess& m_shell;
     DataModule& m_data;
     QTreeView* m_tree;
     QTableView* m_grid;

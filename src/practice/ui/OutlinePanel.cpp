@@ -1,10 +1,11 @@
 #include "OutlinePanel.h"
 
 #include "TreeIcons.h"
-#include "app/ui/ErrorReport.h"
-#include "app/ui/MainWindow.h"
+#include "base/ui/ErrorReport.h"
+#include "base/ui/ShellAccess.h"
 #include "browser/ui/PageView.h"
 #include "store/DataModule.h"
+#include "base/AppFolder.h"
 
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -22,19 +23,18 @@ bool sameOutline(const QVector<OutlineNode>& a, const QVector<OutlineNode>& b) {
 }
 }  // namespace
 
-OutlinePanel::OutlinePanel(MainWindow& main, DataModule& data)
-    : QObject(&main),
-      m_main(main),
+OutlinePanel::OutlinePanel(ShellAccess& shell, DataModule& data)
+    : QObject(shell.shellWindow()),
+      m_shell(shell),
       m_data(data),
-      m_tree(main.findChild<QTreeView*>(QStringLiteral("dxDBTreeView1"))),
-      m_page(main.findChild<browser::PageView*>(QStringLiteral("WebBrowser1"))),
+      m_tree(shell.shellWindow()->findChild<QTreeView*>(QStringLiteral("dxDBTreeView1"))),
+      m_page(shell.shellWindow()->findChild<browser::PageView*>(QStringLiteral("WebBrowser1"))),
       m_model(new QStandardItemModel(this)) {
     setObjectName(QStringLiteral("OutlinePanel"));
     m_tree->setModel(m_model);
     // Outline texts are plain pages: their links behave as in any view, and no command reaches the window.
     m_page->setCommandPrefixes({});
     connect(m_tree, &QTreeView::clicked, this, &OutlinePanel::dxDBTreeView1Click);
-    connect(&main, &MainWindow::outlineShown, this, &OutlinePanel::openPanel);
     loadTree();
 }
 
@@ -46,7 +46,7 @@ void OutlinePanel::loadTree() {
     m_loaded = m_data.outline();
     m_outline = practice::OutlineTree(m_loaded);
     m_model->clear();
-    const QIcon selected = m_main.treeImage(practice::OutlineTree::kSelectedImageIndex);
+    const QIcon selected = m_shell.treeImage(practice::OutlineTree::kSelectedImageIndex);
     QVector<QStandardItem*> items;
     items.reserve(m_outline.nodes().size());
     for (int i = 0; i < m_outline.nodes().size(); ++i) {
@@ -56,7 +56,7 @@ void OutlinePanel::loadTree() {
         item->setData(i, kNodeRole);
         item->setToolTip(node.caption);
         const std::optional<int> picture = practice::OutlineTree::imageIndex(node.depth);
-        item->setIcon(treeNodeIcon(picture ? m_main.treeImage(*picture) : QIcon(), selected));
+        item->setIcon(treeNodeIcon(picture ? m_shell.treeImage(*picture) : QIcon(), selected));
         if (node.parent >= 0)
             items[node.parent]->appendRow(item);
         else
@@ -77,7 +77,7 @@ void OutlinePanel::dxDBTreeView1Click(const QModelIndex& index) {
     guarded([&] {
         // A node with children leaves the page as it is.
         if (const std::optional<QString> text = practice::clickOutlineNode(m_data, m_outline, node))
-            m_page->loadQuestionPage(*text);
+            m_page->loadQuestionPage(appFolder(), *text);
     });
 }
 

@@ -15,14 +15,14 @@ class PageView;
 
 namespace examora::ui {
 
-class MainWindow;
+class ShellAccess;
 
 // The outline panel of the main window (rzpnlKaoSDG): the whole outline in dxDBTreeView1 and the text of the
 // selected leaf in WebBrowser1.
 class OutlinePanel final : public QObject {
     Q_OBJECT
 public:
-    OutlinePanel(MainWindow& main, DataModule& data);
+    OutlinePanel(ShellAccess& shell, DataModule& data);
 
     QTreeView* tree() const { return m_tree; }
     browser::PageView* page() const { return m_page; }
@@ -37,7 +37,7 @@ private:
     void loadTree();
     QModelIndex indexOfNode(int displayIndex) const;
 
-    MainWindow& m_main;
+    ShellAccess& m_shell;
     DataModule& m_data;
     QTreeView* m_tree;
     browser::PageView* m_page;

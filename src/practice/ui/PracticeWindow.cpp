@@ -1,15 +1,13 @@
 #include "PracticeWindow.h"
 
-#include "app/AppFolder.h"
-#include "app/AppValues.h"
-#include "app/ShellConfig.h"
-#include "app/ui/ErrorReport.h"
-#include "app/ui/MessageBox.h"
-#include "app/ui/PictureButton.h"
+#include "base/AppFolder.h"
+#include "base/AppValues.h"
+#include "base/ShellConfig.h"
+#include "base/ui/ErrorReport.h"
+#include "base/ui/MessageBox.h"
+#include "base/ui/PictureButton.h"
 #include "browser/ui/PageView.h"
 #include "pages/PageRenderer.h"
-#include "records/ui/FeedbackWindow.h"
-#include "records/ui/NotesWindow.h"
 #include "store/DataModule.h"
 
 #include <QApplication>
@@ -349,7 +347,7 @@ void PracticeWindow::formShow() {
     const bool built = guarded([&] {
         pages::PageRenderer renderer(m_data.db());
         if (const std::optional<QString> body = renderer.practicePage(chapter.levelType, chapter.treeId))
-            m_wb1->loadQuestionPage(*body);
+            m_wb1->loadQuestionPage(appFolder(), *body);
         generalPanel(chapter.problemCount);
         setCounters(m_commands.sheet().initialCounters(), true);
     });
@@ -454,11 +452,11 @@ bool PracticeWindow::perform(const practice::PracticeStep& step) {
             setCounters(step.counters, false);
             break;
         case Kind::OpenNotes:
-            NotesWindow::openModal(m_data, step.context, this);
+            emit notesRequested(step.context);  // answered by a modal window before emit returns
             if (!self) return false;
             return perform(m_commands.afterNotes(step.context.itemId));
         case Kind::OpenFeedback:
-            FeedbackWindow::openModal(m_data, step.context.itemId, step.context.itemKind, this);
+            emit feedbackRequested(step.context.itemId, step.context.itemKind);
             break;
     }
     return static_cast<bool>(self);

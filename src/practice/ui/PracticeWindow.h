@@ -81,6 +81,10 @@ signals:
     void sheetBuilt();
     // A page command has been carried out to its end.
     void commandHandled();
+    // The page asks for the notes window of a question; the notes are written when the connected slot returns.
+    void notesRequested(const examora::NoteContext& context);
+    // The page asks for the error-feedback window of a question.
+    void feedbackRequested(std::int64_t itemId, int itemKind);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,8 +1,8 @@
 #include "DialogParts.h"
 
-#include "app/AppFolder.h"
-#include "app/AppValues.h"
-#include "app/ui/PictureButton.h"
+#include "base/AppFolder.h"
+#include "base/AppValues.h"
+#include "base/ui/PictureButton.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,12 +1,13 @@
 #include "FeedbackWindow.h"
 
 #include "DialogParts.h"
-#include "app/AppValues.h"
-#include "app/ui/ErrorReport.h"
-#include "app/ui/MessageBox.h"
-#include "app/ui/PictureButton.h"
+#include "base/AppValues.h"
+#include "base/ui/ErrorReport.h"
+#include "base/ui/MessageBox.h"
+#include "base/ui/PictureButton.h"
 #include "browser/ui/PageView.h"
 #include "store/DataModule.h"
+#include "base/AppFolder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -119,7 +120,7 @@ void FeedbackWindow::showEvent(QShowEvent* event) {
 
 void FeedbackWindow::formShow() {
     guarded([&] {
-        m_view->loadQuestionPage(feedback::questionBody(m_data.db(), m_levelId, m_itemKind));
+        m_view->loadQuestionPage(appFolder(), feedback::questionBody(m_data.db(), m_levelId, m_itemKind));
         // The earlier report on this question, when there is exactly one.
         if (const std::optional<FeedbackReport> earlier = feedback::loadLocal(m_data.db(), m_levelId, m_itemKind)) {
             for (int i = 0; i < FeedbackReport::kCategories; ++i) m_boxes[i]->setChecked(earlier->flags[i]);

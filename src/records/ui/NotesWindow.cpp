@@ -1,11 +1,12 @@
 #include "NotesWindow.h"
 
 #include "DialogParts.h"
-#include "app/ui/ErrorReport.h"
-#include "app/ui/MessageBox.h"
-#include "app/ui/PictureButton.h"
+#include "base/ui/ErrorReport.h"
+#include "base/ui/MessageBox.h"
+#include "base/ui/PictureButton.h"
 #include "browser/ui/PageView.h"
 #include "store/DataModule.h"
+#include "base/AppFolder.h"
 
 #include <QFrame>
 #include <QPlainTextEdit>
@@ -64,7 +65,7 @@ void NotesWindow::showEvent(QShowEvent* event) {
 void NotesWindow::formShow() {
     guarded([&] {
         // A question the window has no statement for (a subjective or matching chapter) shows an empty page.
-        m_webBrowser1->loadQuestionPage(notes::pageText(m_data.db(), m_context.itemId, m_context.itemKind));
+        m_webBrowser1->loadQuestionPage(appFolder(), notes::pageText(m_data.db(), m_context.itemId, m_context.itemKind));
         m_memo1->setPlainText(notes::loadText(m_store, m_context.itemId));
     });
 }

@@ -1,13 +1,14 @@
 #include "RecordBrowser.h"
 
 #include "SearchWindow.h"
-#include "app/ui/ErrorReport.h"
-#include "app/ui/MainWindow.h"
-#include "app/ui/MessageBox.h"
+#include "base/ui/ErrorReport.h"
+#include "base/ui/ShellAccess.h"
+#include "base/ui/MessageBox.h"
 #include "browser/ui/PageView.h"
 #include "pages/PageCommand.h"
 #include "pages/PageRenderer.h"
 #include "store/RecordStore.h"
+#include "base/AppFolder.h"
 
 #include <QApplication>
 #include <QStandardItemModel>
@@ -43,12 +44,12 @@ void systemMessage(const QString& text) {
 
 }  // namespace
 
-RecordBrowser::RecordBrowser(MainWindow& main, DataModule& data)
-    : QObject(&main),
-      m_main(main),
+RecordBrowser::RecordBrowser(ShellAccess& shell, DataModule& data)
+    : QObject(shell.shellWindow()),
+      m_shell(shell),
       m_data(data),
-      m_tree(main.findChild<QTreeView*>(QStringLiteral("dxDBTreeView3"))),
-      m_page(main.findChild<browser::PageView*>(QStringLiteral("wb2"))),
+      m_tree(shell.shellWindow()->findChild<QTreeView*>(QStringLiteral("dxDBTreeView3"))),
+      m_page(shell.shellWindow()->findChild<browser::PageView*>(QStringLiteral("wb2"))),
       m_model(new QStandardItemModel(this)) {
     setObjectName(QStringLiteral("RecordBrowser"));
     Q_ASSERT(m_tree && m_page);
@@ -70,11 +71,9 @@ RecordBrowser::RecordBrowser(MainWindow& main, DataModule& data)
     });
     connect(m_page, &browser::PageView::pageCommand, this,
             [this](const pages::PageCommand& command) { guarded([&] { pageCommand(command); }); });
-    connect(&main, &MainWindow::recordViewShown, this, [this](int kind) { guarded([&] { enterView(kind); }); });
-    connect(&main, &MainWindow::searchRequested, this, [this] { guarded([&] { enterSearchView(); }); });
 }
 
-int RecordBrowser::recordKind() const { return m_main.mainFunctionType().toInt(); }
+int RecordBrowser::recordKind() const { return m_shell.mainFunctionType().toInt(); }
 
 void RecordBrowser::enterView(int recordKind) {
     const int nodes = loadTree(recordKind);
@@ -99,9 +98,9 @@ int RecordBrowser::loadTree(int recordKind) {
     m_model->clear();
     // Each level's picture, and the selected picture for every node.
     QIcon icons[4];
-    const QPixmap selected = m_main.treeImage(kRecordTreeSelectedImage).pixmap(16, 16);
+    const QPixmap selected = m_shell.treeImage(kRecordTreeSelectedImage).pixmap(16, 16);
     for (int i = 0; i < 4; ++i) {
-        icons[i].addPixmap(m_main.treeImage(i).pixmap(16, 16), QIcon::Normal);
+        icons[i].addPixmap(m_shell.treeImage(i).pixmap(16, 16), QIcon::Normal);
         icons[i].addPixmap(selected, QIcon::Selected);
     }
     std::function<QStandardItem*(int)> make = [&](int i) {
@@ -151,7 +150,7 @@ void RecordBrowser::treeClick(const QModelIndex& index) {
         const std::optional<QString> body =
             pages::PageRenderer(m_data.db()).recordPage(*itemKind, node.treeId, recordKind());
         if (!body) return;  // a kind without a record list: nothing happens
-        m_page->loadQuestionPage(*body);
+        m_page->loadQuestionPage(appFolder(), *body);
         m_pageChapter = node;
     } catch (const std::exception&) {
         systemMessage(QStringLiteral("无收藏！"));
@@ -219,7 +218,7 @@ void RecordBrowser::toggleCollection(std::int64_t levelId, const QString& captio
 }
 
 void RecordBrowser::openNotes(std::int64_t levelId) {
-    m_main.setErrorProblemId(QString::number(levelId));
+    m_shell.setErrorProblemId(QString::number(levelId));
     if (m_pageChapter) m_data.currentRecordNode = m_pageChapter;
     emit notesRequested(levelId);
     const bool hasNote = RecordStore(m_data.db()).countRecords(Note, levelId) != 0;
@@ -228,7 +227,7 @@ void RecordBrowser::openNotes(std::int64_t levelId) {
 }
 
 void RecordBrowser::openFeedback(std::int64_t levelId) {
-    m_main.setErrorProblemId(QString::number(levelId));
+    m_shell.setErrorProblemId(QString::number(levelId));
     if (m_pageChapter) m_data.currentRecordNode = m_pageChapter;
     emit feedbackRequested(levelId);
 }

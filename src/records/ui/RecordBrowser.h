@@ -25,7 +25,7 @@ struct PageCommand;
 
 namespace examora::ui {
 
-class MainWindow;
+class ShellAccess;
 
 // The record browser of the main window's panel rzpnlCommon: the chapter paths of one record kind in the tree
 // dxDBTreeView3, the records of the clicked chapter in the page view wb2, and the page's collect, notes and
@@ -33,7 +33,7 @@ class MainWindow;
 class RecordBrowser final : public QObject {
     Q_OBJECT
 public:
-    RecordBrowser(MainWindow& main, DataModule& data);
+    RecordBrowser(ShellAccess& shell, DataModule& data);
 
     QTreeView* tree() const { return m_tree; }
     browser::PageView* page() const { return m_page; }
@@ -70,7 +70,7 @@ private:
     void selectNode(const QModelIndex& index);
     int recordKind() const;
 
-    MainWindow& m_main;
+    ShellAccess& m_shell;
     DataModule& m_data;
     QTreeView* m_tree;
     browser::PageView* m_page;

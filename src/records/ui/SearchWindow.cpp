@@ -1,10 +1,10 @@
 #include "SearchWindow.h"
 
-#include "app/AppFolder.h"
-#include "app/AppValues.h"
-#include "app/ui/ErrorReport.h"
-#include "app/ui/MessageBox.h"
-#include "app/ui/PictureButton.h"
+#include "base/AppFolder.h"
+#include "base/AppValues.h"
+#include "base/ui/ErrorReport.h"
+#include "base/ui/MessageBox.h"
+#include "base/ui/PictureButton.h"
 #include "store/DataModule.h"
 
 #include <QApplication>

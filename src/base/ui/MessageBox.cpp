@@ -1,9 +1,9 @@
 #include "MessageBox.h"
 
 #include "PictureButton.h"
-#include "app/AppFolder.h"
-#include "app/AppValues.h"
-#include "app/Log.h"
+#include "base/AppFolder.h"
+#include "base/AppValues.h"
+#include "base/Log.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+class QWidget;
+
+namespace examora::ui {
+
+// What the feature panels that live inside the main window need of it, so that they depend on this small
+// interface and not on the window itself. The shell connects its own signals to the panels' slots.
+class ShellAccess {
+public:
+    virtual ~ShellAccess() = default;
+    // The main window: the owner of the panels and the place where their controls are found by name.
+    virtual QWidget* shellWindow() = 0;
+    // Pictures of the tree views, index 0..4.
+    virtual QIcon treeImage(int index) const = 0;
+    // The text of a status bar panel.
+    virtual QString statusText(int panel) const = 0;
+    // The active function: "99" home, "9" chapter practice, "1" to "4" the record views.
+    virtual QString mainFunctionType() const = 0;
+    // The question the error-feedback window of the record views works on.
+    virtual void setErrorProblemId(const QString& id) = 0;
+};
+
+}  // namespace examora::ui
