@@ -89,7 +89,7 @@ int main(int argc, char* argv[]) {
         }
         int nodes = 0;
         const double entered = bench::medianMs([&] {
-            main.img_ProblemSearchClick();  // no search window: straight to the hits
+            main.showSearch();  // no search window: straight to the hits
             nodes = browser.tree()->model()->rowCount();
         });
         const double listed = bench::medianMs([&] { nodes += store.listPathNodes(SearchHit).size() > 0; });

@@ -23,7 +23,7 @@ int main(int argc, char* argv[]) {
     QFile::remove(path);
     QFile::copy(QString::fromLocal8Bit(argv[1]), path);
     Database db;
-    bank::open(db, path);
+    openBank(db, path);
     QuestionSearch search(db);
 
     // Common and rare, 3 to 12 characters.

@@ -148,7 +148,7 @@ PracticeReaction PracticeCommands::stat(int number, const std::optional<QString>
 }
 
 PracticeStep PracticeCommands::afterNotes(std::int64_t itemId) {
-    return setValue(notesButtonId(itemId), notes::buttonCaption(m_store, itemId));
+    return setValue(notesButtonId(itemId), records::noteButtonCaption(m_store, itemId));
 }
 
 }  // namespace examora::practice

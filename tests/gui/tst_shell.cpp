@@ -67,7 +67,7 @@ private slots:
     void messageBox_layoutByKind();
     void messageBox_failure_loggedAndCancel();
 
-    void main_formShow_titleTotalCountdown();
+    void main_firstShow_titleTotalCountdown();
     void main_switches_panelAndFunctionType_data();
     void main_switches_panelAndFunctionType();
     void main_maximise_rules();
@@ -226,14 +226,14 @@ void TestShell::messageBox_failure_loggedAndCancel() {
 
 // ---- main window ------------------------------------------------------------------------------------------
 
-void TestShell::main_formShow_titleTotalCountdown() {
+void TestShell::main_firstShow_titleTotalCountdown() {
     setAppClock([] { return QDateTime(QDate(2015, 3, 1), QTime(10, 0)); });
     maint::saveExamDate(m_data->db(), QDate(2015, 3, 3));
     auto w = makeMain();
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lbl_showDate"))->text(), QStringLiteral("1"));
     m_data->db().exec(QStringLiteral("delete from TBL_SETDATE"));
 
-    QCOMPARE(w->statusText(0), MainWindow::questionTotalText(bank::questionTotal(m_data->db())));
+    QCOMPARE(w->statusText(0), MainWindow::questionTotalText(countBankQuestions(m_data->db())));
     const QString title = m_data->db().scalar(QStringLiteral("select ID from kemu")).toString();
     QVERIFY(!title.isEmpty());
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Label1"))->text(), title);

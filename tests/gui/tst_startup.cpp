@@ -67,7 +67,7 @@ void TestStartup::startup_createsInOrder_handsOverAfterSplashTime() {
     QCOMPARE(m_errors, QStringList());
 
     // The main window shows the product title and the bank's question total.
-    const qint64 total = bank::questionTotal(s.data().db());
+    const qint64 total = countBankQuestions(s.data().db());
     QVERIFY(total > 100);
     QCOMPARE(s.mainWindow()->statusText(0),
              QStringLiteral("                         正式版试题量：") + QString::number(total));

@@ -194,7 +194,7 @@ void TestUpdate::automatic() {
     UpdateCheck check(m_folder, &owner);
     check.setUpdateUrl(url);
     QSignalSpy finished(&check, &UpdateCheck::automaticCheckFinished);
-    check.timer2Timer();
+    check.automaticCheck();
     QVERIFY(finished.wait(5000));
     QCOMPARE(finished.at(0).at(0).toBool(), offered);
 
@@ -233,7 +233,7 @@ void TestUpdate::automatic_slowServer_timeLimit_windowResponsive() {
     heartbeat.start(20);
     QElapsedTimer clock;
     clock.start();
-    check.timer2Timer();
+    check.automaticCheck();
     QVERIFY(clock.elapsed() < 100);  // returned at once: the fetch runs in the background
     QVERIFY(finished.wait(3000));
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));

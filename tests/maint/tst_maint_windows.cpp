@@ -10,6 +10,7 @@
 #include "maint/BankBackup.h"
 #include "maint/Countdown.h"
 #include "maint/ui/BackupWindow.h"
+#include "maint/ui/RestoreWindow.h"
 #include "maint/ui/SetDateWindow.h"
 #include "store/BankSchema.h"
 #include "store/DataModule.h"
@@ -148,7 +149,7 @@ void TestMaintWindows::backup_window() {
     BackupWindow w(*m_data);
     QCOMPARE(w.windowTitle(), QStringLiteral("数据备份"));
     QCOMPARE(w.size(), QSize(400, 200));
-    QVERIFY(w.edit1()->isReadOnly());
+    QVERIFY(w.pathField()->isReadOnly());
     w.show();
 
     click(&w, "SpeedButton2");
@@ -163,7 +164,7 @@ void TestMaintWindows::backup_window() {
     QCOMPARE(m_requests[0].filter, QStringLiteral("All files (*.db3)|*.*"));
     QCOMPARE(m_requests[0].defaultName, QStringLiteral("Quillary医药软件数据备份20150301"));
     QCOMPARE(qtFilter(m_requests[0].filter), QStringLiteral("All files (*.db3) (*.*)"));
-    QCOMPARE(w.edit1()->text(), m_nextFile);
+    QCOMPARE(w.pathField()->text(), m_nextFile);
     click(&w, "SpeedButton2");
     QCOMPARE(texts().last(), QStringLiteral("备份成功！"));
     QVERIFY(!w.isVisible());
@@ -178,17 +179,17 @@ void TestMaintWindows::backup_window() {
     QVERIFY(w.isVisible());
     QVERIFY(!QFile::exists(m_nextFile));
     // Cancelling the dialog keeps the field.
-    const QString kept = w.edit1()->text();
+    const QString kept = w.pathField()->text();
     m_nextFile.clear();
     click(&w, "SpeedButton1");
-    QCOMPARE(w.edit1()->text(), kept);
+    QCOMPARE(w.pathField()->text(), kept);
 }
 
 void TestMaintWindows::restore_window_namingRuleAndLastChoice() {
     RestoreWindow w(*m_data);
     QCOMPARE(w.windowTitle(), QStringLiteral("数据还原"));
     QCOMPARE(w.size(), QSize(398, 199));
-    QVERIFY(!w.edit1()->isReadOnly());
+    QVERIFY(!w.pathField()->isReadOnly());
     w.show();
     click(&w, "SpeedButton2");
     QCOMPARE(texts(), QStringList{"请选择恢复路径！"});
@@ -200,7 +201,7 @@ void TestMaintWindows::restore_window_namingRuleAndLastChoice() {
     maint::backupBank(m_data->bankPath(), good);
     m_nextFile = good;
     click(&w, "SpeedButton1");
-    QCOMPARE(w.edit1()->text(), good);
+    QCOMPARE(w.pathField()->text(), good);
     QVERIFY(!m_requests[0].save);
     QCOMPARE(m_requests[0].filter, QStringLiteral("All files (*.db3)|*.*"));
 
@@ -210,15 +211,15 @@ void TestMaintWindows::restore_window_namingRuleAndLastChoice() {
     m_data->db().exec(QStringLiteral("delete from kemu; insert into kemu (ID, mz) values ('CHANGED', 'x')"));
     {
         Database db;
-        bank::open(db, other);
+        openBank(db, other);
         db.exec(QStringLiteral("update kemu set ID = 'OTHER'"));
     }
     m_nextFile = other;
     click(&w, "SpeedButton1");
     QCOMPARE(texts().last(), QStringLiteral("请恢复您备份的文件！"));
-    QCOMPARE(w.edit1()->text(), good);
+    QCOMPARE(w.pathField()->text(), good);
     // A typed path is not what gets copied either.
-    w.edit1()->setText(QStringLiteral("/typed/path"));
+    w.pathField()->setText(QStringLiteral("/typed/path"));
     click(&w, "SpeedButton2");
     QCOMPARE(texts().last(), QStringLiteral("成功恢复数据！"));
     QCOMPARE(m_data->db().scalar(QStringLiteral("select ID from kemu")).toString(), QStringLiteral("OTHER"));

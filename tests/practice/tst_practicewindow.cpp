@@ -192,8 +192,8 @@ PracticeWindow* TestPracticeWindow::openChapter(std::int64_t treeId) {
                                                        QVariant::fromValue<qlonglong>(group), 1,
                                                        Qt::MatchExactly | Qt::MatchRecursive);
     if (found.isEmpty()) return nullptr;
-    m_main->img_KaoSTKClick();
-    m_chapters->dxDBTreeView2Click(found.first());
+    m_main->showChapterPractice();
+    m_chapters->showNodeChapters(found.first());
     int row = -1;
     for (int r = 0; r < m_chapters->rows().size(); ++r)
         if (m_chapters->rows()[r].treeId == treeId) row = r;
@@ -211,7 +211,7 @@ PracticeWindow* TestPracticeWindow::openChapter(std::int64_t treeId) {
 void TestPracticeWindow::outline_switchSelectsSecondNode_parentClickKeepsPage() {
     const practice::OutlineTree& outline = m_outline->outline();
     QVERIFY(outline.nodes().size() > 2);
-    m_main->img_KaoSTGClick();
+    m_main->showOutline();
     QCOMPARE(m_main->visibleFunctionPanel()->objectName(), QStringLiteral("rzpnlKaoSDG"));
     QTreeView* tree = m_outline->tree();
     QCOMPARE(tree->currentIndex().data().toString(), outline.nodes()[1].caption);
@@ -237,7 +237,7 @@ void TestPracticeWindow::outline_switchSelectsSecondNode_parentClickKeepsPage() 
     const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::UserRole + 1, leaf, 1,
                                                        Qt::MatchExactly | Qt::MatchRecursive);
     QCOMPARE(found.size(), 1);
-    m_outline->dxDBTreeView1Click(found.first());
+    m_outline->showNodeText(found.first());
     QVERIFY(m_outline->page()->waitForLoaded());
     const QString leafText =
         m_data->db()
@@ -248,12 +248,12 @@ void TestPracticeWindow::outline_switchSelectsSecondNode_parentClickKeepsPage() 
     QCOMPARE(shown, pages::pageBytes(pages::FrameVariant::Practice, appFolder(), leafText));
 
     // The root has children: the page keeps the text it shows.
-    m_outline->dxDBTreeView1Click(tree->model()->index(0, 0));
+    m_outline->showNodeText(tree->model()->index(0, 0));
     QCOMPARE(m_outline->page()->pageBytes(), shown);
 
     // Opening the outline again collapses the first two nodes and selects the second again.
     tree->expandAll();
-    m_main->img_KaoSTGClick();
+    m_main->showOutline();
     QCOMPARE(tree->currentIndex().data().toString(), outline.nodes()[1].caption);
     QVERIFY(!tree->isExpanded(tree->currentIndex()));  // collapsed again, though visible
     if (secondIsLeaf)
@@ -263,7 +263,7 @@ void TestPracticeWindow::outline_switchSelectsSecondNode_parentClickKeepsPage() 
 }
 
 void TestPracticeWindow::chapterPanel_switchListsFirstGroup_gridColumns() {
-    m_main->img_KaoSTKClick();
+    m_main->showChapterPractice();
     QCOMPARE(m_main->mainFunctionType(), QStringLiteral("9"));
     QCOMPARE(m_main->visibleFunctionPanel()->objectName(), QStringLiteral("rzpnlKaoSProblem"));
     QTreeView* tree = m_chapters->tree();
@@ -289,9 +289,9 @@ void TestPracticeWindow::chapterPanel_switchListsFirstGroup_gridColumns() {
     QCOMPARE(grid->currentIndex().row(), 0);
 
     // A root keeps the list; a second group replaces it with its own chapters.
-    m_chapters->dxDBTreeView2Click(tree->model()->index(1, 0));
+    m_chapters->showNodeChapters(tree->model()->index(1, 0));
     QCOMPARE(m_chapters->rows().size(), rows.size());
-    m_chapters->dxDBTreeView2Click(tree->model()->index(1, 0, tree->model()->index(0, 0)));
+    m_chapters->showNodeChapters(tree->model()->index(1, 0, tree->model()->index(0, 0)));
     QVERIFY(m_chapters->rows().first().treeId != rows.first().treeId);
     QCOMPARE(m_data->db().scalar(QStringLiteral("select count(*) from tbl_temp_threetree")).toInt(),
              m_chapters->rows().size());
@@ -307,7 +307,7 @@ void TestPracticeWindow::chapterPanel_doubleClickOnEmptyGrid_opensNothing() {
     QCOMPARE(m_chapters->grid()->model()->rowCount(), 0);
     QTest::mouseDClick(m_chapters->grid()->viewport(), Qt::LeftButton, {}, QPoint(50, 10));
     QVERIFY(!PracticeWindow::current());
-    QVERIFY(!m_chapters->crdbGrid1DblClick());
+    QVERIFY(!m_chapters->openPracticeWindow());
     QVERIFY(appValues().currentChapterTitle.isEmpty());
 }
 
@@ -492,10 +492,10 @@ void TestPracticeWindow::notes_writtenTwice_storedExactly() {
         memoAtOpen = n->memo()->toPlainText();
         n->memo()->setPlainText(first);
         shot(n, "notes_window");
-        n->speedButton1Click();
+        n->saveNote();
         n->memo()->setPlainText(second);
-        n->speedButton1Click();
-        n->speedButton2Click();
+        n->saveNote();
+        n->cancel();
     });
     QSignalSpy handled(w, &PracticeWindow::commandHandled);
     w->pageView()->runPageScript(click(notesButton));
@@ -521,7 +521,7 @@ void TestPracticeWindow::notes_writtenTwice_storedExactly() {
     onNextModal<NotesWindow>(this, [&](NotesWindow* n) {
         memoAtOpen = n->memo()->toPlainText();
         n->memo()->setPlainText(QStringLiteral("不保存"));
-        n->speedButton2Click();
+        n->cancel();
     });
     w->pageView()->runPageScript(click(notesButton));
     QTRY_COMPARE(handled.count(), 2);
@@ -545,7 +545,7 @@ void TestPracticeWindow::notes_subjectiveQuestion_emptyPage() {
         n->pageView()->waitForLoaded();
         pageText = n->pageView()->evaluate(QStringLiteral("document.body.innerText.trim()")).value_or(QString()).toString();
         n->memo()->setPlainText(QStringLiteral("简答要点"));
-        n->speedButton1Click();
+        n->saveNote();
         n->close();
     });
     QSignalSpy handled(w, &PracticeWindow::commandHandled);
@@ -568,7 +568,7 @@ void TestPracticeWindow::feedback_fromPage_windowOnQuestion() {
         kind = f->itemKind();
         f->pageView()->waitForLoaded();
         pageText = f->pageView()->evaluate(QStringLiteral("document.body.innerText")).value_or(QString()).toString();
-        f->speedButton2Click();
+        f->cancel();
     });
     QSignalSpy handled(w, &PracticeWindow::commandHandled);
     w->pageView()->runPageScript(click(QStringLiteral("errorProblem_%1").arg(item.id)));
@@ -598,7 +598,7 @@ void TestPracticeWindow::twoWindows_keepOwnChapterSheetAndId() {
     const Item item = radioItem(111, 0);
     a->pageView()->runPageScript(click(QStringLiteral("answer_select_%1").arg(item.right)));
     QTRY_COMPARE(a->sheetButton(item.code)->mark(), Mark::Right);
-    onNextModal<FeedbackWindow>(this, [](FeedbackWindow* f) { f->speedButton2Click(); });
+    onNextModal<FeedbackWindow>(this, [](FeedbackWindow* f) { f->cancel(); });
     QSignalSpy handled(a, &PracticeWindow::commandHandled);
     a->pageView()->runPageScript(click(QStringLiteral("errorProblem_%1").arg(item.id)));
     QTRY_COMPARE(handled.count(), 1);
@@ -611,7 +611,7 @@ void TestPracticeWindow::twoWindows_keepOwnChapterSheetAndId() {
 
     // Closing the current window leaves the other one working.
     QPointer<PracticeWindow> gone(b);
-    b->imgCloseClick();
+    b->close();
     QTRY_VERIFY(!gone);
     QVERIFY(!PracticeWindow::current());
     const Item next = radioItem(111, 1);
@@ -622,17 +622,17 @@ void TestPracticeWindow::twoWindows_keepOwnChapterSheetAndId() {
 void TestPracticeWindow::titleBar_maximiseRestoreAndCloseFrees() {
     PracticeWindow* w = openChapter(111);
     QVERIFY(w);
-    auto* imgMax = w->findChild<PictureButton*>(QStringLiteral("imgMax"));
-    auto picture = [&] { return imgMax->pixmap().toImage().convertToFormat(QImage::Format_RGB32); };
+    auto* maximizeButton = w->findChild<PictureButton*>(QStringLiteral("imgMax"));
+    auto picture = [&] { return maximizeButton->pixmap().toImage().convertToFormat(QImage::Format_RGB32); };
     auto file = [&](const char* name) {
         return QImage(m_folder + QStringLiteral("images/") + QString::fromLatin1(name)).convertToFormat(QImage::Format_RGB32);
     };
-    QCOMPARE(imgMax->geometry().topLeft(), QPoint(994, 4));
-    w->imgMaxClick();
+    QCOMPARE(maximizeButton->geometry().topLeft(), QPoint(994, 4));
+    w->toggleMaximized();
     QTRY_VERIFY(w->isMaximized());
     QCOMPARE(picture(), file("max2.png"));
-    QCOMPARE(imgMax->geometry().right(), w->width() - (1050 - 994 - 27) - 1);
-    w->imgMaxClick();
+    QCOMPARE(maximizeButton->geometry().right(), w->width() - (1050 - 994 - 27) - 1);
+    w->toggleMaximized();
     QTRY_VERIFY(!w->isMaximized());
     QCOMPARE(picture(), file("Max1.png"));
 

@@ -162,7 +162,7 @@ void TestRecordWindows::notes_eachKind_pageAndSavedUnderChapter() {
     runModal(window, [&](NotesWindow* w) {
         page = bodyText(w->pageView());
         w->memo()->setPlainText(QStringLiteral("'单引号' \"双引号\" <i>标签</i>"));
-        w->speedButton1Click();
+        w->saveNote();
         w->close();
     });
     QCOMPARE(page.contains(QStringLiteral("A、")), options);
@@ -195,7 +195,7 @@ void TestRecordWindows::feedback_serverUp_insertThenUpdate_restoredNextTime() {
         w->category(7)->setChecked(true);
         w->memo()->setPlainText(text);
         shot(w, "feedback_window");
-        w->speedButton1Click();
+        w->submitReport();
     });
     QVERIFY(allClear);
     QVERIFY(page.contains(QStringLiteral("A、")));
@@ -212,7 +212,7 @@ void TestRecordWindows::feedback_serverUp_insertThenUpdate_restoredNextTime() {
         w->category(1)->setChecked(false);
         w->category(9)->setChecked(true);
         w->memo()->setPlainText(QStringLiteral("重复"));
-        w->speedButton1Click();
+        w->submitReport();
     });
     QVERIFY(restored);
     QCOMPARE(m_messages.size(), 2);
@@ -253,14 +253,14 @@ void TestRecordWindows::feedback_serverDown_failsKeepsLocalRow_busyMeanwhile() {
         });
         w->category(4)->setChecked(true);
         w->memo()->setPlainText(QStringLiteral("错别字"));
-        w->speedButton1Click();
+        w->submitReport();
     });
     QVERIFY(seen.busyCursor);
     QVERIFY(!seen.okEnabled);
     QVERIFY(!seen.cancelEnabled);
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(m_messages, (QList<QPair<MessageKind, QString>>{{MessageKind::Info, QStringLiteral("错题反馈失败！")}}));
-    const std::optional<FeedbackReport> kept = feedback::loadLocal(m_data->db(), id, 2);
+    const std::optional<FeedbackReport> kept = records::loadLocalFeedback(m_data->db(), id, 2);
     QVERIFY(kept);
     QVERIFY(kept->flags[4]);
     QCOMPARE(kept->content, QStringLiteral("错别字"));
@@ -270,10 +270,10 @@ void TestRecordWindows::feedback_cancel_storesNothing() {
     const std::int64_t id = firstItem(QStringLiteral("ICOM_RADIO_LEVEL_TABLE"), 111);
     runModal(new FeedbackWindow(*m_data, id, 1), [](FeedbackWindow* w) {
         w->category(0)->setChecked(true);
-        w->speedButton2Click();
+        w->cancel();
     });
     QVERIFY(m_messages.isEmpty());
-    QVERIFY(!feedback::loadLocal(m_data->db(), id, 1));
+    QVERIFY(!records::loadLocalFeedback(m_data->db(), id, 1));
 }
 
 void TestRecordWindows::feedback_subjectiveAndMatching_questionWithoutOptions_data() {
@@ -299,7 +299,7 @@ void TestRecordWindows::feedback_subjectiveAndMatching_questionWithoutOptions() 
     runModal(new FeedbackWindow(*m_data, id, kind), [&](FeedbackWindow* w) {
         page = bodyText(w->pageView());
         inputs = w->pageView()->evaluate(QStringLiteral("document.getElementsByTagName('input').length"))->toInt();
-        w->speedButton2Click();
+        w->cancel();
     });
     QCOMPARE(inputs, 0);
     QVERIFY2(!page.trimmed().isEmpty(), qPrintable(question));

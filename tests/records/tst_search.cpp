@@ -53,7 +53,7 @@ private:
 };
 
 void TestSearch::initTestCase() {
-    bank::open(m_db, test::makeEmptyBank(m_tmp.path()));
+    openBank(m_db, test::makeEmptyBank(m_tmp.path()));
     m_db.exec(QStringLiteral(R"(
         insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values
           (1, -1, '根', null, 1), (10, 1, '组', null, 1), (100, 10, '单选', 1, 1), (101, 10, '多选', 2, 2),
@@ -74,7 +74,7 @@ void TestSearch::initTestCase() {
         insert into ICOM_ALL_QUESTION_TABLE (QUESTION_ID, LEVEL_ID, QUESTION_CODE, QUESTION_VALUE, IF_RIGHT) values
           (21, 21, 'A', '青霉素过敏', 1), (22, 22, 'A', '停用青霉素', 1), (23, 22, 'B', '继续用药', 0);
     )"));
-    searchindex::build(m_db);
+    buildSearchIndex(m_db);
 }
 
 void TestSearch::run_rules_data() {
@@ -149,12 +149,12 @@ void TestSearch::index_givesPlainResults_randomCorpus() {
     };
     QTemporaryDir tmp;
     Database db;
-    bank::open(db, test::makeEmptyBank(tmp.path()));
+    openBank(db, test::makeEmptyBank(tmp.path()));
     Transaction tx(db);
     std::int64_t option = 1;
     for (int item = 1; item <= 400; ++item) {
         const int kind = 1 + item % 3;
-        const QString items = bank::itemTable(kind), options = bank::optionTable(kind);
+        const QString items = itemTableOf(kind), options = optionTableOf(kind);
         db.prepare(QStringLiteral("insert into %1 (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) values (?, ?, ?, ?)").arg(items))
             .bindAll(item, 100 + kind, item, randomText(0, 30))
             .exec();
@@ -165,7 +165,7 @@ void TestSearch::index_givesPlainResults_randomCorpus() {
                 .exec();
     }
     tx.commit();
-    searchindex::build(db);
+    buildSearchIndex(db);
     QuestionSearch search(db);
     int nonEmpty = 0;
     for (int i = 0; i < 300; ++i) {
@@ -197,7 +197,7 @@ void TestSearch::index_givesPlainResults_caseFoldingAndOddCharacters() {
     };
     QTemporaryDir tmp;
     Database db;
-    bank::open(db, test::makeEmptyBank(tmp.path()));
+    openBank(db, test::makeEmptyBank(tmp.path()));
     Transaction tx(db);
     std::int64_t option = 1;
     for (int item = 1; item <= 300; ++item) {
@@ -213,7 +213,7 @@ void TestSearch::index_givesPlainResults_caseFoldingAndOddCharacters() {
                 .exec();
     }
     tx.commit();
-    searchindex::build(db);
+    buildSearchIndex(db);
     QuestionSearch search(db);
     int nonEmpty = 0;
     for (int i = 0; i < 400; ++i) {
@@ -230,19 +230,19 @@ void TestSearch::index_rebuilt_searchSeesNewContent() {
     // The index's keys are kept between searches; a rebuilt index (new content) must not be answered from them.
     QTemporaryDir tmp;
     Database db;
-    bank::open(db, test::makeEmptyBank(tmp.path()));
+    openBank(db, test::makeEmptyBank(tmp.path()));
     db.exec(
         QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) values "
                        "(5, 100, 1, '头孢曲松钠');"
                        "insert into ICOM_RADIO_QUESTION_TABLE values (1, 5, 'A', 'x', 1)"));
-    searchindex::build(db);
+    buildSearchIndex(db);
     QuestionSearch search(db);
     QCOMPARE(hitList(search.find(QStringLiteral("头孢曲松"), QuestionSearch::Single)), QStringLiteral("5@100/k1"));
     db.exec(
         QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) values "
                        "(3, 101, 1, '注射用头孢曲松');"
                        "insert into ICOM_RADIO_QUESTION_TABLE values (2, 3, 'A', 'y', 1)"));
-    searchindex::build(db);
+    buildSearchIndex(db);
     QCOMPARE(hitList(search.find(QStringLiteral("头孢曲松"), QuestionSearch::Single)),
              QStringLiteral("3@101/k1 5@100/k1"));
 }
@@ -252,10 +252,10 @@ void TestSearch::bankWithoutIndex_scans() {
     const QString copy = tmp.filePath(QStringLiteral("noindex.db3"));
     {
         Database db;
-        bank::open(db, test::makeEmptyBank(tmp.path(), QStringLiteral("noindex.db3")));
+        openBank(db, test::makeEmptyBank(tmp.path(), QStringLiteral("noindex.db3")));
         db.exec(QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) values (1, 100, 1, '头孢曲松');"
                                "insert into ICOM_RADIO_QUESTION_TABLE values (1, 1, 'A', 'x', 1)"));
-        QVERIFY(!searchindex::available(db));
+        QVERIFY(!searchIndexAvailable(db));
         QCOMPARE(hitList(QuestionSearch(db).find(QStringLiteral("头孢曲"), QuestionSearch::Single)), QStringLiteral("1@100/k1"));
     }
 }

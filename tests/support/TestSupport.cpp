@@ -15,7 +15,7 @@ QString makeEmptyBank(const QString& dir, const QString& name) {
     const QString path = dir + QLatin1Char('/') + name;
     QFile::remove(path);
     Database db;
-    bank::create(db, path);
+    createBank(db, path);
     return path;
 }
 

@@ -15,18 +15,18 @@
 namespace examora::ui {
 
 UpdateCheck::UpdateCheck(const QString& appFolder, QWidget* owner)
-    : QObject(owner), m_appFolder(appFolder), m_owner(owner), m_timer2(new QTimer(this)),
+    : QObject(owner), m_appFolder(appFolder), m_owner(owner), m_delay(new QTimer(this)),
       m_timeoutMs(FileDownload::kDefaultTimeoutMs) {
-    m_timer2->setObjectName(QStringLiteral("Timer2"));
-    m_timer2->setInterval(1000);
-    m_timer2->setSingleShot(true);
-    connect(m_timer2, &QTimer::timeout, this, &UpdateCheck::timer2Timer);
+    m_delay->setObjectName(QStringLiteral("Timer2"));
+    m_delay->setInterval(1000);
+    m_delay->setSingleShot(true);
+    connect(m_delay, &QTimer::timeout, this, &UpdateCheck::automaticCheck);
 }
 
 QString UpdateCheck::updaterPath() const { return appPath(m_appFolder, config::updaterFileName()); }
 
-void UpdateCheck::timer2Timer() {
-    m_timer2->stop();
+void UpdateCheck::automaticCheck() {
+    m_delay->stop();
     if (!m_net) {
         m_net = new QNetworkAccessManager(this);
         m_net->setProxy(QNetworkProxy::NoProxy);

@@ -63,8 +63,8 @@ SetDateWindow::SetDateWindow(DataModule& data, QWidget* parent)
     cancel->setObjectName(QStringLiteral("AeroButton2"));
     cancel->setGeometry(306, 16, 72, 32);
     cancel->setStyleSheet(buttonStyle);
-    connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { aeroButton1Click(); }); });
-    connect(cancel, &QPushButton::clicked, this, &SetDateWindow::aeroButton2Click);
+    connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { saveDate(); }); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void SetDateWindow::showEvent(QShowEvent* event) {
@@ -73,16 +73,16 @@ void SetDateWindow::showEvent(QShowEvent* event) {
         const QRect r = screen->geometry();
         move(r.x() + (r.width() - frameGeometry().width()) / 2, r.y() + (r.height() - frameGeometry().height()) / 2);
     }
-    guarded([this] { formShow(); });
+    guarded([this] { showSavedDate(); });
     QDialog::showEvent(event);
 }
 
-void SetDateWindow::formShow() {
+void SetDateWindow::showSavedDate() {
     const auto saved = maint::loadExamDate(m_data.db());
     m_picker->setDate(saved ? saved->date() : appNow().date());
 }
 
-void SetDateWindow::aeroButton1Click() {
+void SetDateWindow::saveDate() {
     const QDate day = m_picker->date();
     maint::saveExamDate(m_data.db(), day);
     emit examDateSaved(maint::countdown(day.startOfDay(), appNow()));

@@ -87,17 +87,17 @@ FeedbackWindow::FeedbackWindow(DataModule& data, std::int64_t levelId, int itemK
         new BoxWord(box, QRect(x + 20, y - 4, i < 5 ? 170 : 190, 24), this);
     }
 
-    m_memo1 = new QPlainTextEdit(this);
-    m_memo1->setObjectName(QStringLiteral("Memo1"));
-    m_memo1->setGeometry(472, 327, 510, 133);
-    m_memo1->setFrameShape(QFrame::NoFrame);
-    m_memo1->setStyleSheet(QStringLiteral("QPlainTextEdit{background:white; color:#1c2b3a; font-size:14px;}"));
-    m_memo1->setPlaceholderText(QStringLiteral("请描述题目中的错误"));
+    m_reportText = new QPlainTextEdit(this);
+    m_reportText->setObjectName(QStringLiteral("Memo1"));
+    m_reportText->setGeometry(472, 327, 510, 133);
+    m_reportText->setFrameShape(QFrame::NoFrame);
+    m_reportText->setStyleSheet(QStringLiteral("QPlainTextEdit{background:white; color:#1c2b3a; font-size:14px;}"));
+    m_reportText->setPlaceholderText(QStringLiteral("请描述题目中的错误"));
 
     m_ok = dialog::button(this, QStringLiteral("SpeedButton1"), QStringLiteral("dlg_ok"), {409, 473, 98, 33});
     m_cancel = dialog::button(this, QStringLiteral("SpeedButton2"), QStringLiteral("dlg_cancel"), {521, 472, 99, 34});
-    connect(m_ok, &PictureButton::clicked, this, &FeedbackWindow::speedButton1Click);
-    connect(m_cancel, &PictureButton::clicked, this, &FeedbackWindow::speedButton2Click);
+    connect(m_ok, &PictureButton::clicked, this, &FeedbackWindow::submitReport);
+    connect(m_cancel, &PictureButton::clicked, this, &FeedbackWindow::cancel);
     dialog::centre(this);
 }
 
@@ -109,22 +109,22 @@ void FeedbackWindow::openModal(DataModule& data, std::int64_t levelId, int itemK
 
 void FeedbackWindow::setServer(std::optional<FeedbackServer> server) { serverOverride() = std::move(server); }
 
-FeedbackServer FeedbackWindow::server() { return serverOverride().value_or(feedback::productionServer()); }
+FeedbackServer FeedbackWindow::server() { return serverOverride().value_or(records::productionFeedbackServer()); }
 
 void FeedbackWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (m_shownOnce) return;
     m_shownOnce = true;
-    formShow();
+    loadQuestionAndReport();
 }
 
-void FeedbackWindow::formShow() {
+void FeedbackWindow::loadQuestionAndReport() {
     guarded([&] {
-        m_view->loadQuestionPage(appFolder(), feedback::questionBody(m_data.db(), m_levelId, m_itemKind));
+        m_view->loadQuestionPage(appFolder(), records::feedbackQuestionBody(m_data.db(), m_levelId, m_itemKind));
         // The earlier report on this question, when there is exactly one.
-        if (const std::optional<FeedbackReport> earlier = feedback::loadLocal(m_data.db(), m_levelId, m_itemKind)) {
+        if (const std::optional<FeedbackReport> earlier = records::loadLocalFeedback(m_data.db(), m_levelId, m_itemKind)) {
             for (int i = 0; i < FeedbackReport::kCategories; ++i) m_boxes[i]->setChecked(earlier->flags[i]);
-            m_memo1->setPlainText(earlier->content);
+            m_reportText->setPlainText(earlier->content);
         }
     });
 }
@@ -134,29 +134,29 @@ FeedbackReport FeedbackWindow::currentReport() const {
     r.levelId = m_levelId;
     r.levelType = m_itemKind;
     for (int i = 0; i < FeedbackReport::kCategories; ++i) r.flags[i] = m_boxes[i]->isChecked();
-    r.content = m_memo1->toPlainText();
+    r.content = m_reportText->toPlainText();
     return r;
 }
 
-void FeedbackWindow::speedButton1Click() {
+void FeedbackWindow::submitReport() {
     if (m_busy) return;
     const FeedbackReport report = currentReport();
     // A local failure reaches the default error report and the window stays, nothing sent.
-    if (!guarded([&] { feedback::saveLocal(m_data.db(), report); })) return;
+    if (!guarded([&] { records::saveLocalFeedback(m_data.db(), report); })) return;
 
     const FeedbackOrigin origin{QStringLiteral("医药高级"), appValues().productTitle, appValues().currentChapterTitle};
     const QPointer<FeedbackWindow> self(this);
     setBusy(true);
     QString error;
     // The wait keeps the event loop running; the window refuses to close meanwhile.
-    const bool sent = feedback::sendRemoteWithin(server(), report, origin, &error);
+    const bool sent = records::sendRemoteFeedbackWithin(server(), report, origin, &error);
     if (!self) return;
     setBusy(false);
-    showInfo(sent ? feedback::kSentMessage : feedback::kFailedMessage);
+    showInfo(sent ? records::kFeedbackSentMessage : records::kFeedbackFailedMessage);
     if (self) close();
 }
 
-void FeedbackWindow::speedButton2Click() {
+void FeedbackWindow::cancel() {
     if (!m_busy) close();
 }
 
@@ -178,7 +178,7 @@ void FeedbackWindow::setBusy(bool busy) {
         }
     }
     for (QCheckBox* box : m_boxes) box->setEnabled(!busy);
-    m_memo1->setReadOnly(busy);
+    m_reportText->setReadOnly(busy);
     emit busyChanged(busy);
 }
 

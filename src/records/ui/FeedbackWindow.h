@@ -42,14 +42,14 @@ public:
     browser::PageView* pageView() const { return m_view; }
     // The category boxes in the order of FeedbackReport::kColumns.
     QCheckBox* category(int index) const { return m_boxes.at(index); }
-    QPlainTextEdit* memo() const { return m_memo1; }
+    QPlainTextEdit* memo() const { return m_reportText; }
     // True while the report is on its way to the server: busy cursor, buttons disabled, the window stays.
     bool isBusy() const { return m_busy; }
 
     // "确定": keeps the report locally, sends it, says how that went and closes.
-    void speedButton1Click();
+    void submitReport();
     // "取消": closes; nothing is saved.
-    void speedButton2Click();
+    void cancel();
 
     // Object names of the category boxes, in column order.
     static const std::array<const char*, FeedbackReport::kCategories> kBoxNames;
@@ -65,7 +65,7 @@ protected:
     void reject() override;
 
 private:
-    void formShow();
+    void loadQuestionAndReport();
     FeedbackReport currentReport() const;
     void setBusy(bool busy);
 
@@ -74,7 +74,7 @@ private:
     int m_itemKind;
     browser::PageView* m_view = nullptr;
     std::array<QCheckBox*, FeedbackReport::kCategories> m_boxes{};
-    QPlainTextEdit* m_memo1 = nullptr;
+    QPlainTextEdit* m_reportText = nullptr;
     PictureButton* m_ok = nullptr;
     PictureButton* m_cancel = nullptr;
     bool m_busy = false;

@@ -33,25 +33,25 @@ public:
     static void openModal(DataModule& data, const NoteContext& context, QWidget* parent = nullptr);
 
     const NoteContext& context() const { return m_context; }
-    browser::PageView* pageView() const { return m_webBrowser1; }
-    QPlainTextEdit* memo() const { return m_memo1; }
+    browser::PageView* pageView() const { return m_questionView; }
+    QPlainTextEdit* memo() const { return m_noteEdit; }
 
     // "确定": stores the text as typed and says so; the window stays open.
-    void speedButton1Click();
+    void saveNote();
     // "取消": closes without saving.
-    void speedButton2Click();
+    void cancel();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void formShow();
+    void loadQuestionAndNote();
 
     DataModule& m_data;
     RecordStore m_store;
     NoteContext m_context;
-    browser::PageView* m_webBrowser1 = nullptr;
-    QPlainTextEdit* m_memo1 = nullptr;
+    browser::PageView* m_questionView = nullptr;
+    QPlainTextEdit* m_noteEdit = nullptr;
     bool m_shownOnce = false;
 };
 

@@ -59,7 +59,7 @@ RecordBrowser::RecordBrowser(ShellAccess& shell, DataModule& data)
     m_tree->setEnabled(false);
     m_page->setCommandPrefixes(pages::recordCommandPrefixes());
 
-    connect(m_tree, &QTreeView::clicked, this, &RecordBrowser::treeClick);
+    connect(m_tree, &QTreeView::clicked, this, &RecordBrowser::showChapterRecords);
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { selectNode(current); });
     // A page loaded by anyone (a blank page included) ends the page's tie to its chapter; a chapter page sets
@@ -137,7 +137,7 @@ void RecordBrowser::selectNode(const QModelIndex& index) {
 
 QString RecordBrowser::nodeTitle(const QModelIndex& index) const { return index.data(Qt::DisplayRole).toString(); }
 
-void RecordBrowser::treeClick(const QModelIndex& index) {
+void RecordBrowser::showChapterRecords(const QModelIndex& index) {
     selectNode(index);
     if (m_model->hasChildren(index)) return;  // a parent chapter: the page stays
     try {

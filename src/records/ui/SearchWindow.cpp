@@ -103,7 +103,7 @@ SearchWindow::SearchWindow(DataModule& data, QWidget* parent)
     shut->setGeometry(315, 185, 86, 32);
     shut->setStyleSheet(buttonStyle);
     shut->setAutoDefault(false);
-    connect(find, &QPushButton::clicked, this, [this] { guarded([this] { button1Click(); }); });
+    connect(find, &QPushButton::clicked, this, [this] { guarded([this] { runSearch(); }); });
     connect(shut, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -112,16 +112,16 @@ void SearchWindow::showEvent(QShowEvent* event) {
         const QRect r = screen->availableGeometry();
         move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
     }
-    formShow();
+    clearSearchText();
     QDialog::showEvent(event);
 }
 
-void SearchWindow::formShow() {
+void SearchWindow::clearSearchText() {
     m_edit->clear();
     m_edit->setFocus();
 }
 
-void SearchWindow::button1Click() {
+void SearchWindow::runSearch() {
     if (!m_single->isChecked() && !m_multiple->isChecked() && !m_shared->isChecked()) {
         m_last = {QuestionSearch::Outcome::NoGroup, {}, QuestionSearch::kNoGroupMessage};
         showSystemMessage(this, QuestionSearch::kNoGroupMessage, QApplication::applicationName());

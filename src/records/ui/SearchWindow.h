@@ -32,14 +32,14 @@ public:
     // The result of the latest search (for the tests and the benchmarks).
     const QuestionSearch::Result& lastResult() const { return m_last; }
 
-    void button1Click();
+    void runSearch();
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void formShow();
+    void clearSearchText();
 
     DataModule& m_data;
     int m_recordKind = 4;
