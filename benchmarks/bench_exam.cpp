@@ -74,7 +74,7 @@ double medianWithSetup(const std::function<void()>& setup, const std::function<v
 // answered, so no section holds the move; from the last question the window goes back to the first, untimed.
 void benchNext(Database& db) {
     examora::ui::setMessageHook([](examora::ui::MessageKind, const QString&) { return examora::ui::kAnswerOk; });
-    appValues().appFolder = QStringLiteral(EXAMORA_APP_DIR "/");
+    base::appValues().appFolder = QStringLiteral(EXAMORA_APP_DIR "/");
     auto* w = new ui::ExamWindow(db, TitleLevel::DeputySenior, nullptr);
     w->resize(1280, 800);
     w->show();
@@ -105,7 +105,7 @@ void benchNext(Database& db) {
     });
     // The same page loaded into the same view, nothing else.
     const double load = timed([&] {
-        w->view()->loadExamPage(appFolder(), readExamPageBody(db, std::min(w->currentPosition() + 1, n), false));
+        w->view()->loadExamPage(base::appFolder(), readExamPageBody(db, std::min(w->currentPosition() + 1, n), false));
         ok = w->view()->waitForLoaded(60000) && ok;
     });
     if (!ok) std::fprintf(stderr, "bench_exam: a page did not load\n");

@@ -136,12 +136,12 @@ int main(int argc, char* argv[]) {
         const QString file = tmp.filePath(QStringLiteral("page-%1.html").arg(size));
         QFile f(file);
         f.open(QIODevice::WriteOnly);
-        f.write(pages::pageBytes(pages::FrameVariant::Practice, appFolder(), body));
+        f.write(pages::pageBytes(pages::FrameVariant::Practice, base::appFolder(), body));
         f.close();
 
         bool ok = true;
         const double shown = bench::medianMs([&] {
-            view.loadQuestionPage(appFolder(), body);
+            view.loadQuestionPage(base::appFolder(), body);
             ok = view.waitForLoaded(60000) && ok;
         });
         const double reference = bench::medianMs([&] {

@@ -107,7 +107,7 @@ void windowFigures(const QString& bankFile, const std::string& prefix) {
     QDir().mkpath(folder + QStringLiteral("data"));
     QFile::remove(DataModule::bankPathFor(folder));
     if (!QFile::copy(bankFile, DataModule::bankPathFor(folder))) throw std::runtime_error("cannot copy the bank");
-    appValues().appFolder = folder;
+    base::appValues().appFolder = folder;
     DataModule data(folder);
     data.create();
     const ChapterRow chapter = chapterOf500(data.db());
@@ -121,7 +121,7 @@ void windowFigures(const QString& bankFile, const std::string& prefix) {
             view->resize(830, 645);
             view->show();
             pages::PageRenderer renderer(data.db());
-            view->loadQuestionPage(appFolder(), *renderer.practicePage(chapter.levelType, chapter.treeId));
+            view->loadQuestionPage(base::appFolder(), *renderer.practicePage(chapter.levelType, chapter.treeId));
             view->waitForLoaded(60000);
             delete view;
         });

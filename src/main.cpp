@@ -8,7 +8,7 @@
 
 int main(int argc, char* argv[]) {
     // A second copy ends at once and silently: no window, no message, no log line.
-    examora::SingleInstance instance;
+    examora::app::SingleInstance instance;
     if (!instance.tryAcquire()) return 0;
 
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -17,8 +17,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Examora"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const QString folder = examora::appFolder();
-    examora::Log::setFolder(folder);
+    const QString folder = examora::base::appFolder();
+    examora::base::Log::setFolder(folder);
 
     examora::ui::Startup startup(folder);
     startup.createAll();

@@ -89,7 +89,7 @@ QString PracticeCommands::elementToRead(const PracticeCommand& command) {
     }
 }
 
-NoteContext PracticeCommands::noteContext(std::int64_t itemId) const {
+records::NoteContext PracticeCommands::noteContext(std::int64_t itemId) const {
     return {itemId, m_chapter.levelType, m_chapter.treeId};
 }
 

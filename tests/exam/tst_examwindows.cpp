@@ -122,8 +122,8 @@ void TestExamWindows::initTestCase() {
     m_folder = test::makeAppFolder(m_tmp, test::sampleBank());
     copyFolder(QStringLiteral(EXAMORA_APP_DIR "/images"), m_folder + QStringLiteral("images"));
     copyFolder(QStringLiteral(EXAMORA_APP_DIR "/Images"), m_folder + QStringLiteral("Images"));
-    Log::setFolder(m_folder);
-    appValues().appFolder = m_folder;
+    base::Log::setFolder(m_folder);
+    base::appValues().appFolder = m_folder;
     m_startup = std::make_unique<examora::ui::Startup>(m_folder);
     m_startup->createAll();
     QVERIFY(m_startup->data().isOpen());

@@ -95,8 +95,8 @@ void TestFaults::failingDisk_keepsOldContent() {
         else if (operation == QLatin1String("submit")) exam::scorePaper(db, exam::TitleLevel::DeputySenior);
         else if (operation == QLatin1String("assemble")) exam::PaperAssembler(db).assemblePaper(exam::TitleLevel::FullSenior);
         else if (operation == QLatin1String("search")) {
-            const auto r = QuestionSearch(db).run(QStringLiteral("青霉素"), true, true, true);
-            if (r.outcome == QuestionSearch::Outcome::Failed) throw DbError(r.message);
+            const auto r = records::QuestionSearch(db).run(QStringLiteral("青霉素"), true, true, true);
+            if (r.outcome == records::QuestionSearch::Outcome::Failed) throw DbError(r.message);
         }
     };
     bool succeeded = false;

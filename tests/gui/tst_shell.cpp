@@ -93,8 +93,8 @@ void TestShell::initTestCase() {
     m_folder = test::makeAppFolder(m_tmp, test::sampleBank());
     copyFolder(QStringLiteral(EXAMORA_APP_DIR "/images"), m_folder + QStringLiteral("images"));
     copyFolder(QStringLiteral(EXAMORA_APP_DIR "/Images"), m_folder + QStringLiteral("Images"));
-    Log::setFolder(m_folder);
-    appValues().appFolder = m_folder;
+    base::Log::setFolder(m_folder);
+    base::appValues().appFolder = m_folder;
     m_data = std::make_unique<DataModule>(m_folder);
     m_data->create();
 }
@@ -116,7 +116,7 @@ void TestShell::cleanup() {
     setErrorReportHandler({});
     setMessageHook({});
     setLauncher(nullptr);
-    setAppClock({});
+    base::setAppClock({});
 }
 
 std::unique_ptr<MainWindow> TestShell::makeMain() {
@@ -197,9 +197,9 @@ void TestShell::messageBox_layoutByKind() {
 
     // Without the icon files the box still has its caption, text and buttons.
     QTemporaryDir bare;
-    appValues().appFolder = bare.path() + QLatin1Char('/');
+    base::appValues().appFolder = bare.path() + QLatin1Char('/');
     MessageBoxWindow noIcons(MessageKind::Info, QStringLiteral("x"));
-    appValues().appFolder = m_folder;
+    base::appValues().appFolder = m_folder;
     QVERIFY(noIcons.findChild<QLabel*>(QStringLiteral("imgWorkCap"))->pixmap().isNull());
     QCOMPARE(noIcons.findChild<QLabel*>(QStringLiteral("lblCaption"))->text(), QStringLiteral("提示"));
     QVERIFY(!noIcons.findChild<QWidget*>(QStringLiteral("imgYes"))->isHidden());
@@ -207,13 +207,13 @@ void TestShell::messageBox_layoutByKind() {
 
 void TestShell::messageBox_failure_loggedAndCancel() {
     QDateTime when(QDate(2015, 3, 1), QTime(21, 5, 7));
-    Log::setClock([&] { return when; });
-    QFile::remove(Log::pathFor(when));
+    base::Log::setClock([&] { return when; });
+    QFile::remove(base::Log::pathFor(when));
     setMessageHook([](MessageKind, const QString&) -> int { throw std::runtime_error("no desktop"); });
     showInfo(QStringLiteral("a"));
     QCOMPARE(askOkCancel(QStringLiteral("b")), kAnswerCancel);
-    Log::setClock({});
-    QFile log(Log::pathFor(when));
+    base::Log::setClock({});
+    QFile log(base::Log::pathFor(when));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromLocal8Bit(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines, (QStringList{
@@ -227,7 +227,7 @@ void TestShell::messageBox_failure_loggedAndCancel() {
 // ---- main window ------------------------------------------------------------------------------------------
 
 void TestShell::main_firstShow_titleTotalCountdown() {
-    setAppClock([] { return QDateTime(QDate(2015, 3, 1), QTime(10, 0)); });
+    base::setAppClock([] { return QDateTime(QDate(2015, 3, 1), QTime(10, 0)); });
     maint::saveExamDate(m_data->db(), QDate(2015, 3, 3));
     auto w = makeMain();
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lbl_showDate"))->text(), QStringLiteral("1"));
@@ -238,9 +238,9 @@ void TestShell::main_firstShow_titleTotalCountdown() {
     QVERIFY(!title.isEmpty());
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Label1"))->text(), title);
     QCOMPARE(w->productTitle(), title);
-    QCOMPARE(appValues().productTitle, title);
+    QCOMPARE(base::appValues().productTitle, title);
     const QString mz = m_data->db().scalar(QStringLiteral("select mz from kemu")).toString();
-    QCOMPARE(w->updateCheck()->updateUrl(), config::updateBaseUrl() + mz + QStringLiteral("/Predate.ini"));
+    QCOMPARE(w->updateCheck()->updateUrl(), base::updateBaseUrl() + mz + QStringLiteral("/Predate.ini"));
     QCOMPARE(w->mainFunctionType(), QStringLiteral("99"));
     QCOMPARE(w->visibleFunctionPanel()->objectName(), QStringLiteral("rzpnlMain_Home"));
     QCOMPARE(w->size(), QSize(1033, 706));
@@ -413,10 +413,10 @@ void TestShell::main_links_openInBrowser() {
     auto w = makeMain();
     for (const char* name : {"Image14", "Image15", "on_line_problem", "Img_phone"})
         QTest::mouseClick(w->findChild<PictureButton*>(QString::fromLatin1(name)), Qt::LeftButton);
-    QCOMPARE(m_launcher.urls, (QList<QUrl>{QUrl(config::mainSiteUrl()), QUrl(config::fieldSiteUrl()),
-                                           QUrl(config::onlineBankUrl()), QUrl(config::mobileSiteUrl())}));
-    QVERIFY(config::onlineBankUrl().endsWith(QLatin1Char('/')));
-    QCOMPARE(config::onlineBankUrl(), config::fieldSiteUrl() + QLatin1Char('/'));
+    QCOMPARE(m_launcher.urls, (QList<QUrl>{QUrl(base::mainSiteUrl()), QUrl(base::fieldSiteUrl()),
+                                           QUrl(base::onlineBankUrl()), QUrl(base::mobileSiteUrl())}));
+    QVERIFY(base::onlineBankUrl().endsWith(QLatin1Char('/')));
+    QCOMPARE(base::onlineBankUrl(), base::fieldSiteUrl() + QLatin1Char('/'));
 }
 
 EXAMORA_GUI_TEST_MAIN(TestShell)

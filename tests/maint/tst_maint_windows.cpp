@@ -68,7 +68,7 @@ private:
 void TestMaintWindows::init() {
     m_tmp = std::make_unique<QTemporaryDir>();
     m_folder = test::makeAppFolder(*m_tmp, test::sampleBank());
-    appValues().appFolder = m_folder;
+    base::appValues().appFolder = m_folder;
     m_data = std::make_unique<DataModule>(m_folder);
     m_data->create();
     m_messages.clear();
@@ -83,14 +83,14 @@ void TestMaintWindows::init() {
         m_requests << r;
         return m_nextFile;
     });
-    setAppClock([] { return QDateTime(QDate(2015, 3, 1), QTime(10, 0)); });
+    base::setAppClock([] { return QDateTime(QDate(2015, 3, 1), QTime(10, 0)); });
 }
 
 void TestMaintWindows::cleanup() {
     setMessageHook({});
     setErrorReportHandler({});
     setFileDialogHook({});
-    setAppClock({});
+    base::setAppClock({});
     m_data.reset();
 }
 

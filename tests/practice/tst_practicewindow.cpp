@@ -121,8 +121,8 @@ void TestPracticeWindow::initTestCase() {
     copyFolder(QStringLiteral(EXAMORA_APP_DIR "/images"), m_folder + QStringLiteral("images"));
     copyFolder(QStringLiteral(EXAMORA_APP_DIR "/pictures"), m_folder + QStringLiteral("pictures"));
     copyFolder(QStringLiteral(EXAMORA_APP_DIR "/Images"), m_folder + QStringLiteral("Images"));
-    Log::setFolder(m_folder);
-    appValues().appFolder = m_folder;
+    base::Log::setFolder(m_folder);
+    base::appValues().appFolder = m_folder;
 }
 
 void TestPracticeWindow::init() {
@@ -143,7 +143,7 @@ void TestPracticeWindow::init() {
         return kAnswerOk;
     });
     setErrorReportHandler([this](const QString& t) { m_errors << t; });
-    appValues().currentChapterTitle.clear();
+    base::appValues().currentChapterTitle.clear();
 
     m_main = std::make_unique<MainWindow>(m_folder, *m_data);
     const MainPanels panels = attachMainPanels(*m_main, *m_data);
@@ -224,7 +224,7 @@ void TestPracticeWindow::outline_switchSelectsSecondNode_parentClickKeepsPage() 
                         outline.nodes()[1].id)
                 .toString();
         QVERIFY(m_outline->page()->waitForLoaded());
-        QCOMPARE(m_outline->page()->pageBytes(), pages::pageBytes(pages::FrameVariant::Practice, appFolder(), text));
+        QCOMPARE(m_outline->page()->pageBytes(), pages::pageBytes(pages::FrameVariant::Practice, base::appFolder(), text));
     } else {
         QVERIFY(m_outline->page()->pageBytes().isEmpty());
     }
@@ -245,7 +245,7 @@ void TestPracticeWindow::outline_switchSelectsSecondNode_parentClickKeepsPage() 
                     outline.nodes()[leaf].id)
             .toString();
     const QByteArray shown = m_outline->page()->pageBytes();
-    QCOMPARE(shown, pages::pageBytes(pages::FrameVariant::Practice, appFolder(), leafText));
+    QCOMPARE(shown, pages::pageBytes(pages::FrameVariant::Practice, base::appFolder(), leafText));
 
     // The root has children: the page keeps the text it shows.
     m_outline->showNodeText(tree->model()->index(0, 0));
@@ -308,7 +308,7 @@ void TestPracticeWindow::chapterPanel_doubleClickOnEmptyGrid_opensNothing() {
     QTest::mouseDClick(m_chapters->grid()->viewport(), Qt::LeftButton, {}, QPoint(50, 10));
     QVERIFY(!PracticeWindow::current());
     QVERIFY(!m_chapters->openPracticeWindow());
-    QVERIFY(appValues().currentChapterTitle.isEmpty());
+    QVERIFY(base::appValues().currentChapterTitle.isEmpty());
 }
 
 void TestPracticeWindow::open_eachItemKind_data() {
@@ -337,7 +337,7 @@ void TestPracticeWindow::open_eachItemKind() {
     QCOMPARE(w->chapter().treeId, treeId);
     QCOMPARE(w->chapter().levelType, kind);
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Lbl_Title"))->text(), title);
-    QCOMPARE(appValues().currentChapterTitle, title);
+    QCOMPARE(base::appValues().currentChapterTitle, title);
     QCOMPARE(w->statusText(0), m_main->statusText(0));
 
     if (kind == 0) {
@@ -483,7 +483,7 @@ void TestPracticeWindow::notes_writtenTwice_storedExactly() {
 
     bool seen = false;
     QString pageText, memoAtOpen;
-    NoteContext context;
+    records::NoteContext context;
     onNextModal<NotesWindow>(this, [&](NotesWindow* n) {
         seen = true;
         context = n->context();
@@ -501,7 +501,7 @@ void TestPracticeWindow::notes_writtenTwice_storedExactly() {
     w->pageView()->runPageScript(click(notesButton));
     QTRY_COMPARE(handled.count(), 1);
     QVERIFY(seen);
-    QCOMPARE(context, (NoteContext{item.id, 1, 111}));
+    QCOMPARE(context, (records::NoteContext{item.id, 1, 111}));
     QCOMPARE(w->errorProblemId(), QString::number(item.id));
     QVERIFY(memoAtOpen.isEmpty());
     QVERIFY2(pageText.contains(QStringLiteral("A、")), qPrintable(pageText));
@@ -588,7 +588,7 @@ void TestPracticeWindow::twoWindows_keepOwnChapterSheetAndId() {
     QVERIFY(b);
     QVERIFY(a != b);
     QCOMPARE(PracticeWindow::current(), b);
-    QCOMPARE(appValues().currentChapterTitle, b->chapter().title);
+    QCOMPARE(base::appValues().currentChapterTitle, b->chapter().title);
     QVERIFY(a->pageView()->waitForLoaded());
     QVERIFY(b->pageView()->waitForLoaded());
     // The chapter list moved on: the first window keeps its chapter.

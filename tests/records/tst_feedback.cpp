@@ -22,14 +22,14 @@ using namespace examora;
 
 namespace {
 
-FeedbackServer testServer() { return test::feedbackTestServer(); }
+records::FeedbackServer testServer() { return test::feedbackTestServer(); }
 
-QStringList remoteRows(const FeedbackServer& server, qint64 id, int kind) {
+QStringList remoteRows(const records::FeedbackServer& server, qint64 id, int kind) {
     return test::feedbackRemoteRows(server, id, kind);
 }
 
-FeedbackReport report(qint64 id, int kind, QString text, std::initializer_list<int> checked) {
-    FeedbackReport r;
+records::FeedbackReport report(qint64 id, int kind, QString text, std::initializer_list<int> checked) {
+    records::FeedbackReport r;
     r.levelId = id;
     r.levelType = kind;
     r.content = std::move(text);
@@ -70,9 +70,9 @@ void TestFeedback::local_savedAndRestored() {
 }
 
 void TestFeedback::remote_insertThenUpdate_textIntact() {
-    const FeedbackServer server = testServer();
+    const records::FeedbackServer server = testServer();
     QVERIFY2(server.port > 0, "no test server: EXAMORA_PG_STATE not set or unreadable");
-    const FeedbackOrigin origin{QStringLiteral("医药高级"), QStringLiteral("主管药师（中级）考试宝典"),
+    const records::FeedbackOrigin origin{QStringLiteral("医药高级"), QStringLiteral("主管药师（中级）考试宝典"),
                                 QStringLiteral("第一节 药物效应动力学")};
     QString error;
     const QString quoted = QStringLiteral("题干里 'D' 选项的\"单位\"错了; drop table x; -- 𠀀");
@@ -88,7 +88,7 @@ void TestFeedback::remote_insertThenUpdate_textIntact() {
 }
 
 void TestFeedback::remote_serverDown_failsClearly() {
-    FeedbackServer server = testServer();
+    records::FeedbackServer server = testServer();
     QTcpServer probe;  // a port that nothing listens on
     QVERIFY(probe.listen(QHostAddress::LocalHost));
     server.port = probe.serverPort();
@@ -102,7 +102,7 @@ void TestFeedback::remote_serverDown_failsClearly() {
 }
 
 void TestFeedback::remote_serverNeverAnswers_timeLimitHolds() {
-    FeedbackServer server = testServer();
+    records::FeedbackServer server = testServer();
     // A socket that listens and never accepts: the system completes the connection, nobody ever answers.
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};

@@ -99,8 +99,8 @@ void TestRecordBrowser::initTestCase() {
     m_folder = test::makeAppFolder(m_tmp, test::sampleBank());
     copyFolder(QStringLiteral(EXAMORA_APP_DIR "/images"), m_folder + QStringLiteral("images"));
     copyFolder(QStringLiteral(EXAMORA_APP_DIR "/Images"), m_folder + QStringLiteral("Images"));
-    Log::setFolder(m_folder);
-    appValues().appFolder = m_folder;
+    base::Log::setFolder(m_folder);
+    base::appValues().appFolder = m_folder;
     m_data = std::make_unique<DataModule>(m_folder);
     m_data->create();
 }
@@ -378,7 +378,7 @@ void TestRecordBrowser::page_notesAndFeedback_hooks() {
         seenChapter = QString::number(m_data->currentRecordNode->treeId);
         // The notes window shows the question in a view of its own while the command waits for it.
         browser::PageView view;
-        view.loadQuestionPage(appFolder(), QStringLiteral("<p>题目</p>"));
+        view.loadQuestionPage(base::appFolder(), QStringLiteral("<p>题目</p>"));
         QVERIFY(view.waitForLoaded(5000));
         // What the notes window does on "确定".
         RecordStore(m_data->db())
@@ -428,7 +428,7 @@ void TestRecordBrowser::search_window_rules() {
     for (const QString& text : {QStringLiteral("it's 药物"), QString(10000, QChar(u'药'))}) {
         m_search->edit()->setText(text);
         QTest::mouseClick(find, Qt::LeftButton);
-        QCOMPARE(m_search->lastResult().outcome, QuestionSearch::Outcome::Searched);
+        QCOMPARE(m_search->lastResult().outcome, records::QuestionSearch::Outcome::Searched);
     }
     QCOMPARE(m_messages.size(), 2);
 

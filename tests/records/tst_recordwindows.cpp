@@ -79,8 +79,8 @@ void TestRecordWindows::initTestCase() {
     m_folder = test::makeAppFolder(m_tmp, QString());
     copyFolder(QStringLiteral(EXAMORA_APP_DIR "/images"), m_folder + QStringLiteral("images"));
     copyFolder(QStringLiteral(EXAMORA_APP_DIR "/pictures"), m_folder + QStringLiteral("pictures"));
-    Log::setFolder(m_folder);
-    appValues().appFolder = m_folder;
+    base::Log::setFolder(m_folder);
+    base::appValues().appFolder = m_folder;
 }
 
 void TestRecordWindows::init() {
@@ -99,8 +99,8 @@ void TestRecordWindows::init() {
     });
     setErrorReportHandler([this](const QString& t) { m_errors << t; });
     FeedbackWindow::setServer(test::feedbackTestServer());
-    appValues().productTitle = QStringLiteral("主管药师（中级）考试宝典");
-    appValues().currentChapterTitle = QStringLiteral("第一节 药物的结构、性质与稳定性");
+    base::appValues().productTitle = QStringLiteral("主管药师（中级）考试宝典");
+    base::appValues().currentChapterTitle = QStringLiteral("第一节 药物的结构、性质与稳定性");
 }
 
 void TestRecordWindows::cleanup() {
@@ -177,7 +177,7 @@ void TestRecordWindows::notes_eachKind_pageAndSavedUnderChapter() {
 }
 
 void TestRecordWindows::feedback_serverUp_insertThenUpdate_restoredNextTime() {
-    const FeedbackServer server = test::feedbackTestServer();
+    const records::FeedbackServer server = test::feedbackTestServer();
     QVERIFY2(server.port > 0, "no test server: EXAMORA_PG_STATE not set or unreadable");
     const std::int64_t id = firstItem(QStringLiteral("ICOM_RADIO_LEVEL_TABLE"), 111);
     const QString text = QStringLiteral("选项 'B' 的\"剂量\"写错了; <b>0.5 g</b>");
@@ -189,7 +189,7 @@ void TestRecordWindows::feedback_serverUp_insertThenUpdate_restoredNextTime() {
     bool allClear = true;
     runModal(window, [&](FeedbackWindow* w) {
         page = bodyText(w->pageView());
-        for (int i = 0; i < FeedbackReport::kCategories; ++i) allClear = allClear && !w->category(i)->isChecked();
+        for (int i = 0; i < records::FeedbackReport::kCategories; ++i) allClear = allClear && !w->category(i)->isChecked();
         allClear = allClear && w->memo()->toPlainText().isEmpty();
         w->category(1)->setChecked(true);
         w->category(7)->setChecked(true);
@@ -224,7 +224,7 @@ void TestRecordWindows::feedback_serverUp_insertThenUpdate_restoredNextTime() {
 }
 
 void TestRecordWindows::feedback_serverDown_failsKeepsLocalRow_busyMeanwhile() {
-    FeedbackServer down = test::feedbackTestServer();
+    records::FeedbackServer down = test::feedbackTestServer();
     QTcpServer probe;  // a port nothing listens on
     QVERIFY(probe.listen(QHostAddress::LocalHost));
     down.port = probe.serverPort();
@@ -260,7 +260,7 @@ void TestRecordWindows::feedback_serverDown_failsKeepsLocalRow_busyMeanwhile() {
     QVERIFY(!seen.cancelEnabled);
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(m_messages, (QList<QPair<MessageKind, QString>>{{MessageKind::Info, QStringLiteral("错题反馈失败！")}}));
-    const std::optional<FeedbackReport> kept = records::loadLocalFeedback(m_data->db(), id, 2);
+    const std::optional<records::FeedbackReport> kept = records::loadLocalFeedback(m_data->db(), id, 2);
     QVERIFY(kept);
     QVERIFY(kept->flags[4]);
     QCOMPARE(kept->content, QStringLiteral("错别字"));

@@ -16,7 +16,7 @@ using namespace examora;
 
 namespace {
 
-using Hits = std::vector<QuestionSearch::Hit>;
+using Hits = std::vector<records::QuestionSearch::Hit>;
 
 Hits sorted(Hits h) {
     std::sort(h.begin(), h.end(), [](const auto& a, const auto& b) {
@@ -82,7 +82,7 @@ void TestSearch::run_rules_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("hits");
     QTest::newRow("three groups, stem recorded for members") << "青霉素" << "" << "1@100/k1 3@100/k1 11@101/k2 20@102/k3 20@102/k3";
-    QTest::newRow("two characters with blanks is too short") << "  青霉 \t" << QuestionSearch::kTooShortMessage << "";
+    QTest::newRow("two characters with blanks is too short") << "  青霉 \t" << records::QuestionSearch::kTooShortMessage << "";
     QTest::newRow("three characters are searched") << " 葡萄糖 " << "" << "4@100/k1";
     QTest::newRow("apostrophe is a character") << "it's" << "" << "4@100/k1";
     QTest::newRow("ASCII case folded") << "penicillin" << "" << "2@100/k1";
@@ -100,7 +100,7 @@ void TestSearch::run_rules() {
     QFETCH(QString, hits);
     RecordStore store(m_db);
     store.addSearchHit(999, 1, 100);  // an earlier search's hit: gone in every case
-    QuestionSearch search(m_db);
+    records::QuestionSearch search(m_db);
     const auto result = search.run(typed, true, true, true);
     QCOMPARE(result.message, message);
     QCOMPARE(hitList(result.hits), hits);
@@ -117,8 +117,8 @@ void TestSearch::run_noGroup_changesNothing() {
     RecordStore store(m_db);
     store.clearRecordKind(SearchHit);
     store.addSearchHit(1, 1, 100);
-    const auto result = QuestionSearch(m_db).run(QStringLiteral("青霉素"), false, false, false);
-    QCOMPARE(result.outcome, QuestionSearch::Outcome::NoGroup);
+    const auto result = records::QuestionSearch(m_db).run(QStringLiteral("青霉素"), false, false, false);
+    QCOMPARE(result.outcome, records::QuestionSearch::Outcome::NoGroup);
     QCOMPARE(result.message, QStringLiteral("请选择查询范围！"));
     QCOMPARE(store.listPathNodes(SearchHit).size(), 3);
 }
@@ -133,8 +133,8 @@ void TestSearch::index_givesPlainResults_fixedTerms_data() {
 
 void TestSearch::index_givesPlainResults_fixedTerms() {
     QFETCH(QString, term);
-    QuestionSearch search(m_db);
-    for (auto g : {QuestionSearch::Single, QuestionSearch::Multiple, QuestionSearch::SharedStem})
+    records::QuestionSearch search(m_db);
+    for (auto g : {records::QuestionSearch::Single, records::QuestionSearch::Multiple, records::QuestionSearch::SharedStem})
         QCOMPARE(hitList(search.find(term, g, true)), hitList(search.find(term, g, false)));
 }
 
@@ -166,7 +166,7 @@ void TestSearch::index_givesPlainResults_randomCorpus() {
     }
     tx.commit();
     buildSearchIndex(db);
-    QuestionSearch search(db);
+    records::QuestionSearch search(db);
     int nonEmpty = 0;
     for (int i = 0; i < 300; ++i) {
         QString term = randomText(3, 9);
@@ -175,7 +175,7 @@ void TestSearch::index_givesPlainResults_randomCorpus() {
             if (text.size() > 4) term = text.mid(rng.bounded(int(text.size()) - 3), 3 + rng.bounded(3));
             if (rng.bounded(2)) term = term.toUpper();
         }
-        for (auto g : {QuestionSearch::Single, QuestionSearch::Multiple, QuestionSearch::SharedStem}) {
+        for (auto g : {records::QuestionSearch::Single, records::QuestionSearch::Multiple, records::QuestionSearch::SharedStem}) {
             const Hits indexed = search.find(term, g, true), plain = search.find(term, g, false);
             QVERIFY2(hitList(indexed) == hitList(plain), qPrintable(term));
             nonEmpty += !plain.empty();
@@ -214,12 +214,12 @@ void TestSearch::index_givesPlainResults_caseFoldingAndOddCharacters() {
     }
     tx.commit();
     buildSearchIndex(db);
-    QuestionSearch search(db);
+    records::QuestionSearch search(db);
     int nonEmpty = 0;
     for (int i = 0; i < 400; ++i) {
         const QString term = randomText(3, 6);
-        const Hits indexed = search.find(term, QuestionSearch::Single, true);
-        const Hits plain = search.find(term, QuestionSearch::Single, false);
+        const Hits indexed = search.find(term, records::QuestionSearch::Single, true);
+        const Hits plain = search.find(term, records::QuestionSearch::Single, false);
         QVERIFY2(hitList(indexed) == hitList(plain), qPrintable(term));
         nonEmpty += !plain.empty();
     }
@@ -236,14 +236,14 @@ void TestSearch::index_rebuilt_searchSeesNewContent() {
                        "(5, 100, 1, '头孢曲松钠');"
                        "insert into ICOM_RADIO_QUESTION_TABLE values (1, 5, 'A', 'x', 1)"));
     buildSearchIndex(db);
-    QuestionSearch search(db);
-    QCOMPARE(hitList(search.find(QStringLiteral("头孢曲松"), QuestionSearch::Single)), QStringLiteral("5@100/k1"));
+    records::QuestionSearch search(db);
+    QCOMPARE(hitList(search.find(QStringLiteral("头孢曲松"), records::QuestionSearch::Single)), QStringLiteral("5@100/k1"));
     db.exec(
         QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) values "
                        "(3, 101, 1, '注射用头孢曲松');"
                        "insert into ICOM_RADIO_QUESTION_TABLE values (2, 3, 'A', 'y', 1)"));
     buildSearchIndex(db);
-    QCOMPARE(hitList(search.find(QStringLiteral("头孢曲松"), QuestionSearch::Single)),
+    QCOMPARE(hitList(search.find(QStringLiteral("头孢曲松"), records::QuestionSearch::Single)),
              QStringLiteral("3@101/k1 5@100/k1"));
 }
 
@@ -256,7 +256,7 @@ void TestSearch::bankWithoutIndex_scans() {
         db.exec(QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) values (1, 100, 1, '头孢曲松');"
                                "insert into ICOM_RADIO_QUESTION_TABLE values (1, 1, 'A', 'x', 1)"));
         QVERIFY(!searchIndexAvailable(db));
-        QCOMPARE(hitList(QuestionSearch(db).find(QStringLiteral("头孢曲"), QuestionSearch::Single)), QStringLiteral("1@100/k1"));
+        QCOMPARE(hitList(records::QuestionSearch(db).find(QStringLiteral("头孢曲"), records::QuestionSearch::Single)), QStringLiteral("1@100/k1"));
     }
 }
 

@@ -58,16 +58,16 @@ QFont treeFont() {
 MainWindow::MainWindow(const QString& appFolder, DataModule& data, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_appFolder(appFolder),
-      m_images(appPath(appFolder, QStringLiteral("images"))),
+      m_images(base::appPath(appFolder, QStringLiteral("images"))),
       m_data(data) {
     // The page scripts' host must not trap on floating-point exceptions.
     std::fenv_t env;
     std::feholdexcept(&env);
-    appValues().appFolder = appFolder;
+    base::appValues().appFolder = appFolder;
 
     setObjectName(QStringLiteral("TFrm_Main"));
     setWindowTitle(QStringLiteral("Quillary"));
-    setWindowIcon(QIcon(appPath(appFolder, QStringLiteral("Images/examora.png"))));
+    setWindowIcon(QIcon(base::appPath(appFolder, QStringLiteral("Images/examora.png"))));
     resize(1033, 706);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
@@ -202,13 +202,13 @@ QWidget* MainWindow::buildHomePanel() {
     connect(tile("Image12", "home_restore", {820, 30, 150, 110}, nullptr), &PictureButton::clicked, this,
             modal(&MainWindow::m_restoreWindow));
     connect(tile("on_line_problem", "home_online", {480, 154, 150, 110}, nullptr), &PictureButton::clicked, this,
-            link(&config::onlineBankUrl));
+            link(&base::onlineBankUrl));
     connect(tile("Img_phone", "home_phone", {650, 154, 150, 110}, nullptr), &PictureButton::clicked, this,
-            link(&config::mobileSiteUrl));
+            link(&base::mobileSiteUrl));
     connect(tile("Image14", "home_site", {480, 310, 140, 38}, nullptr), &PictureButton::clicked, this,
-            link(&config::mainSiteUrl));
+            link(&base::mainSiteUrl));
     connect(tile("Image15", "home_field", {636, 310, 140, 38}, nullptr), &PictureButton::clicked, this,
-            link(&config::fieldSiteUrl));
+            link(&base::fieldSiteUrl));
 
     // The separator lines open the backup window too.
     auto* sepV = new PictureButton(QStringLiteral("Image10"), home);
@@ -288,7 +288,7 @@ QWidget* MainWindow::buildStatusBar() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const int widths[] = {440, 250, 50};
-    const QString texts[] = {QStringLiteral(" 正式版试题量："), config::siteLine(), config::slogan()};
+    const QString texts[] = {QStringLiteral(" 正式版试题量："), base::siteLine(), base::slogan()};
     for (int i = 0; i < 3; ++i) {
         m_statusPanels[i] = new QLabel(texts[i], status);
         m_statusPanels[i]->setObjectName(QStringLiteral("StatusBar1_Panel%1").arg(i));
@@ -447,24 +447,24 @@ void MainWindow::loadStartState() {
     guarded([&] {
         Statement st = m_data.db().prepare(QStringLiteral("select * from kemu "));
         if (st.next()) {
-            m_update->setUpdateUrl(config::updateMarkerUrl(st.text(u"mz")));
+            m_update->setUpdateUrl(base::updateMarkerUrl(st.text(u"mz")));
             m_title->setText(st.text(u"ID"));
         } else {
-            m_update->setUpdateUrl(config::updateMarkerUrl(QString()));
+            m_update->setUpdateUrl(base::updateMarkerUrl(QString()));
             m_title->clear();
         }
     });
-    appValues().updateUrl = m_update->updateUrl();
+    base::appValues().updateUrl = m_update->updateUrl();
     guarded([&] {
         const auto exam = maint::loadExamDate(m_data.db());
-        const QDateTime now = appNow();
+        const QDateTime now = base::appNow();
         setCountdown(maint::countdown(exam.value_or(now), now));
     });
     guarded([&] { m_statusPanels[0]->setText(questionTotalText(m_data.questionTotal())); });
     m_mainFunctionType = QStringLiteral("99");
     m_update->timer()->start();
     m_productTitle = m_title->text();
-    appValues().productTitle = m_productTitle;
+    base::appValues().productTitle = m_productTitle;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

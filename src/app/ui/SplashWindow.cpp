@@ -21,12 +21,12 @@ SplashWindow::SplashWindow(const QString& appFolder, QWidget* parent)
     m_picture->setScaledContents(true);
 
     // Case matters on some file systems: the picture folder is spelled "Images" here.
-    QImageReader reader(appPath(appFolder, QStringLiteral("Images/Splash.jpg")));
+    QImageReader reader(base::appPath(appFolder, QStringLiteral("Images/Splash.jpg")));
     const QImage picture = reader.read();
     if (picture.isNull()) {
         try {
-            writeLog(QStringLiteral("Load Image\\Splash.png failed!"));
-        } catch (const LogError&) {
+            base::writeLog(QStringLiteral("Load Image\\Splash.png failed!"));
+        } catch (const base::LogError&) {
             // Nothing else can report it: the splash shows without its picture.
         }
     } else {

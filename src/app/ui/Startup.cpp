@@ -49,7 +49,7 @@ MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
     // Notes and feedback asked for by a practice page open over its window, on its question.
     QObject::connect(panels.chapters, &ChapterPanel::practiceWindowOpened, &main, [&data](PracticeWindow* window) {
         QObject::connect(window, &PracticeWindow::notesRequested, window,
-                         [&data, window](const NoteContext& context) { NotesWindow::openModal(data, context, window); });
+                         [&data, window](const records::NoteContext& context) { NotesWindow::openModal(data, context, window); });
         QObject::connect(window, &PracticeWindow::feedbackRequested, window,
                          [&data, window](std::int64_t itemId, int itemKind) {
                              FeedbackWindow::openModal(data, itemId, itemKind, window);
@@ -133,7 +133,7 @@ void Startup::createAll() {
     QObject::connect(m_records, &RecordBrowser::notesRequested, m_main.get(), [this](std::int64_t levelId) {
         const auto& node = m_data->currentRecordNode;
         NotesWindow::openModal(*m_data,
-                               NoteContext{levelId, node ? itemKindOf(node->levelType) : 0, node ? node->treeId : 0},
+                               records::NoteContext{levelId, node ? itemKindOf(node->levelType) : 0, node ? node->treeId : 0},
                                m_main.get());
     });
     QObject::connect(m_records, &RecordBrowser::feedbackRequested, m_main.get(), [this](std::int64_t levelId) {

@@ -40,7 +40,7 @@ QString exceptionMessage(const std::exception& e) { return QString::fromUtf8(e.w
 
 // The log line of a box that could not be shown; a failure of the log itself reaches the caller.
 void logFailure(const std::exception& e, const char* call) {
-    writeLog(QStringLiteral("  ---->  [") + exceptionMessage(e) + QStringLiteral("] \"") + QString::fromUtf8(call) +
+    base::writeLog(QStringLiteral("  ---->  [") + exceptionMessage(e) + QStringLiteral("] \"") + QString::fromUtf8(call) +
              QStringLiteral("\" ----> 错误单元： [") + className(e) + QStringLiteral("] "));
 }
 
@@ -52,7 +52,7 @@ int runBox(MessageKind kind, const QString& text) {
     return box->exec();
 }
 
-QString folder() { return currentAppFolder(); }
+QString folder() { return base::currentAppFolder(); }
 
 }  // namespace
 
@@ -61,7 +61,7 @@ void setMessageHook(MessageHook h) { hook() = std::move(h); }
 void showInfo(const QString& text) {
     try {
         runBox(MessageKind::Info, text);
-    } catch (const LogError&) {
+    } catch (const base::LogError&) {
         throw;
     } catch (const std::exception& e) {
         logFailure(e, "InfoDlg调用错误");
@@ -71,7 +71,7 @@ void showInfo(const QString& text) {
 int askOkCancel(const QString& text) {
     try {
         return runBox(MessageKind::OkCancel, text);
-    } catch (const LogError&) {
+    } catch (const base::LogError&) {
         throw;
     } catch (const std::exception& e) {
         logFailure(e, "OKCancelDlg调用错误");
@@ -111,7 +111,7 @@ MessageBoxWindow::MessageBoxWindow(MessageKind kind, const QString& text, QWidge
     f.setPixelSize(19);
     setFont(f);
 
-    const QString images = appPath(folder(), QStringLiteral("images"));
+    const QString images = base::appPath(folder(), QStringLiteral("images"));
     auto picture = [&](const QString& name) { return QPixmap(images + QLatin1Char('/') + name); };
 
     auto* captionBand = static_cast<QLabel*>(m_captionBand);
@@ -193,7 +193,7 @@ MessageBoxWindow::MessageBoxWindow(MessageKind kind, const QString& text, QWidge
 
 void MessageBoxWindow::applyKind() {
     m_text->setText(m_viewCaption);
-    const QString images = appPath(folder(), QStringLiteral("Images"));
+    const QString images = base::appPath(folder(), QStringLiteral("Images"));
     const bool ask = m_kind == MessageKind::OkCancel;
     m_yesReturn = kAnswerOk;
     m_cancelButton->setVisible(ask);

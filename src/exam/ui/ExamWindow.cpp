@@ -30,9 +30,6 @@
 
 namespace examora::ui {
 
-using guarded;
-using PictureButton;
-using showInfo;
 
 namespace {
 
@@ -86,7 +83,7 @@ ExamWindow::ExamWindow(Database& db, exam::TitleLevel title, ScoreWindow* scoreW
     setWindowTitle(QStringLiteral("人机对话"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(1024, 700);
-    const QString images = appPath(currentAppFolder(), QStringLiteral("images"));
+    const QString images = base::appPath(base::currentAppFolder(), QStringLiteral("images"));
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -282,7 +279,7 @@ void ExamWindow::startExam() {
 
 bool ExamWindow::showPage(int position) {
     try {
-        m_questionView->loadExamPage(appFolder(), exam::readExamPageBody(m_db, position, m_session.reviewing()));
+        m_questionView->loadExamPage(base::appFolder(), exam::readExamPageBody(m_db, position, m_session.reviewing()));
         return true;
     } catch (const std::exception&) {
         return false;
@@ -418,7 +415,7 @@ void ExamWindow::countdownTick() {
 }
 
 void ExamWindow::openCalculator() {
-    const QString program = exam::calculatorProgram(currentAppFolder());
+    const QString program = exam::calculatorProgram(base::currentAppFolder());
     if (!program.isEmpty()) launcher().startProgram(program);
 }
 

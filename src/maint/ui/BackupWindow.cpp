@@ -18,7 +18,7 @@ BackupWindow::BackupWindow(DataModule& data, QWidget* parent)
 
 void BackupWindow::browseForFile() {
     const QString path = chooseFile(
-        this, {true, kFilter, maint::defaultBackupName(appNow().date())});
+        this, {true, kFilter, maint::defaultBackupName(base::appNow().date())});
     if (path.isEmpty()) return;
     m_chosen = path;
     m_pathField->setText(path);

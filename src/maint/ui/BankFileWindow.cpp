@@ -1,6 +1,7 @@
 #include "BankFileWindow.h"
 
 #include "base/AppFolder.h"
+#include "base/AppValues.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -23,7 +24,7 @@ BankFileWindow::BankFileWindow(DataModule& data, const QString& name, const QStr
     setObjectName(name);
     setWindowTitle(caption);
     setFixedSize(size);
-    const QString images = appPath(currentAppFolder(), QStringLiteral("images"));
+    const QString images = base::appPath(base::currentAppFolder(), QStringLiteral("images"));
 
     auto* back = new QLabel(this);
     back->setObjectName(QStringLiteral("Img_Back"));

@@ -155,7 +155,7 @@ void ChapterPanel::showNodeChapters(const QModelIndex& index) {
 PracticeWindow* ChapterPanel::openPracticeWindow() {
     const std::optional<practice::ChapterOpening> opening = practice::openCurrentChapter(m_data);
     if (!opening) return nullptr;
-    appValues().currentChapterTitle = opening->currentChapterTitle;
+    base::appValues().currentChapterTitle = opening->currentChapterTitle;
     PracticeWindow* window = PracticeWindow::open(m_data, *opening, m_shell.statusText(0), m_shell.shellWindow());
     if (window) emit practiceWindowOpened(window);
     return window;

@@ -77,7 +77,7 @@ void OutlinePanel::showNodeText(const QModelIndex& index) {
     guarded([&] {
         // A node with children leaves the page as it is.
         if (const std::optional<QString> text = practice::clickOutlineNode(m_data, m_outline, node))
-            m_page->loadQuestionPage(appFolder(), *text);
+            m_page->loadQuestionPage(base::appFolder(), *text);
     });
 }
 

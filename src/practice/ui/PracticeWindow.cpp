@@ -154,10 +154,10 @@ PracticeWindow::PracticeWindow(DataModule& data, const practice::PracticeChapter
       m_data(data),
       m_store(data.db()),
       m_commands(m_store, chapter),
-      m_images(appPath(currentAppFolder(), QStringLiteral("images"))) {
+      m_images(base::appPath(base::currentAppFolder(), QStringLiteral("images"))) {
     setObjectName(QStringLiteral("TFrm_Problem"));
     setWindowTitle(chapter.title.isEmpty() ? QStringLiteral("章节练习") : chapter.title);
-    setWindowIcon(QIcon(appPath(currentAppFolder(), QStringLiteral("Images/examora.png"))));
+    setWindowIcon(QIcon(base::appPath(base::currentAppFolder(), QStringLiteral("Images/examora.png"))));
     setFont(tahoma(11));
     resize(kWidth, kHeight);
 
@@ -303,7 +303,7 @@ QWidget* PracticeWindow::buildStatusBar() {
     font.setPixelSize(12);
     font.setBold(true);
     const int widths[] = {440, 250, 50};
-    const QString texts[] = {QStringLiteral("正式版试题量："), config::siteLine(), config::slogan()};
+    const QString texts[] = {QStringLiteral("正式版试题量："), base::siteLine(), base::slogan()};
     for (int i = 0; i < 3; ++i) {
         m_statusPanels[i] = new QLabel(texts[i], status);
         m_statusPanels[i]->setObjectName(QStringLiteral("StatusBar1_Panel%1").arg(i));
@@ -348,7 +348,7 @@ void PracticeWindow::loadChapter() {
     const bool built = guarded([&] {
         pages::PageRenderer renderer(m_data.db());
         if (const std::optional<QString> body = renderer.practicePage(chapter.levelType, chapter.treeId))
-            m_questionView->loadQuestionPage(appFolder(), *body);
+            m_questionView->loadQuestionPage(base::appFolder(), *body);
         buildSheetButtons(chapter.problemCount);
         setCounters(m_commands.sheet().initialCounters(), true);
     });
@@ -441,7 +441,7 @@ bool PracticeWindow::perform(const practice::PracticeStep& step) {
     const QPointer<PracticeWindow> self(this);
     switch (step.kind) {
         case Kind::ShowMessage:
-            showSystemMessage(this, step.text, appValues().productTitle);
+            showSystemMessage(this, step.text, base::appValues().productTitle);
             break;
         case Kind::SetValue:
             m_questionView->setElementValue(step.element, step.text);

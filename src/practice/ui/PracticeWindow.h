@@ -82,7 +82,7 @@ signals:
     // A page command has been carried out to its end.
     void commandHandled();
     // The page asks for the notes window of a question; the notes are written when the connected slot returns.
-    void notesRequested(const examora::NoteContext& context);
+    void notesRequested(const examora::records::NoteContext& context);
     // The page asks for the error-feedback window of a question.
     void feedbackRequested(std::int64_t itemId, int itemKind);
 

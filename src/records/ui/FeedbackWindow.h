@@ -34,8 +34,8 @@ public:
     static void openModal(DataModule& data, std::int64_t levelId, int itemKind, QWidget* parent = nullptr);
 
     // Where reports go: the product's server unless a test points the windows at its own (nullopt restores it).
-    static void setServer(std::optional<FeedbackServer> server);
-    static FeedbackServer server();
+    static void setServer(std::optional<records::FeedbackServer> server);
+    static records::FeedbackServer server();
 
     std::int64_t levelId() const { return m_levelId; }
     int itemKind() const { return m_itemKind; }
@@ -52,9 +52,9 @@ public:
     void cancel();
 
     // Object names of the category boxes, in column order.
-    static const std::array<const char*, FeedbackReport::kCategories> kBoxNames;
+    static const std::array<const char*, records::FeedbackReport::kCategories> kBoxNames;
     // The words the background shows beside the boxes, in column order.
-    static const std::array<const char*, FeedbackReport::kCategories> kBoxLabels;
+    static const std::array<const char*, records::FeedbackReport::kCategories> kBoxLabels;
 
 signals:
     void busyChanged(bool busy);
@@ -66,14 +66,14 @@ protected:
 
 private:
     void loadQuestionAndReport();
-    FeedbackReport currentReport() const;
+    records::FeedbackReport currentReport() const;
     void setBusy(bool busy);
 
     DataModule& m_data;
     std::int64_t m_levelId;
     int m_itemKind;
     browser::PageView* m_view = nullptr;
-    std::array<QCheckBox*, FeedbackReport::kCategories> m_boxes{};
+    std::array<QCheckBox*, records::FeedbackReport::kCategories> m_boxes{};
     QPlainTextEdit* m_reportText = nullptr;
     PictureButton* m_ok = nullptr;
     PictureButton* m_cancel = nullptr;

@@ -15,12 +15,12 @@
 
 namespace examora::ui {
 
-NotesWindow::NotesWindow(DataModule& data, const NoteContext& context, QWidget* parent)
+NotesWindow::NotesWindow(DataModule& data, const records::NoteContext& context, QWidget* parent)
     : QDialog(parent), m_data(data), m_store(data.db()), m_context(context) {
     setObjectName(QStringLiteral("TFrm_Notes"));
     setWindowTitle(QStringLiteral("笔记"));
     setFixedSize(997, 514);
-    dialog::background(this, QStringLiteral("notes_bg.png"));
+    setDialogBackground(this, QStringLiteral("notes_bg.png"));
 
     auto* questionPanel = new QFrame(this);
     questionPanel->setObjectName(QStringLiteral("Panel1"));
@@ -41,15 +41,15 @@ NotesWindow::NotesWindow(DataModule& data, const NoteContext& context, QWidget* 
     m_noteEdit->setStyleSheet(QStringLiteral("QPlainTextEdit{background:white; color:#1c2b3a; font-size:14px;}"));
     m_noteEdit->setPlaceholderText(QStringLiteral("在此输入笔记"));
 
-    auto* ok = dialog::button(this, QStringLiteral("SpeedButton1"), QStringLiteral("dlg_ok"), {409, 473, 98, 33});
+    auto* ok = dialogButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("dlg_ok"), {409, 473, 98, 33});
     auto* cancel =
-        dialog::button(this, QStringLiteral("SpeedButton2"), QStringLiteral("dlg_cancel"), {521, 472, 99, 34});
+        dialogButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("dlg_cancel"), {521, 472, 99, 34});
     connect(ok, &PictureButton::clicked, this, &NotesWindow::saveNote);
     connect(cancel, &PictureButton::clicked, this, &NotesWindow::cancel);
-    dialog::centre(this);
+    centreDialog(this);
 }
 
-void NotesWindow::openModal(DataModule& data, const NoteContext& context, QWidget* parent) {
+void NotesWindow::openModal(DataModule& data, const records::NoteContext& context, QWidget* parent) {
     QPointer<NotesWindow> window = new NotesWindow(data, context, parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->exec();
@@ -65,7 +65,7 @@ void NotesWindow::showEvent(QShowEvent* event) {
 void NotesWindow::loadQuestionAndNote() {
     guarded([&] {
         // A question the window has no statement for (a subjective or matching chapter) shows an empty page.
-        m_questionView->loadQuestionPage(appFolder(), records::notePageText(m_data.db(), m_context.itemId, m_context.itemKind));
+        m_questionView->loadQuestionPage(base::appFolder(), records::notePageText(m_data.db(), m_context.itemId, m_context.itemKind));
         m_noteEdit->setPlainText(records::loadNoteText(m_store, m_context.itemId));
     });
 }

@@ -24,15 +24,15 @@ class PictureButton;
 class NotesWindow final : public QDialog {
     Q_OBJECT
 public:
-    NotesWindow(DataModule& data, const NoteContext& context, QWidget* parent = nullptr);
+    NotesWindow(DataModule& data, const records::NoteContext& context, QWidget* parent = nullptr);
     NotesWindow(DataModule& data, std::int64_t levelId, int itemKind, std::int64_t chapterId,
                 QWidget* parent = nullptr)
-        : NotesWindow(data, NoteContext{levelId, itemKind, chapterId}, parent) {}
+        : NotesWindow(data, records::NoteContext{levelId, itemKind, chapterId}, parent) {}
 
     // Creates a window, shows it modally and returns once it has closed (and freed itself).
-    static void openModal(DataModule& data, const NoteContext& context, QWidget* parent = nullptr);
+    static void openModal(DataModule& data, const records::NoteContext& context, QWidget* parent = nullptr);
 
-    const NoteContext& context() const { return m_context; }
+    const records::NoteContext& context() const { return m_context; }
     browser::PageView* pageView() const { return m_questionView; }
     QPlainTextEdit* memo() const { return m_noteEdit; }
 
@@ -49,7 +49,7 @@ private:
 
     DataModule& m_data;
     RecordStore m_store;
-    NoteContext m_context;
+    records::NoteContext m_context;
     browser::PageView* m_questionView = nullptr;
     QPlainTextEdit* m_noteEdit = nullptr;
     bool m_shownOnce = false;

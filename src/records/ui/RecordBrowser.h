@@ -76,7 +76,7 @@ private:
     browser::PageView* m_page;
     QStandardItemModel* m_model;
     QPointer<SearchWindow> m_search;
-    RecordTree m_rows;
+    records::RecordTree m_rows;
     std::optional<TreeNode> m_pageChapter;
     quint64 m_pageGeneration = 0;     // grows with every page loaded into the view
     QQueue<std::int64_t> m_collects;  // collect commands in hand, the first one being read

@@ -27,7 +27,7 @@ SearchWindow::SearchWindow(DataModule& data, QWidget* parent)
     setObjectName(QStringLiteral("TFrm_Problem_Search"));
     setWindowTitle(QStringLiteral("试题查找"));
     setFixedSize(450, 244);
-    const QString images = appPath(currentAppFolder(), QStringLiteral("images"));
+    const QString images = base::appPath(base::currentAppFolder(), QStringLiteral("images"));
 
     auto* back = new QLabel(this);
     back->setObjectName(QStringLiteral("Img_Back"));
@@ -123,13 +123,13 @@ void SearchWindow::clearSearchText() {
 
 void SearchWindow::runSearch() {
     if (!m_single->isChecked() && !m_multiple->isChecked() && !m_shared->isChecked()) {
-        m_last = {QuestionSearch::Outcome::NoGroup, {}, QuestionSearch::kNoGroupMessage};
-        showSystemMessage(this, QuestionSearch::kNoGroupMessage, QApplication::applicationName());
+        m_last = {records::QuestionSearch::Outcome::NoGroup, {}, records::QuestionSearch::kNoGroupMessage};
+        showSystemMessage(this, records::QuestionSearch::kNoGroupMessage, QApplication::applicationName());
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_last =
-        QuestionSearch(m_data.db())
+        records::QuestionSearch(m_data.db())
             .run(m_edit->text(), m_single->isChecked(), m_multiple->isChecked(), m_shared->isChecked(), m_recordKind);
     QApplication::restoreOverrideCursor();
     // The window stays open for a further search; the hits are seen in the browser once it closes.

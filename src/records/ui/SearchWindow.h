@@ -30,7 +30,7 @@ public:
 
     QLineEdit* edit() const { return m_edit; }
     // The result of the latest search (for the tests and the benchmarks).
-    const QuestionSearch::Result& lastResult() const { return m_last; }
+    const records::QuestionSearch::Result& lastResult() const { return m_last; }
 
     void runSearch();
 
@@ -48,7 +48,7 @@ private:
     QCheckBox* m_single;
     QCheckBox* m_multiple;
     QCheckBox* m_shared;
-    QuestionSearch::Result m_last;
+    records::QuestionSearch::Result m_last;
     QPoint m_dragOffset;
     bool m_manualDrag = false;
 };
