@@ -8,7 +8,7 @@
 
 namespace examora {
 class DataModule;
-}  // namespace examora
+}
 
 namespace examora::maint {
 

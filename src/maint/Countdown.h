@@ -6,7 +6,7 @@
 
 namespace examora {
 class Database;
-}  // namespace examora
+}
 
 namespace examora::maint {
 

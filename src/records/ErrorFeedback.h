@@ -8,7 +8,7 @@
 
 namespace examora {
 class Database;
-}  // namespace examora
+}
 
 namespace examora::records {
 

@@ -7,7 +7,7 @@
 
 namespace examora {
 class Database;
-}  // namespace examora
+}
 
 namespace examora::records {
 
