@@ -2,6 +2,7 @@
 // saves, stored exactly as typed.
 
 #include "TestSupport.h"
+#include "pages/ActionBar.h"
 #include "records/NotesPage.h"
 #include "store/BankSchema.h"
 #include "store/RecordStore.h"
@@ -188,13 +189,13 @@ void TestNotesPage::save_twice_oneRecord_captionAfter() {
     RecordStore store(m_db);
     store.clearRecordKind(Note);
     QCOMPARE(notes::loadText(store, 31), QString());
-    QCOMPARE(notes::buttonCaption(store, 31), QStringLiteral("添加笔记"));
+    QCOMPARE(pages::notesButtonCaption(store, 31), QStringLiteral("添加笔记"));
     notes::save(store, {31, 3, 102}, QString());
-    QCOMPARE(notes::buttonCaption(store, 31), QStringLiteral("查看笔记"));
+    QCOMPARE(pages::notesButtonCaption(store, 31), QStringLiteral("查看笔记"));
     notes::save(store, {31, 3, 102}, QStringLiteral("第二次"));
     QCOMPARE(store.countRecords(Note, 31), 1);
     QCOMPARE(notes::loadText(store, 31), QStringLiteral("第二次"));
-    QCOMPARE(notes::buttonCaption(store, 1), QStringLiteral("添加笔记"));  // other questions untouched
+    QCOMPARE(pages::notesButtonCaption(store, 1), QStringLiteral("添加笔记"));  // other questions untouched
 }
 
 QTEST_GUILESS_MAIN(TestNotesPage)

@@ -52,7 +52,7 @@ int runBox(MessageKind kind, const QString& text) {
     return box->exec();
 }
 
-QString folder() { return currentAppFolder(); }
+QString folder() { return appFolder(); }
 
 }  // namespace
 

@@ -44,7 +44,7 @@ QLabel* picture(QWidget* parent, const QString& name, const QString& file) {
 LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("TFrm_PeopleMachineLogin"));
     setWindowTitle(QStringLiteral("卫生专业技术资格考试"));
-    const QString images = appPath(currentAppFolder(), QStringLiteral("images")) + QLatin1Char('/');
+    const QString images = appPath(appFolder(), QStringLiteral("images")) + QLatin1Char('/');
     m_background = QPixmap(images + QStringLiteral("exam_login_bg.jpg"));
 
     m_image2 = picture(this, QStringLiteral("Image2"), images + QStringLiteral("exam_login_card.png"));

@@ -32,7 +32,7 @@ BankFileWindow::BankFileWindow(DataModule& data, const QString& name, const QStr
     setObjectName(name);
     setWindowTitle(caption);
     setFixedSize(size);
-    const QString images = appPath(currentAppFolder(), QStringLiteral("images"));
+    const QString images = appPath(appFolder(), QStringLiteral("images"));
 
     auto* back = new QLabel(this);
     back->setObjectName(QStringLiteral("Img_Back"));

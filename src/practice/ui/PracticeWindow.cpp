@@ -7,6 +7,7 @@
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
 #include "browser/ui/PageView.h"
+#include "pages/PageContract.h"
 #include "pages/PageRenderer.h"
 #include "store/DataModule.h"
 
@@ -154,10 +155,10 @@ PracticeWindow::PracticeWindow(DataModule& data, const practice::PracticeChapter
       m_data(data),
       m_store(data.db()),
       m_commands(m_store, chapter),
-      m_images(appPath(currentAppFolder(), QStringLiteral("images"))) {
+      m_images(appPath(appFolder(), QStringLiteral("images"))) {
     setObjectName(QStringLiteral("TFrm_Problem"));
     setWindowTitle(chapter.title.isEmpty() ? QStringLiteral("章节练习") : chapter.title);
-    setWindowIcon(QIcon(appPath(currentAppFolder(), QStringLiteral("Images/examora.png"))));
+    setWindowIcon(QIcon(appPath(appFolder(), QStringLiteral("Images/examora.png"))));
     setFont(tahoma(11));
     resize(kWidth, kHeight);
 
@@ -390,7 +391,7 @@ void PracticeWindow::layoutSheet() {
 }
 
 void PracticeWindow::btnOnclick(int number) {
-    m_wb1->runPageScript(practice::jumpToQuestionScript(QString::number(number)));
+    m_wb1->runPageScript(pages::jumpToQuestionScript(QString::number(number)));
 }
 
 // ---- page commands ------------------------------------------------------------------------------------------
@@ -408,7 +409,7 @@ void PracticeWindow::dispatchNext() {
         return;
     }
     m_dispatching = true;
-    const std::optional<practice::PracticeCommand> command = practice::practiceCommand(m_pending.dequeue());
+    const std::optional<practice::PracticeCommand> command = pages::pageAction(m_pending.dequeue());
     if (!command) {
         dispatchNext();
         return;

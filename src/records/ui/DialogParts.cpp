@@ -11,7 +11,7 @@
 namespace examora::ui::dialog {
 
 namespace {
-QString images() { return appPath(currentAppFolder(), QStringLiteral("images")); }
+QString images() { return appPath(appFolder(), QStringLiteral("images")); }
 }  // namespace
 
 void background(QWidget* window, const QString& picture) {
