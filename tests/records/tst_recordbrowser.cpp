@@ -364,8 +364,8 @@ void TestRecordBrowser::page_collectUnknownCaption_changesNothing() {
         QStringLiteral("var b=document.getElementById('scbt_1');b.setAttribute('value','收藏');b.click();"));
     QTRY_COMPARE(commands, 1);
     m_browser->page()->runPageScript(QStringLiteral("document.getElementById('scbt_3').click();"));
-    QTRY_COMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages[0], qMakePair(MessageKind::System, QStringLiteral("取消收藏成功！")));
+    QTRY_COMPARE(m_hooks.messages.size(), 1);
+    QCOMPARE(m_hooks.messages[0], qMakePair(MessageKind::System, QStringLiteral("取消收藏成功！")));
     QCOMPARE(store.countRecords(Collection, 3), 0);
     QCOMPARE(store.countRecords(Collection, 1), 1);
     QCOMPARE(value(QStringLiteral("scbt_1")), QStringLiteral("收藏"));
