@@ -1,17 +1,10 @@
 #include "AppValues.h"
 
-#include "AppFolder.h"
-
 namespace examora::base {
 
 AppValues& appValues() {
     static AppValues values;
     return values;
-}
-
-QString currentAppFolder() {
-    const QString& f = appValues().appFolder;
-    return f.isEmpty() ? appFolder() : f;
 }
 
 }  // namespace examora::base

@@ -14,9 +14,6 @@ struct AppValues {
 
 AppValues& appValues();
 
-// The application folder as the main window stored it, else the executable's folder.
-QString currentAppFolder();
-
 }  // namespace examora::base
 
 #include <QDateTime>

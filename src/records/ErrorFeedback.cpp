@@ -1,5 +1,6 @@
 #include "ErrorFeedback.h"
 
+#include "store/BankCodes.h"
 #include "store/BankSchema.h"
 #include "store/Database.h"
 
@@ -241,27 +242,29 @@ QString feedbackQuestionBody(Database& db, std::int64_t levelId, int itemKind) {
         st.bind(1, levelId);
         return st;
     };
-    switch (itemKind) {
-        case 1:
-        case 2: {
+    const auto kind = static_cast<ItemKind>(itemKind);
+    switch (kind) {
+        case ItemKind::Single:
+        case ItemKind::Multiple: {
             Statement q = row(QStringLiteral("select * from %1 where level_id=?").arg(itemTableOf(itemKind)));
             if (!q.next()) return {};
             return questionSpan(q) +
                    optionLines(db, QStringLiteral("select * from %1 where LEVEL_ID=? order by QUESTION_CODE").arg(optionTableOf(itemKind)),
-                               levelId, itemKind == 1 ? QStringLiteral("radio") : QStringLiteral("checkbox"), two);
+                               levelId, kind == ItemKind::Single ? QStringLiteral("radio") : QStringLiteral("checkbox"), two);
         }
-        case 3:
-        case 4: {
+        case ItemKind::SharedStem:
+        case ItemKind::Exercise: {
             const QString items = itemTableOf(itemKind), options = optionTableOf(itemKind);
             Statement q = row(QStringLiteral("select * from %1 where  level_id=?").arg(items));
             if (!q.next()) return {};
-            const int form = itemKind == 4 ? static_cast<int>(q.int64(u"level_type")) : -1;
-            if (itemKind == 4 && (form == 1 || form == 2)) {
+            const bool exercise = kind == ItemKind::Exercise;
+            const auto form = static_cast<ItemKind>(exercise ? q.int64(u"level_type") : -1);
+            if (exercise && (form == ItemKind::Single || form == ItemKind::Multiple)) {
                 return questionSpan(q) +
                        optionLines(db, QStringLiteral("select * from %1 where LEVEL_ID=? order by QUESTION_CODE").arg(options),
-                                   levelId, form == 1 ? QStringLiteral("radio") : QStringLiteral("checkbox"), two);
+                                   levelId, form == ItemKind::Single ? QStringLiteral("radio") : QStringLiteral("checkbox"), two);
             }
-            if (itemKind == 4 && form != 3 && form != 7) return {};
+            if (exercise && form != ItemKind::SharedStem && form != ItemKind::CaseStem) return {};
             Statement stem = db.prepare(QStringLiteral("select * from %1 where level_id = ?").arg(items));
             stem.bind(1, q.int64(u"UPPER_LEVEL_ID"));
             const bool hasStem = stem.next();
@@ -270,7 +273,7 @@ QString feedbackQuestionBody(Database& db, std::int64_t levelId, int itemKind) {
             // The input type follows the stem's form: 0 (or exercise 3) one answer, 1 (or exercise 7) several.
             const QVariant stemForm = hasStem ? stem.value(u"level_type") : QVariant();
             QString type;
-            if (itemKind == 4) type = form == 3 ? QStringLiteral("radio") : QStringLiteral("checkbox");
+            if (exercise) type = form == ItemKind::SharedStem ? QStringLiteral("radio") : QStringLiteral("checkbox");
             else if (stemForm.isValid() && stemForm.toString() == QLatin1String("0")) type = QStringLiteral("radio");
             else if (stemForm.isValid() && stemForm.toString() == QLatin1String("1")) type = QStringLiteral("checkbox");
             if (!type.isEmpty())
@@ -278,8 +281,8 @@ QString feedbackQuestionBody(Database& db, std::int64_t levelId, int itemKind) {
                                     levelId, type, one);
             return body;
         }
-        case 6:
-        case 8: {
+        case ItemKind::Subjective:
+        case ItemKind::Matching: {
             // No options to show: the stem, then the question.
             Statement q = row(QStringLiteral("select * from %1 where level_id=?").arg(itemTableOf(itemKind)));
             if (!q.next()) return {};

@@ -20,8 +20,6 @@ struct NoteContext {
 };
 
 inline const QString kNoteSavedMessage = QStringLiteral("笔记保存成功！");
-inline const QString kViewNoteCaption = QStringLiteral("查看笔记");
-inline const QString kAddNoteCaption = QStringLiteral("添加笔记");
 
 // The body of the notes window's page: the question with its options (inputs without scripts), under its stem for
 // a group member. Empty for an ItemKind other than 1 to 4, for a question that is not in the bank and for an
@@ -33,8 +31,5 @@ QString loadNoteText(RecordStore& store, std::int64_t itemId);
 
 // Stores the text exactly as typed, as the question's one note under the chapter; returns the message to show.
 QString saveNote(RecordStore& store, const NoteContext& context, const QString& text);
-
-// The caption of the question's notes button once the window has closed.
-QString noteButtonCaption(RecordStore& store, std::int64_t itemId);
 
 }  // namespace examora::records

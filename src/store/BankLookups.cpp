@@ -1,5 +1,6 @@
 #include "BankLookups.h"
 
+#include "BankCodes.h"
 #include "Database.h"
 
 #include <array>
@@ -10,16 +11,16 @@ namespace examora {
 namespace {
 
 QString countStatement(int itemKind) {
-    switch (itemKind) {
-        case 1: return QStringLiteral("select max(LEVEL_CODE) from ICOM_RADIO_LEVEL_TABLE where TREE_ID=?");
-        case 2: return QStringLiteral("select max(LEVEL_CODE) from ICOM_CHECK_LEVEL_TABLE where TREE_ID=?");
-        case 3: return QStringLiteral("select max(LEVEL_CODE) from ICOM_ALL_LEVEL_TABLE where TREE_ID=?");
-        case 4: return QStringLiteral("select max(LEVEL_CODE) from ICOM_EXERCISE_LEVEL_TABLE where TREE_ID=?");
+    switch (static_cast<ItemKind>(itemKind)) {
+        case ItemKind::Single: return QStringLiteral("select max(LEVEL_CODE) from ICOM_RADIO_LEVEL_TABLE where TREE_ID=?");
+        case ItemKind::Multiple: return QStringLiteral("select max(LEVEL_CODE) from ICOM_CHECK_LEVEL_TABLE where TREE_ID=?");
+        case ItemKind::SharedStem: return QStringLiteral("select max(LEVEL_CODE) from ICOM_ALL_LEVEL_TABLE where TREE_ID=?");
+        case ItemKind::Exercise: return QStringLiteral("select max(LEVEL_CODE) from ICOM_EXERCISE_LEVEL_TABLE where TREE_ID=?");
         // Stems of a subjective chapter are not questions.
-        case 6:
+        case ItemKind::Subjective:
             return QStringLiteral(
                 "select max(LEVEL_CODE) from ICOM_MAIN_LEVEL_TABLE where  UPPER_LEVEL_ID <> -1 and TREE_ID=?");
-        case 8: return QStringLiteral("select max(LEVEL_CODE) from ICOM_B_RADIO_LEVEL_TABLE where TREE_ID=?");
+        case ItemKind::Matching: return QStringLiteral("select max(LEVEL_CODE) from ICOM_B_RADIO_LEVEL_TABLE where TREE_ID=?");
         default: return QString();
     }
 }

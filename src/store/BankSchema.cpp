@@ -1,5 +1,6 @@
 #include "BankSchema.h"
 
+#include "BankCodes.h"
 #include "Database.h"
 
 #include <QDir>
@@ -146,23 +147,23 @@ void createBank(Database& db, const QString& path) {
 }
 
 QString itemTableOf(int itemKind) {
-    switch (itemKind) {
-        case 1: return QStringLiteral("ICOM_RADIO_LEVEL_TABLE");
-        case 2: return QStringLiteral("ICOM_CHECK_LEVEL_TABLE");
-        case 3: return QStringLiteral("ICOM_ALL_LEVEL_TABLE");
-        case 4: return QStringLiteral("ICOM_EXERCISE_LEVEL_TABLE");
-        case 6: return QStringLiteral("ICOM_MAIN_LEVEL_TABLE");
-        case 8: return QStringLiteral("ICOM_B_RADIO_LEVEL_TABLE");
+    switch (static_cast<ItemKind>(itemKind)) {
+        case ItemKind::Single: return QStringLiteral("ICOM_RADIO_LEVEL_TABLE");
+        case ItemKind::Multiple: return QStringLiteral("ICOM_CHECK_LEVEL_TABLE");
+        case ItemKind::SharedStem: return QStringLiteral("ICOM_ALL_LEVEL_TABLE");
+        case ItemKind::Exercise: return QStringLiteral("ICOM_EXERCISE_LEVEL_TABLE");
+        case ItemKind::Subjective: return QStringLiteral("ICOM_MAIN_LEVEL_TABLE");
+        case ItemKind::Matching: return QStringLiteral("ICOM_B_RADIO_LEVEL_TABLE");
         default: return QString();
     }
 }
 
 QString optionTableOf(int itemKind) {
-    switch (itemKind) {
-        case 1: return QStringLiteral("ICOM_RADIO_QUESTION_TABLE");
-        case 2: return QStringLiteral("ICOM_CHECK_QUESTION_TABLE");
-        case 3: return QStringLiteral("ICOM_ALL_QUESTION_TABLE");
-        case 4: return QStringLiteral("ICOM_EXERCISE_QUESTION_TABLE");
+    switch (static_cast<ItemKind>(itemKind)) {
+        case ItemKind::Single: return QStringLiteral("ICOM_RADIO_QUESTION_TABLE");
+        case ItemKind::Multiple: return QStringLiteral("ICOM_CHECK_QUESTION_TABLE");
+        case ItemKind::SharedStem: return QStringLiteral("ICOM_ALL_QUESTION_TABLE");
+        case ItemKind::Exercise: return QStringLiteral("ICOM_EXERCISE_QUESTION_TABLE");
         default: return QString();
     }
 }

@@ -3,7 +3,7 @@
 
 #include "GuiTestMain.h"
 #include "browser/ui/PageView.h"
-#include "pages/PageScripts.h"
+#include "pages/PageContract.h"
 #include "pages/QuestionBlocks.h"
 #include "base/AppFolder.h"
 

@@ -2,6 +2,7 @@
 // saves, stored exactly as typed.
 
 #include "TestSupport.h"
+#include "pages/ActionBar.h"
 #include "records/NotesPage.h"
 #include "store/BankSchema.h"
 #include "store/RecordStore.h"
@@ -188,13 +189,13 @@ void TestNotesPage::save_twice_oneRecord_captionAfter() {
     RecordStore store(m_db);
     store.clearRecordKind(Note);
     QCOMPARE(records::loadNoteText(store, 31), QString());
-    QCOMPARE(records::noteButtonCaption(store, 31), QStringLiteral("添加笔记"));
+    QCOMPARE(pages::notesButtonCaption(store, 31), QStringLiteral("添加笔记"));
     records::saveNote(store, {31, 3, 102}, QString());
-    QCOMPARE(records::noteButtonCaption(store, 31), QStringLiteral("查看笔记"));
+    QCOMPARE(pages::notesButtonCaption(store, 31), QStringLiteral("查看笔记"));
     records::saveNote(store, {31, 3, 102}, QStringLiteral("第二次"));
     QCOMPARE(store.countRecords(Note, 31), 1);
     QCOMPARE(records::loadNoteText(store, 31), QStringLiteral("第二次"));
-    QCOMPARE(records::noteButtonCaption(store, 1), QStringLiteral("添加笔记"));  // other questions untouched
+    QCOMPARE(pages::notesButtonCaption(store, 1), QStringLiteral("添加笔记"));  // other questions untouched
 }
 
 QTEST_GUILESS_MAIN(TestNotesPage)

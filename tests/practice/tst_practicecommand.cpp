@@ -48,6 +48,15 @@ QString describe(const QVector<PracticeStep>& steps) {
     return out.join(u' ');
 }
 
+// A navigation as the window meets it: a command first reads the page element it needs, then is carried out.
+template <typename ReadPage>
+PracticeReaction navigate(PracticeCommands& commands, const QString& url, ReadPage&& readPage) {
+    const std::optional<PracticeCommand> command = parsePracticeCommand(url);
+    if (!command) return {};
+    const QString element = PracticeCommands::elementToRead(*command);
+    return commands.handle(*command, element.isEmpty() ? std::optional<QString>() : readPage(element));
+}
+
 }  // namespace
 
 class TestPracticeCommand : public QObject {
@@ -258,16 +267,16 @@ void TestPracticeCommand::navigate_readsPageAndPassesThrough() {
         return std::nullopt;
     };
     for (const char* url : {"about:blank", "about:blank#point_3", "file:///opt/app/#point_3"}) {
-        const PracticeReaction r = commands.navigate(QString::fromLatin1(url), page);
+        const PracticeReaction r = navigate(commands, QString::fromLatin1(url), page);
         QVERIFY(!r.cancel);
         QVERIFY(r.steps.isEmpty());
     }
     QVERIFY(asked.isEmpty());
-    QCOMPARE(describe(commands.navigate(QStringLiteral("http://stat1_5/"), page).steps),
+    QCOMPARE(describe(navigate(commands, QStringLiteral("http://stat1_5/"), page).steps),
              QStringLiteral("colour:Dy_panel1=g count:已完成：1题/未完成：9题"));
-    QCOMPARE(describe(commands.navigate(QStringLiteral("http://ctfk5/"), page).steps),
+    QCOMPARE(describe(navigate(commands, QStringLiteral("http://ctfk5/"), page).steps),
              QStringLiteral("set:scbt_5=取消收藏 msg:收藏成功"));
-    QVERIFY(commands.navigate(QStringLiteral("http://note5/"), page).cancel);
+    QVERIFY(navigate(commands, QStringLiteral("http://note5/"), page).cancel);
     QCOMPARE(asked, (QStringList{QStringLiteral("result_5"), QStringLiteral("scbt_5")}));
 }
 

@@ -10,6 +10,7 @@
 #include "base/AppValues.h"
 #include "base/ShellConfig.h"
 #include "maint/Countdown.h"
+#include "store/BankCodes.h"
 #include "store/DataModule.h"
 
 #include <QApplication>
@@ -347,13 +348,13 @@ void MainWindow::showHome() {
         showNormal();
         m_maximizeButton->loadNamedFile(QStringLiteral("max1.png"));
     }
-    m_mainFunctionType = QStringLiteral("99");
+    m_mainPanel = MainPanel::Home;
     showFunctionPanel(m_home);
 }
 
 void MainWindow::showChapterPractice() {
     clearRecordPage();
-    m_mainFunctionType = QStringLiteral("9");
+    m_mainPanel = MainPanel::ChapterPractice;
     showFunctionPanel(m_practice);
     emit chapterPracticeShown();
 }
@@ -367,27 +368,27 @@ void MainWindow::showOutline() {
 
 void MainWindow::showCollections() {
     clearRecordPage();
-    m_mainFunctionType = QStringLiteral("1");
+    m_mainPanel = MainPanel::Collections;
     showFunctionPanel(m_common);
-    emit recordViewShown(1);
+    emit recordViewShown(Collection);
 }
 
 void MainWindow::showNotes() {
-    m_mainFunctionType = QStringLiteral("2");
+    m_mainPanel = MainPanel::Notes;
     showFunctionPanel(m_common);
-    emit recordViewShown(2);
+    emit recordViewShown(Note);
 }
 
 void MainWindow::showErrorBook() {
     clearRecordPage();
-    m_mainFunctionType = QStringLiteral("3");
+    m_mainPanel = MainPanel::ErrorBook;
     showFunctionPanel(m_common);
-    emit recordViewShown(3);
+    emit recordViewShown(ErrorBook);
 }
 
 void MainWindow::showSearch() {
     clearRecordPage();
-    m_mainFunctionType = QStringLiteral("4");
+    m_mainPanel = MainPanel::SearchHits;
     showFunctionPanel(m_common);
     clearRecordPage();
     emit searchRequested();
@@ -402,7 +403,7 @@ void MainWindow::minimizeAllWindows() {
 }
 
 void MainWindow::toggleMaximized() {
-    if (m_mainFunctionType == QLatin1String("99")) {
+    if (m_mainPanel == MainPanel::Home) {
         showInfo(QStringLiteral("首页不允许最大化！"));
         return;
     }
@@ -461,7 +462,7 @@ void MainWindow::loadStartState() {
         setCountdown(maint::countdown(exam.value_or(now), now));
     });
     guarded([&] { m_statusPanels[0]->setText(questionTotalText(m_data.questionTotal())); });
-    m_mainFunctionType = QStringLiteral("99");
+    m_mainPanel = MainPanel::Home;
     m_update->timer()->start();
     m_productTitle = m_title->text();
     base::appValues().productTitle = m_productTitle;

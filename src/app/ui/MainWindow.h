@@ -34,8 +34,8 @@ public:
 
     QString appFolder() const { return m_appFolder; }
     // The active function: "99" home, "9" chapter practice, "1" to "4" the record views.
-    QString mainFunctionType() const override { return m_mainFunctionType; }
-    void setMainFunctionType(const QString& value) { m_mainFunctionType = value; }
+    MainPanel mainPanel() const override { return m_mainPanel; }
+    QString mainFunctionType() const { return mainPanelCode(m_mainPanel); }
     QString productTitle() const { return m_productTitle; }
     QString errorProblemId() const { return m_errorProblemId; }
     void setErrorProblemId(const QString& id) override { m_errorProblemId = id; }
@@ -121,7 +121,7 @@ private:
     QDialog* m_backupWindow = nullptr;
     QDialog* m_restoreWindow = nullptr;
     QDialog* m_setDateWindow = nullptr;
-    QString m_mainFunctionType = QStringLiteral("99");
+    MainPanel m_mainPanel = MainPanel::Home;
     QString m_productTitle;
     QString m_errorProblemId;
     QPoint m_dragOffset;

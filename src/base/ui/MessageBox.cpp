@@ -52,7 +52,7 @@ int runBox(MessageKind kind, const QString& text) {
     return box->exec();
 }
 
-QString folder() { return base::currentAppFolder(); }
+QString folder() { return base::appFolder(); }
 
 }  // namespace
 

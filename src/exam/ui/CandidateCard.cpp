@@ -41,7 +41,7 @@ CandidateCard::CandidateCard(Database& db, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), m_db(db) {
     setObjectName(QStringLiteral("TFrm_PeopleMachineType"));
     setWindowTitle(QStringLiteral("卫生专业技术资格考试"));
-    const QString images = base::appPath(base::currentAppFolder(), QStringLiteral("images")) + QLatin1Char('/');
+    const QString images = base::appPath(base::appFolder(), QStringLiteral("images")) + QLatin1Char('/');
     m_background = QPixmap(images + QStringLiteral("exam_login_bg.jpg"));
 
     m_panel = picture(this, QStringLiteral("Image4"), images + QStringLiteral("exam_card_panel.png"));

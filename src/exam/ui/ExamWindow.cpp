@@ -14,7 +14,7 @@
 #include "exam/ExamPage.h"
 #include "exam/ExamTexts.h"
 #include "pages/PageCommand.h"
-#include "pages/PageScripts.h"
+#include "pages/PageContract.h"
 #include "store/Database.h"
 
 #include <QEvent>
@@ -83,7 +83,7 @@ ExamWindow::ExamWindow(Database& db, exam::TitleLevel title, ScoreWindow* scoreW
     setWindowTitle(QStringLiteral("人机对话"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(1024, 700);
-    const QString images = base::appPath(base::currentAppFolder(), QStringLiteral("images"));
+    const QString images = base::appPath(base::appFolder(), QStringLiteral("images"));
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -348,7 +348,7 @@ void ExamWindow::moveTo(int to, bool fromSheet) {
 // ---- answers ----------------------------------------------------------------------------------------------
 
 void ExamWindow::onPageCommand(const pages::PageCommand& command) {
-    if (command.prefix != QLatin1String("scbt")) return;
+    if (command.prefix != pages::kExamAnswerCommand) return;
     // Once the paper is submitted a click on an option records nothing (the view has kept the page).
     if (m_session.submitted()) return;
     recordAnswer(command.argument);
@@ -383,11 +383,8 @@ void ExamWindow::recordAnswer(const QString& lsid) {
 
 std::optional<QStringList> ExamWindow::readAnswerValues(const QString& lsid, int position) {
     // Both values in one reading, so they belong to the same click.
-    const QString script = QStringLiteral(
-        "(function(){function v(i){var e=document.getElementById(i);return e===null?null:e.getAttribute('value');}"
-        "return [v('useranswer_%1'),v('result_%2')];})()")
-                               .arg(lsid)
-                               .arg(position);
+    const QString script =
+        pages::readValuesScript({pages::examAnswerId(lsid), pages::verdictId(position)});
     const QPointer<ExamWindow> self(this);
     // The engine can drop the answer to a script sent while it winds up the cancelled command navigation;
     // the page is still there, so ask again rather than wait long or lose the click.
@@ -415,7 +412,7 @@ void ExamWindow::countdownTick() {
 }
 
 void ExamWindow::openCalculator() {
-    const QString program = exam::calculatorProgram(base::currentAppFolder());
+    const QString program = exam::calculatorProgram(base::appFolder());
     if (!program.isEmpty()) launcher().startProgram(program);
 }
 

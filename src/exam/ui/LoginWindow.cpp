@@ -43,7 +43,7 @@ QLabel* picture(QWidget* parent, const QString& name, const QString& file) {
 LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("TFrm_PeopleMachineLogin"));
     setWindowTitle(QStringLiteral("卫生专业技术资格考试"));
-    const QString images = base::appPath(base::currentAppFolder(), QStringLiteral("images")) + QLatin1Char('/');
+    const QString images = base::appPath(base::appFolder(), QStringLiteral("images")) + QLatin1Char('/');
     m_background = QPixmap(images + QStringLiteral("exam_login_bg.jpg"));
 
     m_cardPicture = picture(this, QStringLiteral("Image2"), images + QStringLiteral("exam_login_card.png"));

@@ -29,7 +29,7 @@ ScoreWindow::ScoreWindow(Database& db, QWidget* parent)
     setObjectName(QStringLiteral("TFrm_Knowledge"));
     setWindowTitle(QStringLiteral("考试成绩"));
     setFixedSize(kWidth, kHeight);
-    const QString images = base::appPath(base::currentAppFolder(), QStringLiteral("images")) + QLatin1Char('/');
+    const QString images = base::appPath(base::appFolder(), QStringLiteral("images")) + QLatin1Char('/');
 
     auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("pnlTitle"));

@@ -24,7 +24,7 @@ BankFileWindow::BankFileWindow(DataModule& data, const QString& name, const QStr
     setObjectName(name);
     setWindowTitle(caption);
     setFixedSize(size);
-    const QString images = base::appPath(base::currentAppFolder(), QStringLiteral("images"));
+    const QString images = base::appPath(base::appFolder(), QStringLiteral("images"));
 
     auto* back = new QLabel(this);
     back->setObjectName(QStringLiteral("Img_Back"));

@@ -33,7 +33,7 @@ SetDateWindow::SetDateWindow(DataModule& data, QWidget* parent)
     back->setGeometry(0, 0, 389, 63);
     back->setScaledContents(true);
     back->lower();
-    back->setPixmap(QPixmap(base::appPath(base::currentAppFolder(), QStringLiteral("images/setdate_bg.png"))));
+    back->setPixmap(QPixmap(base::appPath(base::appFolder(), QStringLiteral("images/setdate_bg.png"))));
 
     m_picker->setObjectName(QStringLiteral("Dk_SetDate"));
     m_picker->setLocale(chinese);
@@ -54,7 +54,7 @@ SetDateWindow::SetDateWindow(DataModule& data, QWidget* parent)
         "QPushButton{border-image:url(%1/dlg_btn_1.png) 4; color:#1d3f66; font-size:14px; padding:0;}"
         "QPushButton:hover{border-image:url(%1/dlg_btn_2.png) 4;}"
         "QPushButton:pressed{border-image:url(%1/dlg_btn_3.png) 4; padding-top:2px;}")
-                                    .arg(base::appPath(base::currentAppFolder(), QStringLiteral("images")));
+                                    .arg(base::appPath(base::appFolder(), QStringLiteral("images")));
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("AeroButton1"));
     ok->setGeometry(228, 16, 72, 32);

@@ -7,6 +7,7 @@
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
 #include "browser/ui/PageView.h"
+#include "pages/PageContract.h"
 #include "pages/PageRenderer.h"
 #include "store/DataModule.h"
 
@@ -154,10 +155,10 @@ PracticeWindow::PracticeWindow(DataModule& data, const practice::PracticeChapter
       m_data(data),
       m_store(data.db()),
       m_commands(m_store, chapter),
-      m_images(base::appPath(base::currentAppFolder(), QStringLiteral("images"))) {
+      m_images(base::appPath(base::appFolder(), QStringLiteral("images"))) {
     setObjectName(QStringLiteral("TFrm_Problem"));
     setWindowTitle(chapter.title.isEmpty() ? QStringLiteral("章节练习") : chapter.title);
-    setWindowIcon(QIcon(base::appPath(base::currentAppFolder(), QStringLiteral("Images/examora.png"))));
+    setWindowIcon(QIcon(base::appPath(base::appFolder(), QStringLiteral("Images/examora.png"))));
     setFont(tahoma(11));
     resize(kWidth, kHeight);
 
@@ -391,7 +392,7 @@ void PracticeWindow::layoutSheet() {
 }
 
 void PracticeWindow::jumpToQuestion(int number) {
-    m_questionView->runPageScript(practice::jumpToQuestionScript(QString::number(number)));
+    m_questionView->runPageScript(pages::jumpToQuestionScript(QString::number(number)));
 }
 
 // ---- page commands ------------------------------------------------------------------------------------------
@@ -409,7 +410,7 @@ void PracticeWindow::dispatchNext() {
         return;
     }
     m_dispatching = true;
-    const std::optional<practice::PracticeCommand> command = practice::practiceCommand(m_pending.dequeue());
+    const std::optional<practice::PracticeCommand> command = pages::pageAction(m_pending.dequeue());
     if (!command) {
         dispatchNext();
         return;

@@ -11,7 +11,7 @@
 namespace examora::ui {
 
 namespace {
-QString dialogImages() { return base::appPath(base::currentAppFolder(), QStringLiteral("images")); }
+QString dialogImages() { return base::appPath(base::appFolder(), QStringLiteral("images")); }
 }  // namespace
 
 void setDialogBackground(QWidget* window, const QString& picture) {

@@ -27,7 +27,7 @@ SearchWindow::SearchWindow(DataModule& data, QWidget* parent)
     setObjectName(QStringLiteral("TFrm_Problem_Search"));
     setWindowTitle(QStringLiteral("试题查找"));
     setFixedSize(450, 244);
-    const QString images = base::appPath(base::currentAppFolder(), QStringLiteral("images"));
+    const QString images = base::appPath(base::appFolder(), QStringLiteral("images"));
 
     auto* back = new QLabel(this);
     back->setObjectName(QStringLiteral("Img_Back"));

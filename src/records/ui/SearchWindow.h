@@ -42,7 +42,7 @@ private:
     void clearSearchText();
 
     DataModule& m_data;
-    int m_recordKind = 4;
+    int m_recordKind = SearchHit;
     QWidget* m_top;
     QLineEdit* m_edit;
     QCheckBox* m_single;
