@@ -49,7 +49,7 @@ void answerNextFileDialog(SeenDialog& seen, const QString& answer) {
                 dialog->reject();
             } else {
                 dialog->selectFile(answer);
-                dialog->accept();
+                static_cast<QDialog*>(dialog)->accept();  // QFileDialog's override is protected; it still runs
             }
             return;
         }
