@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -28,6 +29,36 @@ using namespace examora;
 using namespace examora::ui;
 
 namespace {
+// The first file dialog that shows, once it has: what it offered, and its answer.
+struct SeenDialog {
+    QString role;
+    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+    QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+    QString offered;  // the file selected when it opened
+};
+
+// Answers the next file dialog with `answer` (empty: cancel) from the event loop its exec() runs.
+void answerNextFileDialog(SeenDialog& seen, const QString& answer) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &seen, answer] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog || !dialog->isVisible()) continue;
+            poll->stop();
+            poll->deleteLater();
+            seen = {dialog->windowRole(), dialog->acceptMode(), dialog->fileMode(), dialog->selectedFiles().value(0)};
+            if (answer.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(answer);
+                static_cast<QDialog*>(dialog)->accept();  // QFileDialog's override is protected; it still runs
+            }
+            return;
+        }
+    });
+    poll->start(20);
+}
+
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -44,6 +75,8 @@ private slots:
     void backup_window();
     void restore_window_namingRuleAndLastChoice();
     void restore_window_badFileRefused_goodFileRestored();
+    void browse_realFileDialog_data();
+    void browse_realFileDialog();
 
 private:
     void click(QWidget* window, const char* name) {
@@ -215,6 +248,41 @@ void TestMaintWindows::restore_window_namingRuleAndLastChoice() {
     click(&w, "SpeedButton2");
     QCOMPARE(texts().last(), QStringLiteral("成功恢复数据！"));
     QCOMPARE(m_data->db().scalar(QStringLiteral("select ID from kemu")).toString(), QStringLiteral("OTHER"));
+}
+
+void TestMaintWindows::browse_realFileDialog_data() {
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("backup") << true << false;
+    QTest::newRow("backup, cancelled") << true << true;
+    QTest::newRow("restore") << false << false;
+    QTest::newRow("restore, cancelled") << false << true;
+}
+
+// The browse button opens Qt's own dialog (no hook): a role that outside drivers find it by, the mode, the
+// backup's default name offered, and the chosen path in the field.
+void TestMaintWindows::browse_realFileDialog() {
+    QFETCH(bool, backup);
+    QFETCH(bool, cancel);
+    setFileDialogHook({});
+    const QString chosen = m_tmp->filePath(QStringLiteral("Quillary医药软件数据备份e2e.db3"));
+    if (!backup) maint::backupBank(m_data->bankPath(), chosen);
+    std::unique_ptr<BankFileWindow> w;
+    if (backup)
+        w = std::make_unique<BackupWindow>(*m_data);
+    else
+        w = std::make_unique<RestoreWindow>(*m_data);
+    w->show();
+
+    SeenDialog seen;
+    answerNextFileDialog(seen, cancel ? QString() : chosen);
+    click(w.get(), "SpeedButton1");
+    QCOMPARE(seen.role, backup ? kSaveFileRole : kOpenFileRole);
+    QCOMPARE(seen.acceptMode, backup ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    QCOMPARE(seen.fileMode, backup ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (backup) QCOMPARE(QFileInfo(seen.offered).fileName(), QStringLiteral("Quillary医药软件数据备份20150301"));
+    QCOMPARE(w->edit1()->text(), cancel ? QString() : chosen);
+    QCOMPARE(texts(), QStringList());
 }
 
 void TestMaintWindows::restore_window_badFileRefused_goodFileRestored() {

@@ -21,9 +21,19 @@ QString qtFilter(const QString& filter) {
 
 QString chooseFile(QWidget* parent, const FileRequest& request) {
     if (hook()) return hook()(request);
-    if (request.save)
-        return QFileDialog::getSaveFileName(parent, {}, request.defaultName, qtFilter(request.filter));
-    return QFileDialog::getOpenFileName(parent, {}, {}, qtFilter(request.filter));
+    // Built here rather than through the static getters, only to give the dialog a window role: its title comes
+    // from Qt and follows the translation loaded, the role stays the same for whatever drives the program from
+    // outside.
+    QFileDialog dialog(parent, {}, request.save ? request.defaultName : QString(), qtFilter(request.filter));
+    if (request.save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setWindowRole(kSaveFileRole);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setWindowRole(kOpenFileRole);
+    }
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles().value(0);
 }
 
 }  // namespace examora::ui
