@@ -281,7 +281,7 @@ void TestMaintWindows::browse_realFileDialog() {
     QCOMPARE(seen.acceptMode, backup ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     QCOMPARE(seen.fileMode, backup ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (backup) QCOMPARE(QFileInfo(seen.offered).fileName(), QStringLiteral("Quillary医药软件数据备份20150301"));
-    QCOMPARE(w->edit1()->text(), cancel ? QString() : chosen);
+    QCOMPARE(w->pathField()->text(), cancel ? QString() : chosen);
     QCOMPARE(texts(), QStringList());
 }
 
