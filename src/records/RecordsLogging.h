@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace examora {
+
+// Diagnostics of the record browser, notes, search and feedback.
+// Warnings and worse also go to the daily log once the program has installed its log handler.
+inline const QLoggingCategory& lcRecords() {
+    static const QLoggingCategory category("examora.records");
+    return category;
+}
+
+}  // namespace examora

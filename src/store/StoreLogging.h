@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace examora {
+
+// Diagnostics of the question bank and the study records.
+// Warnings and worse also go to the daily log once the program has installed its log handler.
+inline const QLoggingCategory& lcStore() {
+    static const QLoggingCategory category("examora.store");
+    return category;
+}
+
+}  // namespace examora
