@@ -1,12 +1,12 @@
 #include "ErrorFeedback.h"
 
+#include "records/RecordsLogging.h"
 #include "store/BankSchema.h"
 #include "store/Database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -20,7 +20,6 @@
 #include <mutex>
 #include <thread>
 
-Q_LOGGING_CATEGORY(lcFeedback, "examora.feedback", QtWarningMsg)
 
 namespace examora {
 
@@ -167,7 +166,7 @@ bool sendRemote(const FeedbackServer& server, const FeedbackReport& report, cons
         }
     }
     QSqlDatabase::removeDatabase(name);
-    if (!ok) qCWarning(lcFeedback) << "feedback not sent:" << (error ? *error : QString());
+    if (!ok) qCWarning(lcRecords) << "feedback not sent:" << (error ? *error : QString());
     return ok;
 }
 

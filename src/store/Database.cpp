@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "StoreLogging.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -267,7 +268,9 @@ Transaction::Transaction(Database& db) : m_db(db) { m_db.exec(QStringLiteral("be
 
 Transaction::~Transaction() {
     if (!m_done && m_db.isOpen() && m_db.inTransaction()) {
-        sqlite3_exec(m_db.handle(), "rollback", nullptr, nullptr, nullptr);
+        // A destructor cannot throw: a failed rollback leaves only this trace.
+        const int rc = sqlite3_exec(m_db.handle(), "rollback", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) qCWarning(lcStore) << "rollback failed:" << sqlite3_errstr(rc);
     }
 }
 
@@ -282,7 +285,9 @@ Savepoint::Savepoint(Database& db) : m_db(db) { m_db.exec(QStringLiteral("savepo
 
 Savepoint::~Savepoint() {
     if (!m_done && m_db.isOpen()) {
-        sqlite3_exec(m_db.handle(), "rollback to examora_unit; release examora_unit", nullptr, nullptr, nullptr);
+        const int rc =
+            sqlite3_exec(m_db.handle(), "rollback to examora_unit; release examora_unit", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) qCWarning(lcStore) << "rollback to savepoint failed:" << sqlite3_errstr(rc);
     }
 }
 

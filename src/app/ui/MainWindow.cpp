@@ -1,10 +1,12 @@
 #include "MainWindow.h"
 
+#include "app/AppLogging.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/Launcher.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
 #include "base/ui/RightClickFilter.h"
+#include "base/ui/WindowChrome.h"
 #include "UpdateCheck.h"
 #include "base/AppFolder.h"
 #include "base/AppValues.h"
@@ -304,6 +306,9 @@ QWidget* MainWindow::buildStatusBar() {
     outer->addWidget(status);
     status->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_bottomBar->installEventFilter(this);
+    auto* drag = new WindowDrag(this);
+    drag->addBar(m_titleBar);
+    drag->addBar(m_bottomBar);
     return m_bottomBar;
 }
 
@@ -433,10 +438,7 @@ void MainWindow::openLink(const QString& url) { launcher().openUrl(QUrl(url)); }
 void MainWindow::showEvent(QShowEvent* event) {
     if (!m_shownOnce) {
         m_shownOnce = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect r = screen->availableGeometry();
-            move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
-        }
+        centreOnScreen(this);
         formShow();
     }
     QWidget::showEvent(event);
@@ -444,7 +446,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::formShow() {
     RightClickFilter::installOnce();
-    guarded([&] {
+    guarded(lcApp(), [&] {
         Statement st = m_data.db().prepare(QStringLiteral("select * from kemu "));
         if (st.next()) {
             m_update->setUpdateUrl(config::updateMarkerUrl(st.text(u"mz")));
@@ -455,12 +457,12 @@ void MainWindow::formShow() {
         }
     });
     appValues().updateUrl = m_update->updateUrl();
-    guarded([&] {
+    guarded(lcApp(), [&] {
         const auto exam = maint::loadExamDate(m_data.db());
         const QDateTime now = appNow();
         setCountdown(maint::countdown(exam.value_or(now), now));
     });
-    guarded([&] { m_statusPanels[0]->setText(questionTotalText(m_data.questionTotal())); });
+    guarded(lcApp(), [&] { m_statusPanels[0]->setText(questionTotalText(m_data.questionTotal())); });
     m_mainFunctionType = QStringLiteral("99");
     m_update->timer()->start();
     m_productTitle = m_title->text();
@@ -502,26 +504,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         openModal(m_setDateWindow);
         return true;
-    }
-    if (w == m_titleBar || w == m_bottomBar) {
-        auto* me = static_cast<QMouseEvent*>(event);
-        switch (event->type()) {
-            case QEvent::MouseButtonPress:
-                // The system moves the window as if its caption had been grabbed; where the platform cannot,
-                // the window follows the mouse itself.
-                m_manualDrag = !(windowHandle() && windowHandle()->startSystemMove());
-                m_dragOffset = me->globalPosition().toPoint() - frameGeometry().topLeft();
-                return true;
-            case QEvent::MouseMove:
-                if (m_manualDrag && (me->buttons() != Qt::NoButton) && !isMaximized())
-                    move(me->globalPosition().toPoint() - m_dragOffset);
-                return m_manualDrag;
-            case QEvent::MouseButtonRelease:
-                m_manualDrag = false;
-                return true;
-            default:
-                break;
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -121,8 +121,6 @@ private:
     QString m_mainFunctionType = QStringLiteral("99");
     QString m_productTitle;
     QString m_errorProblemId;
-    QPoint m_dragOffset;
-    bool m_manualDrag = false;
     bool m_shownOnce = false;
     bool m_quitConfirmed = false;
 };

@@ -11,6 +11,7 @@
 #include "browser/ui/PageView.h"
 #include "exam/AnswerSheetLayout.h"
 #include "exam/Calculator.h"
+#include "exam/ExamLogging.h"
 #include "exam/ExamPage.h"
 #include "exam/ExamTexts.h"
 #include "pages/PageCommand.h"
@@ -265,7 +266,7 @@ void ExamWindow::showEvent(QShowEvent* event) {
 }
 
 void ExamWindow::formShow() {
-    const bool ok = guarded([&] {
+    const bool ok = guarded(lcExam(), [&] {
         const int n = m_session.start();
         m_sheet->build(readAnswerSheet(m_db, m_session.title()), readSheetCaptions(m_db));
         m_sheet->setLegend(QStringLiteral("已答"), QStringLiteral("在答"));
@@ -284,7 +285,8 @@ bool ExamWindow::showPage(int position) {
     try {
         m_wb1->loadExamPage(appFolder(), readExamPageBody(m_db, position, m_session.reviewing()));
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        logCaught(lcExam(), QStringLiteral("exam page %1").arg(position), e);
         return false;
     }
 }
@@ -293,7 +295,7 @@ void ExamWindow::refreshSheet() {
     const int position = m_session.currentPosition();
     m_btnNext->setEnabled(position != m_session.questionCount());
     m_btnPrev->setEnabled(position >= 2);
-    guarded([&] {
+    guarded(lcExam(), [&] {
         const QHash<int, int> states = readAnswerStates(m_db);
         for (auto it = states.cbegin(); it != states.cend(); ++it) {
             const bool answered = it.value() == 1 || it.value() == 2;
@@ -327,7 +329,7 @@ void ExamWindow::moveTo(int to, bool sheetClick) {
     if (to < 1 || to > m_session.questionCount()) return;
     const QPointer<ExamWindow> self(this);
     GateResult gate;
-    if (!guarded([&] { gate = m_session.gate(m_session.currentPosition(), to); })) return;
+    if (!guarded(lcExam(), [&] { gate = m_session.gate(m_session.currentPosition(), to); })) return;
     if (!gate.allowed) {
         showInfo(refusalMessage());
         return;
@@ -375,7 +377,7 @@ void ExamWindow::recordAnswer(const QString& lsid) {
         // The page went away meanwhile (a move, or the view closed): nothing to read from.
         if (!values || m_session.currentPosition() != position) break;
         std::optional<RecordedAnswer> recorded;
-        guarded([&] { recorded = m_session.recordAnswer(position, values->at(1), values->at(0).toUpper()); });
+        guarded(lcExam(), [&] { recorded = m_session.recordAnswer(position, values->at(1), values->at(0).toUpper()); });
         if (!recorded || !recorded->found) break;
         if (recorded->ifTrue == 1 || recorded->ifTrue == 2) m_sheet->setColour(position, AnswerSheet::Colour::Green);
         m_lblCurrTotal->setText(QString::number(recorded->answeredCount));
@@ -424,7 +426,7 @@ void ExamWindow::btn3Click() {
 
 void ExamWindow::submitPaper() {
     std::optional<QVector<SectionScore>> scores;
-    if (!guarded([&] { scores = m_session.beginSubmission(); })) return;
+    if (!guarded(lcExam(), [&] { scores = m_session.beginSubmission(); })) return;
     if (!scores) {
         showInfo(ExamSession::repeatedSubmissionMessage());
         return;
@@ -440,7 +442,7 @@ void ExamWindow::submitPaper() {
 }
 
 void ExamWindow::showAnswerReview() {
-    guarded([&] {
+    guarded(lcExam(), [&] {
         const QHash<int, int> states = readAnswerStates(m_db);
         for (auto it = states.cbegin(); it != states.cend(); ++it) {
             if (it.value() == 1) m_sheet->setColour(it.key(), AnswerSheet::Colour::Green);

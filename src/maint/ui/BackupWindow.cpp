@@ -2,16 +2,19 @@
 
 #include "base/AppFolder.h"
 #include "base/AppValues.h"
+#include "base/ErrorTrace.h"
 #include "base/ui/FileDialogs.h"
 #include "base/ui/MessageBox.h"
+#include "base/ui/WindowChrome.h"
 #include "maint/BankBackup.h"
+#include "maint/MaintLogging.h"
 #include "store/DataModule.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolButton>
 
 namespace examora::ui {
@@ -75,10 +78,7 @@ BankFileWindow::BankFileWindow(DataModule& data, const QString& name, const QStr
     connect(ok, &QPushButton::clicked, this, [this] { speedButton2Click(); });
     connect(cancel, &QPushButton::clicked, this, &BankFileWindow::speedButton3Click);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->availableGeometry();
-        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
-    }
+    centreOnScreen(this);
 }
 
 // ---- backup -----------------------------------------------------------------------------------------------
@@ -107,7 +107,8 @@ void BackupWindow::speedButton2Click() {
         BusyCursor busy;
         maint::backupBank(m_data.bankPath(), m_chosen);
         ok = true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        logCaught(lcMaint(), QStringLiteral("backup to %1").arg(QDir::toNativeSeparators(m_chosen)), e);
     }
     if (ok) {
         showInfo(QStringLiteral("备份成功！"));
@@ -145,13 +146,15 @@ void RestoreWindow::speedButton2Click() {
         BusyCursor busy;
         maint::restoreBank(m_data, m_chosen);
         ok = true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        logCaught(lcMaint(), QStringLiteral("restore from %1").arg(QDir::toNativeSeparators(m_chosen)), e);
     }
     if (!ok) {
         // The live bank was left as it was; make sure it is open again.
         try {
             if (!m_data.isOpen()) m_data.reopen();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            logCaught(lcMaint(), QStringLiteral("reopening the bank after a failed restore"), e);
         }
         showInfo(QStringLiteral("恢复失败，请重试!"));
         return;

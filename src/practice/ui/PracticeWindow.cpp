@@ -6,8 +6,10 @@
 #include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
+#include "base/ui/WindowChrome.h"
 #include "browser/ui/PageView.h"
 #include "pages/PageRenderer.h"
+#include "practice/PracticeLogging.h"
 #include "store/DataModule.h"
 
 #include <QApplication>
@@ -39,14 +41,6 @@ constexpr int kSheetCardHeight = 110;
 QPointer<PracticeWindow>& currentWindow() {
     static QPointer<PracticeWindow> window;
     return window;
-}
-
-QFont tahoma(int pixels, bool bold = false) {
-    QFont f;
-    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Noto Sans CJK SC")});
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
 }
 
 // Image1: the sheet picture behind the counters and the buttons. Its card keeps its size; the part below it
@@ -168,10 +162,7 @@ PracticeWindow::PracticeWindow(DataModule& data, const practice::PracticeChapter
     root->addWidget(buildMiddle(), 1);
     root->addWidget(buildStatusBar());
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->availableGeometry();
-        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
-    }
+    centreOnScreen(this);
 }
 
 PracticeWindow::~PracticeWindow() = default;
@@ -241,11 +232,13 @@ QWidget* PracticeWindow::buildMiddle() {
     m_wb1->setCommandPrefixes(pages::practiceCommandPrefixes());
     pageLayout->addWidget(m_wb1);
     connect(m_wb1, &browser::PageView::pageCommand, this, &PracticeWindow::onPageCommand);
-    // Commands of a page being replaced are dropped, with any read still waiting for it.
-    connect(m_wb1, &browser::PageView::pageReplaced, this, [this] {
-        m_pending.clear();
-        m_dispatching = false;
-    });
+    // Commands of a page being replaced, or whose render process died, are dropped with any read waiting for it.
+    for (auto signal : {&browser::PageView::pageReplaced, &browser::PageView::pageRestarted}) {
+        connect(m_wb1, signal, this, [this] {
+            m_pending.clear();
+            m_dispatching = false;
+        });
+    }
     row->addWidget(pnl6, 1);
 
     m_scrollBox = new QScrollArea(pnl2);
@@ -317,6 +310,9 @@ QWidget* PracticeWindow::buildStatusBar() {
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(status);
     m_bottomBar->installEventFilter(this);
+    auto* drag = new WindowDrag(this);
+    drag->addBar(m_titleBar);
+    drag->addBar(m_bottomBar);
     return m_bottomBar;
 }
 
@@ -344,7 +340,7 @@ void PracticeWindow::showEvent(QShowEvent* event) {
 void PracticeWindow::formShow() {
     const practice::PracticeChapter& chapter = m_commands.chapter();
     // A failing statement ends here: the view keeps what it has, no sheet, the counters' design captions.
-    const bool built = guarded([&] {
+    const bool built = guarded(lcPractice(), [&] {
         pages::PageRenderer renderer(m_data.db());
         if (const std::optional<QString> body = renderer.practicePage(chapter.levelType, chapter.treeId))
             m_wb1->loadQuestionPage(appFolder(), *body);
@@ -425,7 +421,7 @@ void PracticeWindow::dispatchNext() {
 
 void PracticeWindow::carryOut(const practice::PracticeCommand& command, const std::optional<QString>& pageValue) {
     const QPointer<PracticeWindow> self(this);
-    guarded([&] {
+    guarded(lcPractice(), [&] {
         const practice::PracticeReaction reaction = m_commands.handle(command, pageValue);
         for (const practice::PracticeStep& step : reaction.steps)
             if (!perform(step)) return;
@@ -505,27 +501,6 @@ bool PracticeWindow::eventFilter(QObject* watched, QEvent* event) {
         m_imgMax->move(size.width() - (kWidth - 994), 4);
         m_imgClose->move(size.width() - (kWidth - 1023), 4);
         return false;
-    }
-    if (watched == m_titleBar || watched == m_bottomBar) {
-        auto* me = static_cast<QMouseEvent*>(event);
-        switch (event->type()) {
-            case QEvent::MouseButtonPress:
-                if (me->button() != Qt::LeftButton) return false;
-                // The system moves the window as if its caption had been grabbed; where the platform cannot,
-                // the window follows the mouse itself.
-                m_manualDrag = !(windowHandle() && windowHandle()->startSystemMove());
-                m_dragOffset = me->globalPosition().toPoint() - frameGeometry().topLeft();
-                return true;
-            case QEvent::MouseMove:
-                if (m_manualDrag && (me->buttons() & Qt::LeftButton) && !isMaximized())
-                    move(me->globalPosition().toPoint() - m_dragOffset);
-                return m_manualDrag;
-            case QEvent::MouseButtonRelease:
-                m_manualDrag = false;
-                return true;
-            default:
-                break;
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -33,11 +33,5 @@ PictureButton* button(QWidget* window, const QString& name, const QString& stem,
     return b;
 }
 
-void centre(QWidget* window) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->availableGeometry();
-        window->move(r.x() + (r.width() - window->width()) / 2, r.y() + (r.height() - window->height()) / 2);
-    }
-}
 
 }  // namespace examora::ui::dialog

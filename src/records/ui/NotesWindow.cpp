@@ -4,7 +4,9 @@
 #include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
+#include "base/ui/WindowChrome.h"
 #include "browser/ui/PageView.h"
+#include "records/RecordsLogging.h"
 #include "store/DataModule.h"
 #include "base/AppFolder.h"
 
@@ -46,7 +48,7 @@ NotesWindow::NotesWindow(DataModule& data, const NoteContext& context, QWidget* 
         dialog::button(this, QStringLiteral("SpeedButton2"), QStringLiteral("dlg_cancel"), {521, 472, 99, 34});
     connect(ok, &PictureButton::clicked, this, &NotesWindow::speedButton1Click);
     connect(cancel, &PictureButton::clicked, this, &NotesWindow::speedButton2Click);
-    dialog::centre(this);
+    centreOnScreen(this);
 }
 
 void NotesWindow::openModal(DataModule& data, const NoteContext& context, QWidget* parent) {
@@ -63,7 +65,7 @@ void NotesWindow::showEvent(QShowEvent* event) {
 }
 
 void NotesWindow::formShow() {
-    guarded([&] {
+    guarded(lcRecords(), [&] {
         // A question the window has no statement for (a subjective or matching chapter) shows an empty page.
         m_webBrowser1->loadQuestionPage(appFolder(), notes::pageText(m_data.db(), m_context.itemId, m_context.itemKind));
         m_memo1->setPlainText(notes::loadText(m_store, m_context.itemId));
@@ -72,7 +74,7 @@ void NotesWindow::formShow() {
 
 void NotesWindow::speedButton1Click() {
     QString message;
-    if (guarded([&] { message = notes::save(m_store, m_context, m_memo1->toPlainText()); })) showInfo(message);
+    if (guarded(lcRecords(), [&] { message = notes::save(m_store, m_context, m_memo1->toPlainText()); })) showInfo(message);
 }
 
 void NotesWindow::speedButton2Click() { close(); }

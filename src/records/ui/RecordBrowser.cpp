@@ -7,6 +7,7 @@
 #include "browser/ui/PageView.h"
 #include "pages/PageCommand.h"
 #include "pages/PageRenderer.h"
+#include "records/RecordsLogging.h"
 #include "store/RecordStore.h"
 #include "base/AppFolder.h"
 
@@ -69,8 +70,13 @@ RecordBrowser::RecordBrowser(ShellAccess& shell, DataModule& data)
         m_collects.clear();  // their page is gone, and the answers to its reads with it
         ++m_pageGeneration;
     });
+    // The same chapter page again, in a new render process: only the reads sent to the dead one are lost.
+    connect(m_page, &browser::PageView::pageRestarted, this, [this] {
+        m_collects.clear();
+        ++m_pageGeneration;
+    });
     connect(m_page, &browser::PageView::pageCommand, this,
-            [this](const pages::PageCommand& command) { guarded([&] { pageCommand(command); }); });
+            [this](const pages::PageCommand& command) { guarded(lcRecords(), [&] { pageCommand(command); }); });
 }
 
 int RecordBrowser::recordKind() const { return m_shell.mainFunctionType().toInt(); }
@@ -152,7 +158,8 @@ void RecordBrowser::treeClick(const QModelIndex& index) {
         if (!body) return;  // a kind without a record list: nothing happens
         m_page->loadQuestionPage(appFolder(), *body);
         m_pageChapter = node;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        logCaught(lcRecords(), QStringLiteral("record page of row %1").arg(index.row()), e);
         systemMessage(QStringLiteral("无收藏！"));
     }
 }
@@ -189,7 +196,7 @@ void RecordBrowser::readNextCaption() {
                               // command may show a message and wait for it.
                               QTimer::singleShot(0, this, [this, levelId, caption, generation = m_pageGeneration] {
                                   if (generation != m_pageGeneration) return;  // another page since
-                                  guarded([&] {
+                                  guarded(lcRecords(), [&] {
                                       if (!caption.isNull() && caption.isValid())
                                           toggleCollection(levelId, caption.toString());
                                   });
