@@ -23,6 +23,18 @@ bool installed = false;  // guarded by handlerMutex
 // A message raised while its own log line is being written (by the file system, say) goes to stderr only.
 thread_local bool writing = false;
 
+// Without a desktop (the tests, a build machine) the platform plugin and the browser engine report what they
+// cannot do there. Those notices are no failure of the program and would bury the lines that are.
+bool headlessNotice(const QString& message) {
+    static const bool headless = [] {
+        const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+        return platform.startsWith(QLatin1String("offscreen")) || platform.startsWith(QLatin1String("minimal"));
+    }();
+    return headless && (message.startsWith(QLatin1String("This plugin does not support ")) ||
+                        message.contains(QLatin1String("OpenGL context creation failed")) ||
+                        message.startsWith(QLatin1String("No suitable graphics backend found")));
+}
+
 const char* levelName(QtMsgType type) {
     switch (type) {
         case QtDebugMsg:
@@ -40,7 +52,7 @@ const char* levelName(QtMsgType type) {
 }
 
 void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type != QtDebugMsg && type != QtInfoMsg && !writing && !Log::folder().isEmpty()) {
+    if (type != QtDebugMsg && type != QtInfoMsg && !writing && !Log::folder().isEmpty() && !headlessNotice(message)) {
         writing = true;
         try {
             QMutexLocker lock(&handlerMutex());
@@ -69,7 +81,7 @@ QString logHandlerLine(QtMsgType type, const char* category, const QString& mess
     }
     line += QStringLiteral(": ");
     // One message, one line: the daily log is read line by line.
-    QString text = message;
+    QString text = message.trimmed();
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" | "));
     text.replace(QLatin1Char('\n'), QStringLiteral(" | "));
     text.replace(QLatin1Char('\r'), QStringLiteral(" | "));
