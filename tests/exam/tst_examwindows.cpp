@@ -2,6 +2,7 @@
 // through a whole paper for both titles (section rules, prompts, answers stored at each click, the sheet, the
 // countdown), submission by the button and by the countdown, the score window, the review and the error book.
 
+#include "GuiFixture.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "base/AppValues.h"
@@ -44,17 +45,7 @@ Q_DECLARE_METATYPE(examora::exam::TitleLevel)
 
 namespace {
 
-void copyFolder(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    const auto files = QDir(from).entryList(QDir::Files);
-    for (const QString& f : files) QFile::copy(from + QLatin1Char('/') + f, to + QLatin1Char('/') + f);
-}
 
-struct RecordingLauncher final : examora::ui::Launcher {
-    QStringList programs;
-    void startProgram(const QString& path) override { programs << path; }
-    void openUrl(const QUrl&) override {}
-};
 
 void click(QWidget* w) {
     QVERIFY2(w, "no such control");
@@ -108,37 +99,23 @@ private:
     // The candidate clicks the options of the question on screen: the right letters, or one wrong letter.
     void answer(ExamWindow* w, bool right);
     ExamWindow* startExam(TitleLevel title);
-    QStringList messagesSince(int from) const { return m_messages.mid(from); }
+    QStringList messagesSince(int from) const { return m_hooks.messageTexts().mid(from); }
 
     QTemporaryDir m_tmp;
     QString m_folder;
     std::unique_ptr<examora::ui::Startup> m_startup;
-    QStringList m_messages;
-    QStringList m_errors;
-    RecordingLauncher m_launcher;
+    test::WindowHooks m_hooks;
 };
 
 void TestExamWindows::initTestCase() {
-    m_folder = test::makeAppFolder(m_tmp, test::sampleBank());
-    copyFolder(QStringLiteral(EXAMORA_APP_DIR "/images"), m_folder + QStringLiteral("images"));
-    copyFolder(QStringLiteral(EXAMORA_APP_DIR "/Images"), m_folder + QStringLiteral("Images"));
-    Log::setFolder(m_folder);
-    appValues().appFolder = m_folder;
+    m_folder = test::makeWindowTestFolder(m_tmp, test::sampleBank());
     m_startup = std::make_unique<examora::ui::Startup>(m_folder);
     m_startup->createAll();
     QVERIFY(m_startup->data().isOpen());
 }
 
 void TestExamWindows::init() {
-    m_messages.clear();
-    m_errors.clear();
-    m_launcher = {};
-    examora::ui::setErrorReportHandler([this](const QString& t) { m_errors << t; });
-    examora::ui::setMessageHook([this](examora::ui::MessageKind, const QString& t) {
-        m_messages << t;
-        return examora::ui::kAnswerOk;
-    });
-    examora::ui::setLauncher(&m_launcher);
+    m_hooks.install();
 }
 
 void TestExamWindows::cleanup() {
@@ -149,9 +126,8 @@ void TestExamWindows::cleanup() {
     }
     for (const char* name : {"TFrm_Knowledge", "TFrm_PeopleMachineType", "TFrm_PeopleMachineLogin"})
         if (QWidget* w = m_startup->window(QString::fromLatin1(name))) w->hide();
-    QCOMPARE(m_errors, QStringList());
-    examora::ui::setErrorReportHandler({});
-    examora::ui::setMessageHook({});
+    QCOMPARE(m_hooks.errors, QStringList());
+    m_hooks.uninstall();
     examora::ui::setLauncher(nullptr);
 }
 
@@ -259,7 +235,7 @@ void TestExamWindows::login_and_card_layoutTextsAndTitleKept() {
     click(child(login, "RzBitBtn2"));
     QTRY_VERIFY(!login->isVisible());
     QCOMPARE(m_startup->window(QStringLiteral("TFrm_PeopleMachineLogin")), login);
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_hooks.messageTexts(), QStringList());
 
     const QString shots = qEnvironmentVariable("EXAMORA_SHOT_DIR");
     if (!shots.isEmpty()) {
@@ -312,9 +288,9 @@ void TestExamWindows::wholeExam_fromMainWindow() {
     QVERIFY(w->isVisible());
     QVERIFY(w->windowState() & Qt::WindowMaximized);
     QVERIFY(!w->parent());
-    QCOMPARE(m_messages, examStartMessages(title));
-    QCOMPARE(m_messages.first().count(QLatin1Char('\r')), title == TitleLevel::FullSenior ? 1 : 3);
-    m_messages.clear();
+    QCOMPARE(m_hooks.messageTexts(), examStartMessages(title));
+    QCOMPARE(m_hooks.messageTexts().first().count(QLatin1Char('\r')), title == TitleLevel::FullSenior ? 1 : 3);
+    m_hooks.messages.clear();
     QVERIFY(w->view()->waitForLoaded());
     QTRY_VERIFY(showsQuestion(w, 1));
     QVERIFY(w->view()->pageBytes().contains("DISPLAY: none;background-color:#eff9ff"));  // answers hidden
@@ -349,10 +325,10 @@ void TestExamWindows::wholeExam_fromMainWindow() {
 
     // Leaving the first section by the sheet while it has open questions is refused; nothing moves.
     click(sheet->button(counts.m + 1));
-    QCOMPARE(m_messages, QStringList{refusalMessage()});
+    QCOMPARE(m_hooks.messageTexts(), QStringList{refusalMessage()});
     QCOMPARE(w->currentPosition(), 1);
     QCOMPARE(sheet->colour(1), AnswerSheet::Colour::Red);
-    m_messages.clear();
+    m_hooks.messages.clear();
 
     // The paper, question by question: odd positions right, even ones wrong. The last question of every
     // section is first left open and Next is refused.
@@ -363,7 +339,7 @@ void TestExamWindows::wholeExam_fromMainWindow() {
         QCOMPARE(w->currentPosition(), p);
         QTRY_VERIFY_WITH_TIMEOUT(showsQuestion(w, p), 15000);
         if (p < n && sectionEnds.contains(p) && p > 0) {
-            const int before = int(m_messages.size());
+            const int before = int(m_hooks.messageTexts().size());
             click(next);
             QCOMPARE(messagesSince(before), QStringList{refusalMessage()});
             QCOMPARE(w->currentPosition(), p);
@@ -404,15 +380,15 @@ void TestExamWindows::wholeExam_fromMainWindow() {
     QCOMPARE(refusals, title == TitleLevel::FullSenior ? 1 : 3);
     // Each section's prompt came up once, on crossing into it.
     QStringList prompts;
-    for (const QString& m : std::as_const(m_messages))
+    for (const QString& m : m_hooks.messageTexts())
         if (m != refusalMessage()) prompts << m;
     if (title == TitleLevel::DeputySenior)
         QCOMPARE(prompts, (QStringList{promptText(SectionPrompt::Multiple), promptText(SectionPrompt::SharedStem),
                                        promptText(SectionPrompt::CaseAnalysis)}));
     else
         QCOMPARE(prompts, QStringList{promptText(SectionPrompt::CaseAnalysis)});
-    QCOMPARE(m_messages.count(refusalMessage()), refusals);
-    m_messages.clear();
+    QCOMPARE(m_hooks.messageTexts().count(refusalMessage()), refusals);
+    m_hooks.messages.clear();
 
     // Submission, by the button or by the countdown through its timer.
     auto* score = qobject_cast<ScoreWindow*>(m_startup->window(QStringLiteral("TFrm_Knowledge")));
@@ -429,7 +405,7 @@ void TestExamWindows::wholeExam_fromMainWindow() {
         QTRY_VERIFY(score->isVisible());
     }
     QVERIFY(score->isModal());
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_hooks.messageTexts(), QStringList());
 
     // The score rows: one per section, the accuracy as a percentage.
     QAbstractItemModel* model = score->grid()->model();
@@ -490,7 +466,7 @@ void TestExamWindows::wholeExam_fromMainWindow() {
 
     // A second submission is refused.
     click(child(w, "btn5"));
-    QCOMPARE(m_messages, QStringList{ExamSession::repeatedSubmissionMessage()});
+    QCOMPARE(m_hooks.messageTexts(), QStringList{ExamSession::repeatedSubmissionMessage()});
     QVERIFY(!score->isVisible());
 }
 
@@ -499,7 +475,7 @@ void TestExamWindows::wholeExam_fromMainWindow() {
 void TestExamWindows::close_duringExam_asksNothing_answersKept() {
     QPointer<ExamWindow> w = startExam(TitleLevel::FullSenior);
     QVERIFY(w);
-    m_messages.clear();
+    m_hooks.messages.clear();
     Database& db = m_startup->data().db();
     answer(w, true);
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine where IF_TRUE in (1,2)")).toInt(), 1);
@@ -518,7 +494,7 @@ void TestExamWindows::close_duringExam_asksNothing_answersKept() {
 
     click(child(w, "img2"));
     QTRY_VERIFY(!w);
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(m_hooks.messageTexts(), QStringList());
     // Every click was stored when it happened.
     QCOMPARE(ifTrue(db, 1), 1);
     QCOMPARE(ifTrue(db, 2), 2);
@@ -532,7 +508,7 @@ void TestExamWindows::countdown_duringScoreWindow_submitsOnce() {
     QVERIFY(w);
     Database& db = m_startup->data().db();
     answer(w, false);
-    m_messages.clear();
+    m_hooks.messages.clear();
     // Ten minutes pass, one tick a minute.
     for (int i = 0; i < 10; ++i) w->tmrtime1Timer();
     QCOMPARE(child<QLabel>(w, "Label9")->text(), QStringLiteral("110"));
@@ -550,7 +526,7 @@ void TestExamWindows::countdown_duringScoreWindow_submitsOnce() {
     // The countdown reaches zero while the score window is open: the paper is already submitted.
     w->countdownTimer()->setInterval(1);
     QTRY_COMPARE_WITH_TIMEOUT(w->minutesLeft(), 0, 15000);
-    QCOMPARE(m_messages, QStringList{ExamSession::repeatedSubmissionMessage()});
+    QCOMPARE(m_hooks.messageTexts(), QStringList{ExamSession::repeatedSubmissionMessage()});
     QVERIFY(!w->countdownTimer()->isActive());
     QVERIFY(score->isVisible());
     QVERIFY(!w->session().reviewing());
@@ -584,9 +560,9 @@ void TestExamWindows::calculator_appFolderFirst() {
     QVERIFY(w);
     // Without a calculator in the program's folder the system's is asked for (if it has one).
     click(child(w, "btn3"));
-    QVERIFY(m_launcher.programs.size() <= 1);
-    if (!m_launcher.programs.isEmpty()) QVERIFY(!m_launcher.programs.first().startsWith(m_folder));
-    m_launcher.programs.clear();
+    QVERIFY(m_hooks.launcher.programs.size() <= 1);
+    if (!m_hooks.launcher.programs.isEmpty()) QVERIFY(!m_hooks.launcher.programs.first().startsWith(m_folder));
+    m_hooks.launcher.programs.clear();
 
     const QString calc = m_folder + QStringLiteral(
 #ifdef Q_OS_WIN
@@ -601,9 +577,9 @@ void TestExamWindows::calculator_appFolderFirst() {
     f.close();
     f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
     click(child(w, "btn3"));
-    QCOMPARE(m_launcher.programs, QStringList{QFileInfo(calc).absoluteFilePath()});
+    QCOMPARE(m_hooks.launcher.programs, QStringList{QFileInfo(calc).absoluteFilePath()});
     QFile::remove(calc);
-    QCOMPARE(m_messages.mid(2), QStringList());
+    QCOMPARE(m_hooks.messageTexts().mid(2), QStringList());
 }
 
 EXAMORA_GUI_TEST_MAIN(TestExamWindows)

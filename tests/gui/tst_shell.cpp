@@ -1,6 +1,7 @@
 // The shell's windows driven headless: the program's own message box, the main window's panels, switches,
 // window buttons, hover pictures, dragging and the suppressed right click.
 
+#include "GuiFixture.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "app/AppLogging.h"
@@ -34,18 +35,7 @@ using namespace examora::ui;
 
 namespace {
 
-void copyFolder(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    const auto files = QDir(from).entryList(QDir::Files);
-    for (const QString& f : files) QFile::copy(from + QLatin1Char('/') + f, to + QLatin1Char('/') + f);
-}
 
-struct RecordingLauncher final : Launcher {
-    QStringList programs;
-    QList<QUrl> urls;
-    void startProgram(const QString& path) override { programs << path; }
-    void openUrl(const QUrl& url) override { urls << url; }
-};
 
 // Counts what reaches it: mouse presses and context menu requests.
 struct Probe final : QWidget {
@@ -91,40 +81,26 @@ private:
     QTemporaryDir m_tmp;
     QString m_folder;
     std::unique_ptr<DataModule> m_data;
-    QStringList m_errors;
-    QList<QPair<MessageKind, QString>> m_messages;
-    int m_answer = kAnswerOk;
-    RecordingLauncher m_launcher;
+    test::WindowHooks m_hooks;
 };
 
 void TestShell::initTestCase() {
-    m_folder = test::makeAppFolder(m_tmp, test::sampleBank());
-    copyFolder(QStringLiteral(EXAMORA_APP_DIR "/images"), m_folder + QStringLiteral("images"));
-    copyFolder(QStringLiteral(EXAMORA_APP_DIR "/Images"), m_folder + QStringLiteral("Images"));
-    Log::setFolder(m_folder);
-    appValues().appFolder = m_folder;
+    m_folder = test::makeWindowTestFolder(m_tmp, test::sampleBank());
     m_data = std::make_unique<DataModule>(m_folder);
     m_data->create();
 }
 
 void TestShell::init() {
-    m_errors.clear();
-    m_messages.clear();
-    m_answer = kAnswerOk;
-    m_launcher = {};
-    setErrorReportHandler([this](const QString& t) { m_errors << t; });
-    setMessageHook([this](MessageKind k, const QString& t) {
-        m_messages << qMakePair(k, t);
-        return m_answer;
-    });
-    setLauncher(&m_launcher);
+    m_hooks.errors.clear();
+    m_hooks.messages.clear();
+    m_hooks.answer = kAnswerOk;
+    m_hooks.install();
 }
 
 void TestShell::cleanup() {
     removeLogHandler();
     Log::setClock({});
-    setErrorReportHandler({});
-    setMessageHook({});
+    m_hooks.uninstall();
     setLauncher(nullptr);
     setAppClock({});
 }
@@ -247,7 +223,7 @@ void TestShell::guarded_exception_loggedThenReported() {
     removeLogHandler();
 
     // The user reads the message; the log keeps where it came from and what it was.
-    QCOMPARE(m_errors, QStringList{QStringLiteral("题库操作失败：磁盘已满")});
+    QCOMPARE(m_hooks.errors, QStringList{QStringLiteral("题库操作失败：磁盘已满")});
     QFile log(Log::pathFor(when));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromLocal8Bit(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -312,7 +288,7 @@ void TestShell::main_formShow_titleTotalCountdown() {
     QCOMPARE(w->mainFunctionType(), QStringLiteral("99"));
     QCOMPARE(w->visibleFunctionPanel()->objectName(), QStringLiteral("rzpnlMain_Home"));
     QCOMPARE(w->size(), QSize(1033, 706));
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(m_hooks.errors, QStringList());
 
     // Without a saved date the label shows 0.
     auto again = makeMain();
@@ -356,7 +332,7 @@ void TestShell::main_switches_panelAndFunctionType() {
     QCOMPARE(visible, 1);
     QCOMPARE(practice.size(), static_cast<int>(clicks.count("Img_KaoSTK") + clicks.count("Img_Mnks")));
     QCOMPARE(exam.size(), static_cast<int>(clicks.count("ImgPeopleMachine")));
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(m_hooks.errors, QStringList());
 }
 
 void TestShell::main_maximise_rules() {
@@ -365,20 +341,20 @@ void TestShell::main_maximise_rules() {
     const QSize normal = w->size();
 
     click("imgMax");
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages[0], qMakePair(MessageKind::Info, QStringLiteral("首页不允许最大化！")));
+    QCOMPARE(m_hooks.messages.size(), 1);
+    QCOMPARE(m_hooks.messages[0], qMakePair(MessageKind::Info, QStringLiteral("首页不允许最大化！")));
     QVERIFY(!w->isMaximized());
     QCOMPARE(w->size(), normal);
 
     click("Img_KaoSTG");  // the outline leaves "99": still refused
     click("imgMax");
-    QCOMPARE(m_messages.size(), 2);
+    QCOMPARE(m_hooks.messages.size(), 2);
     QVERIFY(!w->isMaximized());
 
     click("Img_KaoSTK");
     click("imgMax");
     QTRY_VERIFY(w->isMaximized());
-    QCOMPARE(m_messages.size(), 2);
+    QCOMPARE(m_hooks.messages.size(), 2);
     QCOMPARE(pictureOf(w->findChild<PictureButton*>("imgMax")), fileImage(m_folder + QStringLiteral("images/max2.png")));
     click("imgMax");
     QTRY_VERIFY(!w->isMaximized());
@@ -396,14 +372,14 @@ void TestShell::main_quit_cancelThenOk() {
     QSignalSpy closed(w.get(), &MainWindow::closed);
     QTest::mouseClick(w->findChild<PictureButton*>(QStringLiteral("Img_KaoSTK")), Qt::LeftButton);
 
-    m_answer = kAnswerCancel;
+    m_hooks.answer = kAnswerCancel;
     QTest::mouseClick(w->findChild<PictureButton*>(QStringLiteral("imgClose")), Qt::LeftButton);
-    QCOMPARE(m_messages.value(0), qMakePair(MessageKind::OkCancel, QStringLiteral("确定退出系统？")));
+    QCOMPARE(m_hooks.messages.value(0), qMakePair(MessageKind::OkCancel, QStringLiteral("确定退出系统？")));
     QVERIFY(w->isVisible());
     QCOMPARE(closed.size(), 0);
     QCOMPARE(w->mainFunctionType(), QStringLiteral("9"));
 
-    m_answer = kAnswerOk;
+    m_hooks.answer = kAnswerOk;
     QTest::mouseClick(w->findChild<PictureButton*>(QStringLiteral("imgClose")), Qt::LeftButton);
     QVERIFY(!w->isVisible());
     QCOMPARE(closed.size(), 1);
@@ -448,7 +424,7 @@ void TestShell::main_hoverPictures_byControlName() {
         QCOMPARE(pictureOf(b), fileImage(stem + leave));
         QVERIFY(!pictureOf(b).isNull());
     }
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(m_hooks.errors, QStringList());
 
     // A hover picture that cannot be loaded is reported and the control keeps its picture.
     QVERIFY(QFile::rename(images + "Img_MySC_2.jpg", images + "Img_MySC_2.bak"));
@@ -457,8 +433,8 @@ void TestShell::main_hoverPictures_byControlName() {
     QEnterEvent enter({5, 5}, {5, 5}, {5, 5});
     QApplication::sendEvent(b, &enter);
     QFile::rename(images + "Img_MySC_2.bak", images + "Img_MySC_2.jpg");
-    QCOMPARE(m_errors.size(), 1);
-    QVERIFY(m_errors[0].contains(QStringLiteral("Img_MySC_2.jpg")));
+    QCOMPARE(m_hooks.errors.size(), 1);
+    QVERIFY(m_hooks.errors[0].contains(QStringLiteral("Img_MySC_2.jpg")));
     QCOMPARE(pictureOf(b), before);
 }
 
@@ -481,7 +457,7 @@ void TestShell::main_links_openInBrowser() {
     auto w = makeMain();
     for (const char* name : {"Image14", "Image15", "on_line_problem", "Img_phone"})
         QTest::mouseClick(w->findChild<PictureButton*>(QString::fromLatin1(name)), Qt::LeftButton);
-    QCOMPARE(m_launcher.urls, (QList<QUrl>{QUrl(config::mainSiteUrl()), QUrl(config::fieldSiteUrl()),
+    QCOMPARE(m_hooks.launcher.urls, (QList<QUrl>{QUrl(config::mainSiteUrl()), QUrl(config::fieldSiteUrl()),
                                            QUrl(config::onlineBankUrl()), QUrl(config::mobileSiteUrl())}));
     QVERIFY(config::onlineBankUrl().endsWith(QLatin1Char('/')));
     QCOMPARE(config::onlineBankUrl(), config::fieldSiteUrl() + QLatin1Char('/'));

@@ -1,6 +1,7 @@
 // The release check against a real HTTP server on loopback: the automatic check after the window shows, the
 // manual check, the network state and the updater start.
 
+#include "GuiFixture.h"
 #include "GuiTestMain.h"
 #include "base/NetworkState.h"
 #include "app/ReleaseCheck.h"
@@ -56,11 +57,6 @@ private:
     QHash<QTcpSocket*, QByteArray> m_buffers;
 };
 
-struct RecordingLauncher final : Launcher {
-    QStringList programs;
-    void startProgram(const QString& path) override { programs << path; }
-    void openUrl(const QUrl&) override {}
-};
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -91,26 +87,18 @@ private slots:
 private:
     QTemporaryDir m_dir;
     QString m_folder;
-    QList<QPair<MessageKind, QString>> m_messages;
-    RecordingLauncher m_launcher;
+    test::WindowHooks m_hooks;
 };
 
 void TestUpdate::init() {
     m_folder = m_dir.path() + QStringLiteral("/") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') +
                QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral("/");
     QDir().mkpath(m_folder);
-    m_messages.clear();
-    m_launcher = {};
-    setMessageHook([this](MessageKind k, const QString& t) {
-        m_messages << qMakePair(k, t);
-        return kAnswerOk;
-    });
-    setLauncher(&m_launcher);
+    m_hooks.install();
 }
 
 void TestUpdate::cleanup() {
-    setMessageHook({});
-    setLauncher(nullptr);
+    m_hooks.uninstall();
     setNetworkProbe({});
 }
 
@@ -199,11 +187,11 @@ void TestUpdate::automatic() {
     QCOMPARE(finished.at(0).at(0).toBool(), offered);
 
     if (offered) {
-        QCOMPARE(m_messages, (QList<QPair<MessageKind, QString>>{{MessageKind::System, QStringLiteral("软件需要更新")}}));
-        QCOMPARE(m_launcher.programs, QStringList{m_folder + config::updaterFileName()});
+        QCOMPARE(m_hooks.messages, (QList<QPair<MessageKind, QString>>{{MessageKind::System, QStringLiteral("软件需要更新")}}));
+        QCOMPARE(m_hooks.launcher.programs, QStringList{m_folder + config::updaterFileName()});
     } else {
-        QCOMPARE(m_messages.size(), 0);
-        QCOMPARE(m_launcher.programs.size(), 0);
+        QCOMPARE(m_hooks.messages.size(), 0);
+        QCOMPARE(m_hooks.launcher.programs.size(), 0);
     }
     QFile tmp(m_folder + "tmp.ini");
     QVERIFY(tmp.open(QIODevice::ReadOnly));
@@ -240,7 +228,7 @@ void TestUpdate::automatic_slowServer_timeLimit_windowResponsive() {
     QCOMPARE(finished.at(0).at(0).toBool(), false);
     QVERIFY(ticks >= 5);  // the event loop kept running meanwhile
     QVERIFY(!QFile::exists(m_folder + "tmp.ini"));
-    QCOMPARE(m_messages.size(), 0);
+    QCOMPARE(m_hooks.messages.size(), 0);
 }
 
 void TestUpdate::automatic_startsOneSecondAfterShow() {
@@ -273,8 +261,8 @@ void TestUpdate::manual() {
     QWidget owner;
     UpdateCheck check(m_folder, &owner);
     check.manualCheck();
-    QCOMPARE(m_messages, (QList<QPair<MessageKind, QString>>{{MessageKind::Info, message}}));
-    QCOMPARE(m_launcher.programs.size(), updater ? 1 : 0);
+    QCOMPARE(m_hooks.messages, (QList<QPair<MessageKind, QString>>{{MessageKind::Info, message}}));
+    QCOMPARE(m_hooks.launcher.programs.size(), updater ? 1 : 0);
 }
 
 void TestUpdate::networkState_realProbeAnswers() {

@@ -1,6 +1,7 @@
 // The exam date, backup and restore windows driven headless, with the file dialog and the message boxes
 // answered by the test.
 
+#include "GuiFixture.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "base/AppValues.h"
@@ -55,33 +56,25 @@ private:
     }
     QStringList texts() const {
         QStringList out;
-        for (const auto& m : m_messages) out << m.second;
+        for (const auto& m : m_hooks.messages) out << m.second;
         return out;
     }
 
     std::unique_ptr<QTemporaryDir> m_tmp;
     QString m_folder;
     std::unique_ptr<DataModule> m_data;
-    QList<QPair<MessageKind, QString>> m_messages;
-    QStringList m_errors;
+    test::WindowHooks m_hooks;
     QList<FileRequest> m_requests;
     QString m_nextFile;
 };
 
 void TestMaintWindows::init() {
     m_tmp = std::make_unique<QTemporaryDir>();
-    m_folder = test::makeAppFolder(*m_tmp, test::sampleBank());
-    appValues().appFolder = m_folder;
+    m_folder = test::makeWindowTestFolder(*m_tmp, test::sampleBank());
     m_data = std::make_unique<DataModule>(m_folder);
     m_data->create();
-    m_messages.clear();
-    m_errors.clear();
     m_requests.clear();
-    setMessageHook([this](MessageKind k, const QString& t) {
-        m_messages << qMakePair(k, t);
-        return kAnswerOk;
-    });
-    setErrorReportHandler([this](const QString& t) { m_errors << t; });
+    m_hooks.install();
     setFileDialogHook([this](const FileRequest& r) {
         m_requests << r;
         return m_nextFile;
@@ -92,8 +85,7 @@ void TestMaintWindows::init() {
 void TestMaintWindows::cleanup() {
     removeLogHandler();
     Log::setClock({});
-    setMessageHook({});
-    setErrorReportHandler({});
+    m_hooks.uninstall();
     setFileDialogHook({});
     setAppClock({});
     m_data.reset();
@@ -112,7 +104,7 @@ void TestMaintWindows::setDate_showSaveCancel() {
     QVERIFY(!w.isVisible());
     QCOMPARE(saved.size(), 1);
     QCOMPARE(saved.at(0).at(0).toInt(), 1);
-    QCOMPARE(m_messages, (QList<QPair<MessageKind, QString>>{{MessageKind::System, QStringLiteral("考试时间设定成功！！！")}}));
+    QCOMPARE(m_hooks.messages, (QList<QPair<MessageKind, QString>>{{MessageKind::System, QStringLiteral("考试时间设定成功！！！")}}));
     QCOMPARE(maint::loadExamDate(m_data->db())->date(), QDate(2015, 3, 3));
 
     // Shown again: the stored date. Cancel saves nothing.
@@ -129,7 +121,7 @@ void TestMaintWindows::setDate_showSaveCancel() {
     click(&w, "AeroButton1");
     QCOMPARE(saved.at(1).at(0).toInt(), -2);
     QCOMPARE(m_data->db().scalar(QStringLiteral("select count(*) from TBL_SETDATE")).toInt(), 1);
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(m_hooks.errors, QStringList());
 }
 
 void TestMaintWindows::setDate_chineseCalendar() {

@@ -2,6 +2,7 @@
 // panels of the main window, practice windows on every ItemKind, answers colouring the sheet, collecting,
 // notes and error feedback from the page, several windows at once.
 
+#include "GuiFixture.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "base/AppFolder.h"
@@ -40,11 +41,6 @@ using Mark = practice::PracticeSheetState::Mark;
 
 namespace {
 
-void copyFolder(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    const auto files = QDir(from).entryList(QDir::Files);
-    for (const QString& f : files) QFile::copy(from + QLatin1Char('/') + f, to + QLatin1Char('/') + f);
-}
 
 QString click(const QString& id) { return QStringLiteral("document.getElementById('%1').click();").arg(id); }
 
@@ -63,13 +59,6 @@ void onNextModal(QObject* context, F act) {
     timer->start();
 }
 
-// With EXAMORA_SHOTS set to a folder, the windows are saved there as they look at that moment (for review).
-void shot(QWidget* w, const char* name) {
-    const QString folder = qEnvironmentVariable("EXAMORA_SHOTS");
-    if (folder.isEmpty()) return;
-    QTest::qWait(500);  // the engine paints a freshly loaded page a moment later
-    w->grab().save(folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
-}
 
 QRgb fillOf(QWidget* w) { return w->grab().toImage().pixel(3, 3); }
 
@@ -112,17 +101,11 @@ private:
     std::unique_ptr<MainWindow> m_main;
     OutlinePanel* m_outline = nullptr;
     ChapterPanel* m_chapters = nullptr;
-    QList<QPair<MessageKind, QString>> m_messages;
-    QStringList m_errors;
+    test::WindowHooks m_hooks;
 };
 
 void TestPracticeWindow::initTestCase() {
-    m_folder = test::makeAppFolder(m_tmp, QString());
-    copyFolder(QStringLiteral(EXAMORA_APP_DIR "/images"), m_folder + QStringLiteral("images"));
-    copyFolder(QStringLiteral(EXAMORA_APP_DIR "/pictures"), m_folder + QStringLiteral("pictures"));
-    copyFolder(QStringLiteral(EXAMORA_APP_DIR "/Images"), m_folder + QStringLiteral("Images"));
-    Log::setFolder(m_folder);
-    appValues().appFolder = m_folder;
+    m_folder = test::makeWindowTestFolder(m_tmp, QString(), test::Pictures::All);
 }
 
 void TestPracticeWindow::init() {
@@ -136,13 +119,7 @@ void TestPracticeWindow::init() {
     m_data = std::make_unique<DataModule>(m_folder);
     m_data->create();
 
-    m_messages.clear();
-    m_errors.clear();
-    setMessageHook([this](MessageKind k, const QString& t) {
-        m_messages << qMakePair(k, t);
-        return kAnswerOk;
-    });
-    setErrorReportHandler([this](const QString& t) { m_errors << t; });
+    m_hooks.install();
     appValues().currentChapterTitle.clear();
 
     m_main = std::make_unique<MainWindow>(m_folder, *m_data);
@@ -154,11 +131,10 @@ void TestPracticeWindow::init() {
 }
 
 void TestPracticeWindow::cleanup() {
-    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+    QVERIFY2(m_hooks.errors.isEmpty(), qPrintable(m_hooks.errors.join(u'\n')));
     m_main.reset();  // owns the practice windows
     QVERIFY(!PracticeWindow::current());
-    setMessageHook({});
-    setErrorReportHandler({});
+    m_hooks.uninstall();
 }
 
 TestPracticeWindow::Item TestPracticeWindow::radioItem(std::int64_t treeId, int offset) {
@@ -401,7 +377,7 @@ void TestPracticeWindow::answers_colourSheetAndCount() {
     QCOMPARE(done->text(), QStringLiteral("已完成：2题"));
     for (int n = 1; n <= total; ++n)
         if (n != item.code && n != other.code) QCOMPARE(w->sheetButton(n)->mark(), Mark::NotAnswered);
-    shot(w, "practice_window");
+    test::saveShot(w, "practice_window");
 }
 
 void TestPracticeWindow::sheet_jumpAndUnknownNumbers_safe() {
@@ -425,7 +401,7 @@ void TestPracticeWindow::sheet_jumpAndUnknownNumbers_safe() {
         w->pageView()->runPageScript(QStringLiteral("location.href = '%1';").arg(url));
         QTRY_COMPARE(handled.count(), before + 1);
     }
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_hooks.messages.isEmpty());
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Lbl_Result"))->text(), QStringLiteral("已完成： 0 题"));
     QCOMPARE(RecordStore(m_data->db()).countRecords(Collection, 987654321), 0);
     QCOMPARE(w->pageView()->page()->url().adjusted(QUrl::RemoveFragment), w->pageView()->pageUrl());
@@ -441,8 +417,8 @@ void TestPracticeWindow::collect_thenUncollect_messagesCaptionsRecords() {
     QCOMPARE(w->pageView()->elementValue(button), QStringLiteral("收藏本题"));
 
     w->pageView()->runPageScript(click(button));
-    QTRY_COMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages[0], qMakePair(MessageKind::System, QStringLiteral("收藏成功")));
+    QTRY_COMPARE(m_hooks.messages.size(), 1);
+    QCOMPARE(m_hooks.messages[0], qMakePair(MessageKind::System, QStringLiteral("收藏成功")));
     QTRY_COMPARE(w->pageView()->elementValue(button), QStringLiteral("取消收藏"));
     QCOMPARE(store.countRecords(Collection, item.id, 1), 1);
     QCOMPARE(m_data->db().scalar(QStringLiteral("select TREE_ID from tbl_collect where LEVEL_ID=?"), item.id).toLongLong(),
@@ -453,17 +429,17 @@ void TestPracticeWindow::collect_thenUncollect_messagesCaptionsRecords() {
     QCOMPARE(path, (QStringList{"1", "11", "111"}));
 
     w->pageView()->runPageScript(click(button));
-    QTRY_COMPARE(m_messages.size(), 2);
-    QCOMPARE(m_messages[1], qMakePair(MessageKind::System, QStringLiteral("取消收藏成功！")));
+    QTRY_COMPARE(m_hooks.messages.size(), 2);
+    QCOMPARE(m_hooks.messages[1], qMakePair(MessageKind::System, QStringLiteral("取消收藏成功！")));
     QTRY_COMPARE(w->pageView()->elementValue(button), QStringLiteral("收藏本题"));
     QCOMPARE(store.countRecords(Collection, item.id), 0);
     QVERIFY(store.listPathNodes(Collection).isEmpty());
 
     // Two quick clicks are carried out one after the other: collected, then uncollected, never twice.
     w->pageView()->runPageScript(click(button) + click(button));
-    QTRY_COMPARE(m_messages.size(), 4);
-    QCOMPARE(m_messages[2].second, QStringLiteral("收藏成功"));
-    QCOMPARE(m_messages[3].second, QStringLiteral("取消收藏成功！"));
+    QTRY_COMPARE(m_hooks.messages.size(), 4);
+    QCOMPARE(m_hooks.messages[2].second, QStringLiteral("收藏成功"));
+    QCOMPARE(m_hooks.messages[3].second, QStringLiteral("取消收藏成功！"));
     QCOMPARE(store.countRecords(Collection, item.id), 0);
 }
 
@@ -491,7 +467,7 @@ void TestPracticeWindow::notes_writtenTwice_storedExactly() {
         pageText = n->pageView()->evaluate(QStringLiteral("document.body.innerText")).value_or(QString()).toString();
         memoAtOpen = n->memo()->toPlainText();
         n->memo()->setPlainText(first);
-        shot(n, "notes_window");
+        test::saveShot(n, "notes_window");
         n->speedButton1Click();
         n->memo()->setPlainText(second);
         n->speedButton1Click();
@@ -505,9 +481,9 @@ void TestPracticeWindow::notes_writtenTwice_storedExactly() {
     QCOMPARE(w->errorProblemId(), QString::number(item.id));
     QVERIFY(memoAtOpen.isEmpty());
     QVERIFY2(pageText.contains(QStringLiteral("A、")), qPrintable(pageText));
-    QCOMPARE(m_messages.size(), 2);
-    QCOMPARE(m_messages[0], qMakePair(MessageKind::Info, QStringLiteral("笔记保存成功！")));
-    QCOMPARE(m_messages[1], m_messages[0]);
+    QCOMPARE(m_hooks.messages.size(), 2);
+    QCOMPARE(m_hooks.messages[0], qMakePair(MessageKind::Info, QStringLiteral("笔记保存成功！")));
+    QCOMPARE(m_hooks.messages[1], m_hooks.messages[0]);
 
     // One note, exactly as typed (a plain-text box keeps LF line ends).
     QString expected = second;
@@ -527,7 +503,7 @@ void TestPracticeWindow::notes_writtenTwice_storedExactly() {
     QTRY_COMPARE(handled.count(), 2);
     QCOMPARE(memoAtOpen, expected);
     QCOMPARE(store.loadNote(item.id), expected);
-    QCOMPARE(m_messages.size(), 2);
+    QCOMPARE(m_hooks.messages.size(), 2);
 }
 
 void TestPracticeWindow::notes_subjectiveQuestion_emptyPage() {

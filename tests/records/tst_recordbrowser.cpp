@@ -1,6 +1,7 @@
 // The record browser and the search window driven headless on the sample bank: the four entries empty and
 // filled, chapter clicks, the record page's collect, notes and feedback commands, and searches from the window.
 
+#include "GuiFixture.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "base/AppValues.h"
@@ -31,11 +32,6 @@ using namespace examora::ui;
 
 namespace {
 
-void copyFolder(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    const auto files = QDir(from).entryList(QDir::Files);
-    for (const QString& f : files) QFile::copy(from + QLatin1Char('/') + f, to + QLatin1Char('/') + f);
-}
 
 // Titles of the tree, depth-first, indented by level.
 QString treeText(QTreeView* tree) {
@@ -91,28 +87,17 @@ private:
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<SearchWindow> m_search;
     RecordBrowser* m_browser = nullptr;
-    QList<QPair<MessageKind, QString>> m_messages;
-    QStringList m_errors;
+    test::WindowHooks m_hooks;
 };
 
 void TestRecordBrowser::initTestCase() {
-    m_folder = test::makeAppFolder(m_tmp, test::sampleBank());
-    copyFolder(QStringLiteral(EXAMORA_APP_DIR "/images"), m_folder + QStringLiteral("images"));
-    copyFolder(QStringLiteral(EXAMORA_APP_DIR "/Images"), m_folder + QStringLiteral("Images"));
-    Log::setFolder(m_folder);
-    appValues().appFolder = m_folder;
+    m_folder = test::makeWindowTestFolder(m_tmp, test::sampleBank());
     m_data = std::make_unique<DataModule>(m_folder);
     m_data->create();
 }
 
 void TestRecordBrowser::init() {
-    m_messages.clear();
-    m_errors.clear();
-    setErrorReportHandler([this](const QString& t) { m_errors << t; });
-    setMessageHook([this](MessageKind k, const QString& t) {
-        m_messages << qMakePair(k, t);
-        return kAnswerOk;
-    });
+    m_hooks.install();
     for (int k = 1; k <= 4; ++k) RecordStore(m_data->db()).clearRecordKind(static_cast<RecordKind>(k));
     m_main = std::make_unique<MainWindow>(m_folder, *m_data);
     m_main->resize(1033, 706);
@@ -126,9 +111,8 @@ void TestRecordBrowser::init() {
 void TestRecordBrowser::cleanup() {
     m_main.reset();
     m_search.reset();
-    setErrorReportHandler({});
-    setMessageHook({});
-    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
+    m_hooks.uninstall();
+    QVERIFY2(m_hooks.errors.isEmpty(), qPrintable(m_hooks.errors.join(QLatin1Char('\n'))));
 }
 
 void TestRecordBrowser::clickEntry(const char* name) {
@@ -201,7 +185,7 @@ void TestRecordBrowser::entries_empty() {
     QVERIFY(!m_browser->tree()->isEnabled());
     QCOMPARE(m_browser->tree()->model()->rowCount(), 0);
     QStringList infos;
-    for (const auto& [kind, text] : m_messages)
+    for (const auto& [kind, text] : m_hooks.messages)
         if (kind == MessageKind::Info) infos << text;
     QCOMPARE(infos, message.isEmpty() ? QStringList() : QStringList{message});
 }
@@ -252,7 +236,7 @@ void TestRecordBrowser::entries_filled_chapterClicked() {
     const QModelIndex leaf = findNode(m_browser->tree(), chapter);
     QCOMPARE(leaf.parent().parent().parent(), QModelIndex());
     QVERIFY(!leaf.data(Qt::DecorationRole).value<QIcon>().isNull());
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_hooks.messages.isEmpty());
 
     QVERIFY(clickChapter(chapter));
     QCOMPARE(m_browser->pageChapter()->title, chapter);
@@ -265,7 +249,7 @@ void TestRecordBrowser::entries_filled_chapterClicked() {
         QVERIFY(clickChapter(QStringLiteral("第三节 共用题干单选题")));
         QVERIFY(body().contains(QStringLiteral("problem_%1").arg(member)));
     }
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_hooks.messages.isEmpty());
 }
 
 void TestRecordBrowser::tree_parentClick_keepsPage_badKind_message() {
@@ -278,16 +262,16 @@ void TestRecordBrowser::tree_parentClick_keepsPage_badKind_message() {
     QTest::mouseClick(m_browser->tree()->viewport(), Qt::LeftButton, {},
                       m_browser->tree()->visualRect(parent).center());
     QCOMPARE(m_browser->page()->pageBytes(), shown);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_hooks.messages.isEmpty());
 
     // A chapter whose ItemKind is not a number: the click ends with the message and the page stays.
     m_data->db().exec(QStringLiteral("update COLLECT_TREE set LEVEL_TYPE='x' where TREE_ID=111"));
     clickEntry("Img_MySC");
     const QModelIndex bad = findNode(m_browser->tree(), QStringLiteral("第一节 药物的结构、性质与稳定性"));
     QTest::mouseClick(m_browser->tree()->viewport(), Qt::LeftButton, {}, m_browser->tree()->visualRect(bad).center());
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages[0].first, MessageKind::System);
-    QCOMPARE(m_messages[0].second, QStringLiteral("无收藏！"));
+    QCOMPARE(m_hooks.messages.size(), 1);
+    QCOMPARE(m_hooks.messages[0].first, MessageKind::System);
+    QCOMPARE(m_hooks.messages[0].second, QStringLiteral("无收藏！"));
 
     // A kind without a record list (subjective) shows nothing.
     m_data->db().exec(QStringLiteral("update COLLECT_TREE set LEVEL_TYPE=6 where TREE_ID=111"));
@@ -296,7 +280,7 @@ void TestRecordBrowser::tree_parentClick_keepsPage_badKind_message() {
     const QModelIndex six = findNode(m_browser->tree(), QStringLiteral("第一节 药物的结构、性质与稳定性"));
     QTest::mouseClick(m_browser->tree()->viewport(), Qt::LeftButton, {}, m_browser->tree()->visualRect(six).center());
     QCOMPARE(m_browser->page()->pageBytes(), blank);
-    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_hooks.messages.size(), 1);
 }
 
 void TestRecordBrowser::exerciseRecords_membersUnderStem() {
@@ -338,8 +322,8 @@ void TestRecordBrowser::page_collectAndUncollect_useThePagesChapter() {
                       m_browser->tree()->visualRect(parent).center());
 
     m_browser->page()->runPageScript(QStringLiteral("document.getElementById('scbt_1').click();"));
-    QTRY_COMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages[0], qMakePair(MessageKind::System, QStringLiteral("收藏成功")));
+    QTRY_COMPARE(m_hooks.messages.size(), 1);
+    QCOMPARE(m_hooks.messages[0], qMakePair(MessageKind::System, QStringLiteral("收藏成功")));
     QTRY_COMPARE(value(QStringLiteral("scbt_1")), QStringLiteral("取消收藏"));
     QCOMPARE(m_data->db()
                  .scalar(QStringLiteral(
@@ -349,15 +333,15 @@ void TestRecordBrowser::page_collectAndUncollect_useThePagesChapter() {
     QCOMPARE(store.listPathNodes(Collection).size(), 3);
 
     m_browser->page()->runPageScript(QStringLiteral("document.getElementById('scbt_1').click();"));
-    QTRY_COMPARE(m_messages.size(), 2);
-    QCOMPARE(m_messages[1], qMakePair(MessageKind::System, QStringLiteral("取消收藏成功！")));
+    QTRY_COMPARE(m_hooks.messages.size(), 2);
+    QCOMPARE(m_hooks.messages[1], qMakePair(MessageKind::System, QStringLiteral("取消收藏成功！")));
     QTRY_COMPARE(value(QStringLiteral("scbt_1")), QStringLiteral("收藏本题"));
     QCOMPARE(store.countRecords(Collection, 1), 0);
     QCOMPARE(store.listPathNodes(Collection).size(), 0);
 
     // Collected again from the same page: one record and the whole path.
     m_browser->page()->runPageScript(QStringLiteral("document.getElementById('scbt_1').click();"));
-    QTRY_COMPARE(m_messages.size(), 3);
+    QTRY_COMPARE(m_hooks.messages.size(), 3);
     QCOMPARE(store.countRecords(Collection, 1), 1);
     QCOMPARE(store.listPathNodes(Collection).size(), 3);
     QCOMPARE(store.loadNote(1), QStringLiteral("笔记"));
@@ -396,7 +380,7 @@ void TestRecordBrowser::page_notesAndFeedback_hooks() {
     m_browser->page()->runPageScript(QStringLiteral("document.getElementById('errorProblem_1').click();"));
     QTRY_COMPARE(feedback, QList<qint64>{1});
     QCOMPARE(m_main->errorProblemId(), QStringLiteral("1"));
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_hooks.messages.isEmpty());
 }
 
 // ---- search -----------------------------------------------------------------------------------------------
@@ -413,14 +397,14 @@ void TestRecordBrowser::search_window_rules() {
     // No group: a plain message and the store unchanged.
     m_search->edit()->setText(QStringLiteral("不良反应"));
     QTest::mouseClick(find, Qt::LeftButton);
-    QCOMPARE(m_messages.value(0), qMakePair(MessageKind::System, QStringLiteral("请选择查询范围！")));
+    QCOMPARE(m_hooks.messages.value(0), qMakePair(MessageKind::System, QStringLiteral("请选择查询范围！")));
     QCOMPARE(store.listPathNodes(SearchHit).size(), 3);
 
     // Too short after trimming: the box, and the earlier hits are gone.
     m_search->findChild<QCheckBox*>(QStringLiteral("RadioProblem"))->setChecked(true);
     m_search->edit()->setText(QStringLiteral("  药物 "));
     QTest::mouseClick(find, Qt::LeftButton);
-    QCOMPARE(m_messages.value(1),
+    QCOMPARE(m_hooks.messages.value(1),
              qMakePair(MessageKind::Info, QStringLiteral("您输入的查询条件不符合,请重新输入，必须大于2个字！")));
     QCOMPARE(store.listPathNodes(SearchHit).size(), 0);
 
@@ -430,7 +414,7 @@ void TestRecordBrowser::search_window_rules() {
         QTest::mouseClick(find, Qt::LeftButton);
         QCOMPARE(m_search->lastResult().outcome, QuestionSearch::Outcome::Searched);
     }
-    QCOMPARE(m_messages.size(), 2);
+    QCOMPARE(m_hooks.messages.size(), 2);
 
     // The title's close picture closes the window like "关闭查找"; the ticks stay for the next opening.
     QTest::mouseClick(m_search->findChild<PictureButton*>(QStringLiteral("imgClose")), Qt::LeftButton);
@@ -445,7 +429,7 @@ void TestRecordBrowser::search_hitsInAllGroups_thenNone() {
     searchFromWindow(QStringLiteral(" 不良反应 "), true, true, true);
     QCOMPARE(m_search->lastResult().hits.size(), size_t(3 + 6 + 4));
     QVERIFY(m_browser->tree()->isEnabled());
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_hooks.messages.isEmpty());
     const QString tree = treeText(m_browser->tree());
     // Single, multiple and shared-stem chapters in one tree, each once.
     QStringList chapters;
@@ -481,7 +465,7 @@ void TestRecordBrowser::search_hitsInAllGroups_thenNone() {
 
     searchFromWindow(QStringLiteral("题库里没有这几个字"), true, true, true);
     QVERIFY(!m_browser->tree()->isEnabled());
-    QCOMPARE(m_messages.value(0), qMakePair(MessageKind::Info, QStringLiteral("没有查询到符合条件的记录！")));
+    QCOMPARE(m_hooks.messages.value(0), qMakePair(MessageKind::Info, QStringLiteral("没有查询到符合条件的记录！")));
 }
 
 EXAMORA_GUI_TEST_MAIN(TestRecordBrowser)

@@ -1,6 +1,7 @@
 // The notes and error-feedback windows as either opener uses them (question id, ItemKind, chapter), with the real
 // page engine and, for the remote report, the tests' own database server on loopback.
 
+#include "GuiFixture.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "base/AppValues.h"
@@ -25,19 +26,7 @@ using namespace examora::ui;
 
 namespace {
 
-void copyFolder(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    const auto files = QDir(from).entryList(QDir::Files);
-    for (const QString& f : files) QFile::copy(from + QLatin1Char('/') + f, to + QLatin1Char('/') + f);
-}
 
-// With EXAMORA_SHOTS set to a folder, the windows are saved there as they look at that moment (for review).
-void shot(QWidget* w, const char* name) {
-    const QString folder = qEnvironmentVariable("EXAMORA_SHOTS");
-    if (folder.isEmpty()) return;
-    QTest::qWait(500);  // the engine paints a freshly loaded page a moment later
-    w->grab().save(folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
-}
 
 QString bodyText(browser::PageView* view) {
     view->waitForLoaded();
@@ -71,16 +60,11 @@ private:
     QTemporaryDir m_tmp;
     QString m_folder;
     std::unique_ptr<DataModule> m_data;
-    QList<QPair<MessageKind, QString>> m_messages;
-    QStringList m_errors;
+    test::WindowHooks m_hooks;
 };
 
 void TestRecordWindows::initTestCase() {
-    m_folder = test::makeAppFolder(m_tmp, QString());
-    copyFolder(QStringLiteral(EXAMORA_APP_DIR "/images"), m_folder + QStringLiteral("images"));
-    copyFolder(QStringLiteral(EXAMORA_APP_DIR "/pictures"), m_folder + QStringLiteral("pictures"));
-    Log::setFolder(m_folder);
-    appValues().appFolder = m_folder;
+    m_folder = test::makeWindowTestFolder(m_tmp, QString(), test::Pictures::All);
 }
 
 void TestRecordWindows::init() {
@@ -91,23 +75,16 @@ void TestRecordWindows::init() {
     QFile(bank).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     m_data = std::make_unique<DataModule>(m_folder);
     m_data->create();
-    m_messages.clear();
-    m_errors.clear();
-    setMessageHook([this](MessageKind k, const QString& t) {
-        m_messages << qMakePair(k, t);
-        return kAnswerOk;
-    });
-    setErrorReportHandler([this](const QString& t) { m_errors << t; });
+    m_hooks.install();
     FeedbackWindow::setServer(test::feedbackTestServer());
     appValues().productTitle = QStringLiteral("主管药师（中级）考试宝典");
     appValues().currentChapterTitle = QStringLiteral("第一节 药物的结构、性质与稳定性");
 }
 
 void TestRecordWindows::cleanup() {
-    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+    QVERIFY2(m_hooks.errors.isEmpty(), qPrintable(m_hooks.errors.join(u'\n')));
     FeedbackWindow::setServer(std::nullopt);
-    setMessageHook({});
-    setErrorReportHandler({});
+    m_hooks.uninstall();
     m_data.reset();
 }
 
@@ -167,7 +144,7 @@ void TestRecordWindows::notes_eachKind_pageAndSavedUnderChapter() {
     });
     QCOMPARE(page.contains(QStringLiteral("A、")), options);
     if (!options) QCOMPARE(page.trimmed(), QString());
-    QCOMPARE(m_messages, (QList<QPair<MessageKind, QString>>{{MessageKind::Info, QStringLiteral("笔记保存成功！")}}));
+    QCOMPARE(m_hooks.messages, (QList<QPair<MessageKind, QString>>{{MessageKind::Info, QStringLiteral("笔记保存成功！")}}));
     RecordStore store(m_data->db());
     QCOMPARE(store.loadNote(id), QStringLiteral("'单引号' \"双引号\" <i>标签</i>"));
     QCOMPARE(m_data->db()
@@ -194,13 +171,13 @@ void TestRecordWindows::feedback_serverUp_insertThenUpdate_restoredNextTime() {
         w->category(1)->setChecked(true);
         w->category(7)->setChecked(true);
         w->memo()->setPlainText(text);
-        shot(w, "feedback_window");
+        test::saveShot(w, "feedback_window");
         w->speedButton1Click();
     });
     QVERIFY(allClear);
     QVERIFY(page.contains(QStringLiteral("A、")));
     QVERIFY(!page.contains(QStringLiteral("答案")));  // the question without its answer
-    QCOMPARE(m_messages, (QList<QPair<MessageKind, QString>>{{MessageKind::Info, QStringLiteral("错题反馈成功！")}}));
+    QCOMPARE(m_hooks.messages, (QList<QPair<MessageKind, QString>>{{MessageKind::Info, QStringLiteral("错题反馈成功！")}}));
     QCOMPARE(test::feedbackRemoteRows(server, id, 1),
              QStringList{QStringLiteral("医药高级|主管药师（中级）考试宝典|第一节 药物的结构、性质与稳定性|0100000100|") + text});
 
@@ -215,8 +192,8 @@ void TestRecordWindows::feedback_serverUp_insertThenUpdate_restoredNextTime() {
         w->speedButton1Click();
     });
     QVERIFY(restored);
-    QCOMPARE(m_messages.size(), 2);
-    QCOMPARE(m_messages[1].second, QStringLiteral("错题反馈成功！"));
+    QCOMPARE(m_hooks.messages.size(), 2);
+    QCOMPARE(m_hooks.messages[1].second, QStringLiteral("错题反馈成功！"));
     QCOMPARE(test::feedbackRemoteRows(server, id, 1),
              QStringList{QStringLiteral("医药高级|主管药师（中级）考试宝典|第一节 药物的结构、性质与稳定性|0000000101|重复")});
     QCOMPARE(m_data->db().scalar(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK where LEVEL_ID=?"), id).toInt(),
@@ -259,7 +236,7 @@ void TestRecordWindows::feedback_serverDown_failsKeepsLocalRow_busyMeanwhile() {
     QVERIFY(!seen.okEnabled);
     QVERIFY(!seen.cancelEnabled);
     QVERIFY(!QApplication::overrideCursor());
-    QCOMPARE(m_messages, (QList<QPair<MessageKind, QString>>{{MessageKind::Info, QStringLiteral("错题反馈失败！")}}));
+    QCOMPARE(m_hooks.messages, (QList<QPair<MessageKind, QString>>{{MessageKind::Info, QStringLiteral("错题反馈失败！")}}));
     const std::optional<FeedbackReport> kept = feedback::loadLocal(m_data->db(), id, 2);
     QVERIFY(kept);
     QVERIFY(kept->flags[4]);
@@ -272,7 +249,7 @@ void TestRecordWindows::feedback_cancel_storesNothing() {
         w->category(0)->setChecked(true);
         w->speedButton2Click();
     });
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_hooks.messages.isEmpty());
     QVERIFY(!feedback::loadLocal(m_data->db(), id, 1));
 }
 

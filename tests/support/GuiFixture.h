@@ -1,0 +1,52 @@
+#pragma once
+
+// What every window test shares: an application folder with the program's pictures, the hooks that keep
+// message boxes, error reports and outside programs from blocking or escaping, and screenshots for review.
+
+#include "base/ui/Launcher.h"
+#include "base/ui/MessageBox.h"
+
+#include <QList>
+#include <QPair>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+class QWidget;
+
+namespace examora::test {
+
+// The program's picture folders in a test application folder.
+enum class Pictures { Program = 1, Questions = 2, All = 3 };
+
+// An application folder (see makeAppFolder) with the pictures the windows draw; the daily log and the
+// application values point at it.
+QString makeWindowTestFolder(const QTemporaryDir& tmp, const QString& bankFile, Pictures pictures = Pictures::Program);
+
+// With EXAMORA_SHOTS set to a folder, the widget is saved there as it looks at that moment (for review).
+void saveShot(QWidget* widget, const char* name);
+
+// Outside programs and addresses asked for, instead of starting them.
+struct RecordingLauncher final : ui::Launcher {
+    QStringList programs;
+    QList<QUrl> urls;
+    void startProgram(const QString& path) override { programs << path; }
+    void openUrl(const QUrl& url) override { urls << url; }
+};
+
+// The hooks of one test: every message box is recorded and answered with `answer`, every error report
+// collected, every outside program recorded.
+class WindowHooks final {
+public:
+    void install();
+    void uninstall();
+
+    QStringList messageTexts() const;
+
+    QList<QPair<ui::MessageKind, QString>> messages;
+    QStringList errors;
+    int answer = ui::kAnswerOk;
+    RecordingLauncher launcher;
+};
+
+}  // namespace examora::test
