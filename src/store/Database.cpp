@@ -284,7 +284,8 @@ void Transaction::commit() {
 Savepoint::Savepoint(Database& db) : m_db(db) { m_db.exec(QStringLiteral("savepoint examora_unit")); }
 
 Savepoint::~Savepoint() {
-    if (!m_done && m_db.isOpen()) {
+    // A failed write may have made the engine roll back the whole transaction already, savepoint and all.
+    if (!m_done && m_db.isOpen() && m_db.inTransaction()) {
         const int rc =
             sqlite3_exec(m_db.handle(), "rollback to examora_unit; release examora_unit", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) qCWarning(lcStore) << "rollback to savepoint failed:" << sqlite3_errstr(rc);

@@ -66,6 +66,10 @@ void PageView::installNewPage() {
         onLoadingChanged(info.url(), finished, info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
     });
     connect(fresh, &QWebEnginePage::renderProcessTerminated, this, &PageView::onRenderProcessTerminated);
+    connect(fresh, &QWebEnginePage::loadProgress, this, [this](int percent) {
+        m_progress = percent;
+        ++m_progressReports;
+    });
     setPage(fresh);
     if (old) {
         old->disconnect(this);
@@ -99,12 +103,18 @@ void PageView::loadPage(pages::FrameVariant variant, const QString& body, const 
 }
 
 // The engine now and then drops the end of a load that a navigation of the old page crossed; a load that has
-// not ended after a while is started again under a new address.
+// neither ended nor moved on for a while is started again under a new address.
 void PageView::watchLoad(int attempt) {
     const std::shared_ptr<Life> life = m_life;
     const quint64 serial = life->pageSerial;
-    QTimer::singleShot(kLoadRestartMs, this, [this, life, serial, attempt] {
+    const quint64 progressSeen = m_progressReports;
+    QTimer::singleShot(kLoadRestartMs, this, [this, life, serial, attempt, progressSeen] {
         if (!life->alive || life->pageSerial != serial || !m_loading || attempt >= kLoadRestarts) return;
+        // A large page on a busy machine is slow, not stuck: starting it again would only start it over.
+        if (m_progressReports != progressSeen && m_progress < 100) {
+            watchLoad(attempt);
+            return;
+        }
         qCInfo(lcBrowser) << "restarting a load that did not end:" << objectName() << "attempt" << attempt + 1;
         m_pageUrl = PageSchemeHandler::putPage(m_bytes, m_pageUrl);
         page()->load(m_pageUrl);

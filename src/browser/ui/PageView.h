@@ -26,7 +26,7 @@ namespace examora::browser {
 class PageView : public QWebEngineView {
     Q_OBJECT
 public:
-    // A load whose end has not been reported after this long is started again, at most kLoadRestarts times.
+    // A load that has neither ended nor made progress for this long is started again, at most kLoadRestarts times.
     static constexpr int kLoadRestartMs = 3000;
     static constexpr int kLoadRestarts = 2;
     // A page whose render process died is loaded again, at most this many times until another page is loaded.
@@ -103,6 +103,8 @@ private:
     bool m_loading = false;
     bool m_retried = false;
     int m_crashReloads = 0;  // of the current page
+    int m_progress = 0;               // of the latest load, in percent
+    quint64 m_progressReports = 0;    // grows with every progress report: tells a slow load from a stuck one
     bool m_lastOk = false;
     QQueue<std::pair<QString, std::function<void(const QVariant&)>>> m_waiting;  // scripts held during a load
 };
