@@ -9,10 +9,10 @@
 
 int main(int argc, char* argv[]) {
     // A second copy ends at once and silently: no window, no message, no log line.
-    examora::SingleInstance instance;
+    examora::app::SingleInstance instance;
     if (!instance.tryAcquire()) return 0;
     // Warnings go to the daily log from the moment its folder is known; before that, to stderr only.
-    examora::installLogHandler();
+    examora::base::installLogHandler();
 
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     examora::browser::registerPageScheme();  // before QApplication: the engine reads its schemes once
@@ -20,8 +20,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Examora"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const QString folder = examora::appFolder();
-    examora::Log::setFolder(folder);
+    const QString folder = examora::base::appFolder();
+    examora::base::Log::setFolder(folder);
 
     examora::ui::Startup startup(folder);
     startup.createAll();

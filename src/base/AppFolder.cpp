@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
-namespace examora {
+namespace examora::base {
 
 QString appFolder() {
     QString dir = QCoreApplication::applicationDirPath();
@@ -19,4 +19,4 @@ QString appPath(const QString& folder, const QString& relative) {
     return base + rel;
 }
 
-}  // namespace examora
+}  // namespace examora::base

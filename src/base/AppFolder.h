@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace examora {
+namespace examora::base {
 
 // The folder of the executable with its trailing separator. Every file the program uses lies in it or below
 // it, whatever the working directory.
@@ -11,4 +11,4 @@ QString appFolder();
 // Joins a path below the application folder, accepting either separator in the relative part.
 QString appPath(const QString& folder, const QString& relative);
 
-}  // namespace examora
+}  // namespace examora::base

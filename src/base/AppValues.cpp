@@ -2,7 +2,7 @@
 
 #include "AppFolder.h"
 
-namespace examora {
+namespace examora::base {
 
 AppValues& appValues() {
     static AppValues values;
@@ -14,9 +14,9 @@ QString currentAppFolder() {
     return f.isEmpty() ? appFolder() : f;
 }
 
-}  // namespace examora
+}  // namespace examora::base
 
-namespace examora {
+namespace examora::base {
 
 namespace {
 std::function<QDateTime()>& clock() {
@@ -28,4 +28,4 @@ std::function<QDateTime()>& clock() {
 QDateTime appNow() { return clock() ? clock()() : QDateTime::currentDateTime(); }
 void setAppClock(std::function<QDateTime()> c) { clock() = std::move(c); }
 
-}  // namespace examora
+}  // namespace examora::base

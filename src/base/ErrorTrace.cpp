@@ -7,7 +7,7 @@
 #include <memory>
 #include <typeinfo>
 
-namespace examora {
+namespace examora::base {
 
 QString exceptionText(const std::exception& e) {
     if (const auto* db = dynamic_cast<const DbError*>(&e)) return db->message();
@@ -33,4 +33,4 @@ void logCaught(const QLoggingCategory& category, const QString& context, const s
         << QStringLiteral("%1: [%2] %3").arg(context, exceptionClass(e), exceptionText(e));
 }
 
-}  // namespace examora
+}  // namespace examora::base

@@ -6,7 +6,7 @@
 #include <exception>
 #include <source_location>
 
-namespace examora {
+namespace examora::base {
 
 // The text of an exception: a bank error's own message, otherwise what() read as UTF-8 (the program's own
 // errors carry UTF-8 text, and the library's are ASCII).
@@ -21,4 +21,4 @@ QString sourceContext(const std::source_location& where);
 // turns it into a message (or into nothing): "«context»: [«class»] «text»".
 void logCaught(const QLoggingCategory& category, const QString& context, const std::exception& e);
 
-}  // namespace examora
+}  // namespace examora::base

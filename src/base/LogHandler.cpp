@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace examora {
+namespace examora::base {
 
 namespace {
 
@@ -102,4 +102,4 @@ void removeLogHandler() {
     installed = false;
 }
 
-}  // namespace examora
+}  // namespace examora::base

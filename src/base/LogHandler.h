@@ -3,7 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace examora {
+namespace examora::base {
 
 // Qt's messages of warning level and worse are written to the daily log as well as passed on to the handler
 // that was in place before (stderr by default), so a failure the user never sees still leaves a trace.
@@ -17,4 +17,4 @@ void removeLogHandler();
 // message, on one line.
 QString logHandlerLine(QtMsgType type, const char* category, const QString& message);
 
-}  // namespace examora
+}  // namespace examora::base

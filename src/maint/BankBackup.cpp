@@ -90,7 +90,7 @@ const QHash<QString, QSet<QString>>& schemaColumns() {
     static const QHash<QString, QSet<QString>> columns = [] {
         Database mem;
         mem.open(QStringLiteral(":memory:"), {}, Database::OpenMode::Create);
-        bank::createSchema(mem);
+        createBankSchema(mem);
         QHash<QString, QSet<QString>> out;
         Statement tables = mem.prepare(QStringLiteral("select name from sqlite_master where type='table'"));
         while (tables.next()) {
@@ -211,7 +211,7 @@ void backupBank(const QString& bankPath, const QString& destination) {
     // changes the file, and a write left half done by a crash has been rolled back. The file on disk is then
     // the last committed state, and its bytes, still encrypted, are the backup.
     Database reader;
-    bank::open(reader, bankPath);
+    openBank(reader, bankPath);
     reader.exec(QStringLiteral("begin"));
     reader.scalar(QStringLiteral("select count(*) from sqlite_master"));
 
@@ -237,7 +237,7 @@ void setMaintWriteFault(std::function<bool()> fails) { writeFault() = std::move(
 void validateBank(const QString& path) {
     if (QFileInfo(path).size() == 0) throw BackupError(QStringLiteral("%1 是空文件").arg(shown(path)));
     Database db;
-    bank::open(db, path, true);
+    openBank(db, path, true);
     {
         // Every page is read, and each one's authentication tag checked by the cipher on the way; a cache that
         // holds the whole file keeps the check to one pass.

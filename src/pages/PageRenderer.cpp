@@ -130,7 +130,7 @@ public:
         bool ok = false;
         const std::int64_t id = config.toLongLong(&ok);
         if (!ok) return;
-        const QString title = bank::sectionTitle(m_db, id);
+        const QString title = readSectionTitle(m_db, id);
         if (title.isEmpty()) return;
         body += boxed ? boxedSectionTitle(title) : plainSectionTitle(title);
     }

@@ -89,7 +89,7 @@ QString PracticeCommands::elementToRead(const PracticeCommand& command) {
     }
 }
 
-NoteContext PracticeCommands::noteContext(std::int64_t itemId) const {
+records::NoteContext PracticeCommands::noteContext(std::int64_t itemId) const {
     return {itemId, m_chapter.levelType, m_chapter.treeId};
 }
 
@@ -148,7 +148,7 @@ PracticeReaction PracticeCommands::stat(int number, const std::optional<QString>
 }
 
 PracticeStep PracticeCommands::afterNotes(std::int64_t itemId) {
-    return setValue(notesButtonId(itemId), notes::buttonCaption(m_store, itemId));
+    return setValue(notesButtonId(itemId), records::noteButtonCaption(m_store, itemId));
 }
 
 }  // namespace examora::practice

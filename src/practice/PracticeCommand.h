@@ -63,7 +63,7 @@ struct PracticeStep {
     int number = 0;
     PracticeSheetState::Mark mark = PracticeSheetState::Mark::NotAnswered;
     PracticeCounters counters;
-    NoteContext context;
+    records::NoteContext context;
     bool operator==(const PracticeStep&) const = default;
 };
 
@@ -128,7 +128,7 @@ public:
 private:
     PracticeReaction collect(std::int64_t itemId, const std::optional<QString>& caption);
     PracticeReaction stat(int number, const std::optional<QString>& verdict);
-    NoteContext noteContext(std::int64_t itemId) const;
+    records::NoteContext noteContext(std::int64_t itemId) const;
 
     RecordStore& m_store;
     PracticeChapter m_chapter;

@@ -21,7 +21,7 @@
 #include <thread>
 
 
-namespace examora {
+namespace examora::records {
 
 const std::array<const char*, FeedbackReport::kCategories> FeedbackReport::kColumns = {
     "image_not_show", "not_in_outline",  "not_in_subject",   "old_problem",      "error_word",
@@ -41,9 +41,7 @@ QString FeedbackServer::connectionString() const {
         .arg(catalog, braced(user), braced(password));
 }
 
-namespace feedback {
-
-FeedbackServer productionServer() {
+FeedbackServer productionFeedbackServer() {
     // The maker's feedback server (Microsoft SQL Server through FreeTDS).
     FeedbackServer s;
     s.odbcDriver = QStringLiteral("FreeTDS");
@@ -56,7 +54,7 @@ FeedbackServer productionServer() {
     return s;
 }
 
-std::optional<FeedbackReport> loadLocal(Database& db, std::int64_t levelId, int levelType) {
+std::optional<FeedbackReport> loadLocalFeedback(Database& db, std::int64_t levelId, int levelType) {
     const int rows = db.scalar(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK where LEVEL_ID=? and LEVEL_TYPE=?"),
                                levelId, levelType)
                          .toInt();
@@ -73,7 +71,7 @@ std::optional<FeedbackReport> loadLocal(Database& db, std::int64_t levelId, int 
     return r;
 }
 
-void saveLocal(Database& db, const FeedbackReport& r) {
+void saveLocalFeedback(Database& db, const FeedbackReport& r) {
     QString assignments;
     for (const char* c : FeedbackReport::kColumns) assignments += QLatin1String(c) + QStringLiteral("=?,");
     const int rows = db.scalar(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK where LEVEL_ID=? and LEVEL_TYPE=?"),
@@ -145,7 +143,7 @@ bool sendOn(QSqlDatabase& db, const FeedbackReport& r, const FeedbackOrigin& o, 
 
 }  // namespace
 
-bool sendRemote(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
+bool sendRemoteFeedback(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
                 QString* error) {
     const QString name = QStringLiteral("feedback-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = false;
@@ -170,7 +168,7 @@ bool sendRemote(const FeedbackServer& server, const FeedbackReport& report, cons
     return ok;
 }
 
-bool sendRemoteWithin(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
+bool sendRemoteFeedbackWithin(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
                       QString* error) {
     struct Outcome {
         std::mutex mutex;
@@ -182,7 +180,7 @@ bool sendRemoteWithin(const FeedbackServer& server, const FeedbackReport& report
     // A plain thread that may outlive the wait: a server that never answers must not hold the window.
     std::thread([server, report, origin, outcome] {
         QString e;
-        const bool ok = sendRemote(server, report, origin, &e);
+        const bool ok = sendRemoteFeedback(server, report, origin, &e);
         std::lock_guard lock(outcome->mutex);
         outcome->ok = ok;
         outcome->error = e;
@@ -235,7 +233,7 @@ QString optionLines(Database& db, const QString& optionSql, std::int64_t levelId
 
 }  // namespace
 
-QString questionBody(Database& db, std::int64_t levelId, int itemKind) {
+QString feedbackQuestionBody(Database& db, std::int64_t levelId, int itemKind) {
     const QString two = QStringLiteral("  "), one = QStringLiteral(" ");
     auto row = [&](const QString& sql) {
         Statement st = db.prepare(sql);
@@ -245,15 +243,15 @@ QString questionBody(Database& db, std::int64_t levelId, int itemKind) {
     switch (itemKind) {
         case 1:
         case 2: {
-            Statement q = row(QStringLiteral("select * from %1 where level_id=?").arg(bank::itemTable(itemKind)));
+            Statement q = row(QStringLiteral("select * from %1 where level_id=?").arg(itemTableOf(itemKind)));
             if (!q.next()) return {};
             return questionSpan(q) +
-                   optionLines(db, QStringLiteral("select * from %1 where LEVEL_ID=? order by QUESTION_CODE").arg(bank::optionTable(itemKind)),
+                   optionLines(db, QStringLiteral("select * from %1 where LEVEL_ID=? order by QUESTION_CODE").arg(optionTableOf(itemKind)),
                                levelId, itemKind == 1 ? QStringLiteral("radio") : QStringLiteral("checkbox"), two);
         }
         case 3:
         case 4: {
-            const QString items = bank::itemTable(itemKind), options = bank::optionTable(itemKind);
+            const QString items = itemTableOf(itemKind), options = optionTableOf(itemKind);
             Statement q = row(QStringLiteral("select * from %1 where  level_id=?").arg(items));
             if (!q.next()) return {};
             const int form = itemKind == 4 ? static_cast<int>(q.int64(u"level_type")) : -1;
@@ -282,11 +280,11 @@ QString questionBody(Database& db, std::int64_t levelId, int itemKind) {
         case 6:
         case 8: {
             // No options to show: the stem, then the question.
-            Statement q = row(QStringLiteral("select * from %1 where level_id=?").arg(bank::itemTable(itemKind)));
+            Statement q = row(QStringLiteral("select * from %1 where level_id=?").arg(itemTableOf(itemKind)));
             if (!q.next()) return {};
             QString body;
             if (q.int64(u"UPPER_LEVEL_ID") > 0) {
-                Statement stem = db.prepare(QStringLiteral("select * from %1 where level_id = ?").arg(bank::itemTable(itemKind)));
+                Statement stem = db.prepare(QStringLiteral("select * from %1 where level_id = ?").arg(itemTableOf(itemKind)));
                 stem.bind(1, q.int64(u"UPPER_LEVEL_ID"));
                 if (stem.next()) body += QStringLiteral("<p>%1</p>").arg(stem.text(u"LEVEL_VALUE"));
             }
@@ -297,5 +295,4 @@ QString questionBody(Database& db, std::int64_t levelId, int itemKind) {
     }
 }
 
-}  // namespace feedback
-}  // namespace examora
+}  // namespace examora::records

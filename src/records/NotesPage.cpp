@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace examora::notes {
+namespace examora::records {
 
 namespace {
 
@@ -87,7 +87,7 @@ QString stemText(Database& db, const char* table, const Question& member, std::o
 
 }  // namespace
 
-QString pageText(Database& db, std::int64_t itemId, int itemKind) {
+QString notePageText(Database& db, std::int64_t itemId, int itemKind) {
     const std::optional<Tables> tables = tablesOf(itemKind);
     if (!tables) return {};
     const std::optional<Question> q = readQuestion(db, tables->items, QVariant::fromValue<qint64>(itemId));
@@ -102,12 +102,12 @@ QString pageText(Database& db, std::int64_t itemId, int itemKind) {
             std::optional<Question> stem;
             QString out = stemText(db, tables->items, *q, &stem);
             // The stem's type decides the inputs of every member: 0 (or none) radio, 1 check box.
-            const int stemType = stem ? bank::itemKindOf(stem->levelType) : 0;
+            const int stemType = stem ? itemKindOf(stem->levelType) : 0;
             const Input input = stemType == 0 ? Input::Radio : stemType == 1 ? Input::Checkbox : Input::None;
             return out + questionText(*q) + optionsText(db, tables->options, q->levelId, input, true);
         }
         case 4: {
-            const int form = bank::itemKindOf(q->levelType);
+            const int form = itemKindOf(q->levelType);
             if (form == 1 || form == 2)
                 return questionText(*q) +
                        optionsText(db, tables->options, q->levelId, form == 1 ? Input::Radio : Input::Checkbox, false);
@@ -124,15 +124,15 @@ QString pageText(Database& db, std::int64_t itemId, int itemKind) {
     }
 }
 
-QString loadText(RecordStore& store, std::int64_t itemId) { return store.loadNote(itemId); }
+QString loadNoteText(RecordStore& store, std::int64_t itemId) { return store.loadNote(itemId); }
 
-QString save(RecordStore& store, const NoteContext& context, const QString& text) {
+QString saveNote(RecordStore& store, const NoteContext& context, const QString& text) {
     store.saveNote(context.itemId, context.itemKind, context.chapterId, text);
-    return kSavedMessage;
+    return kNoteSavedMessage;
 }
 
-QString buttonCaption(RecordStore& store, std::int64_t itemId) {
+QString noteButtonCaption(RecordStore& store, std::int64_t itemId) {
     return store.countRecords(Note, itemId) != 0 ? kViewNoteCaption : kAddNoteCaption;
 }
 
-}  // namespace examora::notes
+}  // namespace examora::records

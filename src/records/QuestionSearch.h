@@ -6,8 +6,10 @@
 #include <vector>
 
 namespace examora {
-
 class Database;
+}
+
+namespace examora::records {
 
 // The question search: finds the items of the chosen groups whose text or option text contains a term, and
 // stores every hit as a search-hit record (the previous hits are dropped first).
@@ -50,4 +52,4 @@ private:
     Database& m_db;
 };
 
-}  // namespace examora
+}  // namespace examora::records

@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-namespace examora::bank {
+namespace examora {
 
 namespace {
 
@@ -37,7 +37,7 @@ int itemKindOf(const QVariant& levelType) {
     return ok ? kind : 0;
 }
 
-int chapterQuestionCount(Database& db, std::int64_t treeId, int itemKind) {
+int countChapterQuestions(Database& db, std::int64_t treeId, int itemKind) {
     const QString sql = countStatement(itemKind);
     if (sql.isEmpty()) return 0;
     Statement st = db.prepare(sql);
@@ -45,7 +45,7 @@ int chapterQuestionCount(Database& db, std::int64_t treeId, int itemKind) {
     return readCount(st);
 }
 
-QString sectionTitle(Database& db, std::int64_t configId) {
+QString readSectionTitle(Database& db, std::int64_t configId) {
     Statement st = db.prepare(QStringLiteral(
         "select SUBJECT_TYPE_TITLE from ICOM_SUBJECT_TYPE_CONFIG b,ICOM_SUBJECT_TYPE_TABLE c where b.CONFIG_ID=? "
         "and  b.SUBJECT_TYPE_ID = c.SUBJECT_TYPE_ID "));
@@ -53,7 +53,7 @@ QString sectionTitle(Database& db, std::int64_t configId) {
     return st.next() ? st.text(0) : QString();
 }
 
-std::int64_t questionTotal(Database& db) {
+std::int64_t countBankQuestions(Database& db) {
     // One prepared count statement per ItemKind, reused for every chapter node.
     std::array<std::optional<Statement>, 9> counts;
     std::int64_t total = 0;
@@ -74,4 +74,4 @@ std::int64_t questionTotal(Database& db) {
     return total;
 }
 
-}  // namespace examora::bank
+}  // namespace examora

@@ -7,7 +7,7 @@
 
 #include <mutex>
 
-namespace examora::searchindex {
+namespace examora {
 
 namespace {
 
@@ -53,7 +53,7 @@ qsizetype codePoints(const QString& s) { return s.toUcs4().size(); }
 
 }  // namespace
 
-void build(Database& db) {
+void buildSearchIndex(Database& db) {
     Transaction tx(db);
     db.exec(
         QStringLiteral("drop table if exists search_index; drop table if exists search_text;"
@@ -90,37 +90,37 @@ void build(Database& db) {
     tx.commit();
 }
 
-bool available(Database& db) {
+bool searchIndexAvailable(Database& db) {
     return db.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name in "
                                     "('search_text', 'search_keys', 'search_meta')"))
                .toInt() == 3;
 }
 
-std::pair<std::int64_t, std::int64_t> Keys::range(int group) const {
+std::pair<std::int64_t, std::int64_t> SearchKeys::range(int group) const {
     if (group < 1 || group > 3) return {1, 0};
     return m_ranges[group];
 }
 
-const Key* Keys::find(std::int64_t row) const {
+const SearchKey* SearchKeys::find(std::int64_t row) const {
     const std::int64_t i = row - m_first;
     if (i < 0 || i >= static_cast<std::int64_t>(m_keys.size())) return nullptr;
     return &m_keys[static_cast<std::size_t>(i)];
 }
 
-std::shared_ptr<const Keys> Keys::of(Database& db) {
-    if (!available(db)) return nullptr;
+std::shared_ptr<const SearchKeys> SearchKeys::of(Database& db) {
+    if (!searchIndexAvailable(db)) return nullptr;
     const QString stamp = db.scalar(QStringLiteral("select stamp from search_meta")).toString();
     if (stamp.isEmpty()) return nullptr;
 
     // One bank's keys at a time: the program has one bank open.
     static std::mutex lock;
     static QString cachedStamp;
-    static std::shared_ptr<const Keys> cached;
+    static std::shared_ptr<const SearchKeys> cached;
     {
         std::lock_guard guard(lock);
         if (cached && cachedStamp == stamp) return cached;
     }
-    auto keys = std::make_shared<Keys>();
+    auto keys = std::make_shared<SearchKeys>();
     for (auto& r : keys->m_ranges) r = {1, 0};
     Statement st =
         db.prepare(QStringLiteral("select seq, grp, LEVEL_ID, TREE_ID, UPPER_LEVEL_ID from search_keys order by seq"));
@@ -140,7 +140,7 @@ std::shared_ptr<const Keys> Keys::of(Database& db) {
             if (r.second < r.first) r.first = seq;
             r.second = seq;
         }
-        Key k;
+        SearchKey k;
         k.levelId = st.int64(2);
         k.treeId = st.int64(3);
         k.hasUpper = !st.isNull(4);
@@ -153,13 +153,13 @@ std::shared_ptr<const Keys> Keys::of(Database& db) {
     return cached;
 }
 
-QString phraseQuery(const QString& term) {
+QString searchPhraseQuery(const QString& term) {
     if (hasControl(term) || term.contains(QLatin1Char('%')) || term.contains(QLatin1Char('_'))) return QString();
     if (codePoints(term) < 3) return QString();
     return phrase(lowerAscii(term));
 }
 
-QString candidateQuery(const QString& term) {
+QString searchCandidateQuery(const QString& term) {
     if (hasControl(term)) return QString();
     QStringList phrases;
     QString run;
@@ -177,4 +177,4 @@ QString candidateQuery(const QString& term) {
     return phrases.join(QStringLiteral(" AND "));
 }
 
-}  // namespace examora::searchindex
+}  // namespace examora

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 using namespace examora;
+using namespace examora::base;
 
 Q_DECLARE_METATYPE(std::shared_ptr<std::exception>)
 

@@ -94,13 +94,13 @@ private:
 
 void TestPageView::logToTemporaryFolder() {
     m_logDir = std::make_unique<QTemporaryDir>();
-    Log::setFolder(m_logDir->path());
-    Log::setClock([] { return QDateTime(QDate(2022, 4, 1), QTime(8, 0)); });
-    installLogHandler();
+    base::Log::setFolder(m_logDir->path());
+    base::Log::setClock([] { return QDateTime(QDate(2022, 4, 1), QTime(8, 0)); });
+    base::installLogHandler();
 }
 
 QStringList TestPageView::browserLogLines() const {
-    QFile log(Log::pathFor(Log::now()));
+    QFile log(base::Log::pathFor(base::Log::now()));
     if (!log.open(QIODevice::ReadOnly)) return {};
     return QString::fromLocal8Bit(log.readAll())
         .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
@@ -117,13 +117,13 @@ void TestPageView::init() {
 void TestPageView::cleanup() {
     delete m_view;
     m_view = nullptr;
-    removeLogHandler();
-    Log::setClock({});
+    base::removeLogHandler();
+    base::Log::setClock({});
     m_logDir.reset();
 }
 
 bool TestPageView::show(const QString& body, bool exam) {
-    exam ? m_view->loadExamPage(appFolder(), body) : m_view->loadQuestionPage(appFolder(), body);
+    exam ? m_view->loadExamPage(base::appFolder(), body) : m_view->loadQuestionPage(base::appFolder(), body);
     return m_view->waitForLoaded();
 }
 
@@ -327,8 +327,8 @@ void TestPageView::chapterOf2000_loads() {
 void TestPageView::loads_overlapping_neverMix() {
     const QString first = choice(OptionInput::Radio, "1", "1", "AB", "A");
     const QString second = choice(OptionInput::Radio, "2", "1", "AB", "B");
-    m_view->loadQuestionPage(appFolder(), first);
-    m_view->loadQuestionPage(appFolder(), second);
+    m_view->loadQuestionPage(base::appFolder(), first);
+    m_view->loadQuestionPage(base::appFolder(), second);
     // Asked while the page loads: answered by the latest page.
     m_view->setElementValue(QStringLiteral("scbt_2"), QStringLiteral("取消收藏"));
     QCOMPARE(value("scbt_2"), QStringLiteral("取消收藏"));
@@ -338,7 +338,7 @@ void TestPageView::loads_overlapping_neverMix() {
     // A command of a page that is being replaced is dropped, and the new page still arrives.
     QSignalSpy commands(m_view, &PageView::pageCommand);
     m_view->runPageScript(click("scbt_2"));
-    m_view->loadQuestionPage(appFolder(), first);
+    m_view->loadQuestionPage(base::appFolder(), first);
     QVERIFY(m_view->waitForLoaded());
     QCOMPARE(value("result_1"), QStringLiteral("error"));
     QTest::qWait(200);
@@ -359,7 +359,7 @@ void TestPageView::closedView_notCalledBack() {
 
     // A view closed while a synchronous read waits: the read gives nothing and nothing crashes.
     m_view = new PageView;
-    m_view->loadQuestionPage(appFolder(), choice(OptionInput::Radio, "1", "1", "AB", "A"));
+    m_view->loadQuestionPage(base::appFolder(), choice(OptionInput::Radio, "1", "1", "AB", "A"));
     QTimer::singleShot(0, m_view, [this] { m_view->deleteLater(); });
     PageView* view = m_view;
     QPointer<PageView> guard(view);

@@ -13,6 +13,7 @@
 #include "maint/BankBackup.h"
 #include "maint/Countdown.h"
 #include "maint/ui/BackupWindow.h"
+#include "maint/ui/RestoreWindow.h"
 #include "maint/ui/SetDateWindow.h"
 #include "store/BankSchema.h"
 #include "store/DataModule.h"
@@ -79,15 +80,15 @@ void TestMaintWindows::init() {
         m_requests << r;
         return m_nextFile;
     });
-    setAppClock([] { return QDateTime(QDate(2015, 3, 1), QTime(10, 0)); });
+    base::setAppClock([] { return QDateTime(QDate(2015, 3, 1), QTime(10, 0)); });
 }
 
 void TestMaintWindows::cleanup() {
-    removeLogHandler();
-    Log::setClock({});
+    base::removeLogHandler();
+    base::Log::setClock({});
     m_hooks.uninstall();
     setFileDialogHook({});
-    setAppClock({});
+    base::setAppClock({});
     m_data.reset();
 }
 
@@ -146,7 +147,7 @@ void TestMaintWindows::backup_window() {
     BackupWindow w(*m_data);
     QCOMPARE(w.windowTitle(), QStringLiteral("数据备份"));
     QCOMPARE(w.size(), QSize(400, 200));
-    QVERIFY(w.edit1()->isReadOnly());
+    QVERIFY(w.pathField()->isReadOnly());
     w.show();
 
     click(&w, "SpeedButton2");
@@ -161,7 +162,7 @@ void TestMaintWindows::backup_window() {
     QCOMPARE(m_requests[0].filter, QStringLiteral("All files (*.db3)|*.*"));
     QCOMPARE(m_requests[0].defaultName, QStringLiteral("Quillary医药软件数据备份20150301"));
     QCOMPARE(qtFilter(m_requests[0].filter), QStringLiteral("All files (*.db3) (*.*)"));
-    QCOMPARE(w.edit1()->text(), m_nextFile);
+    QCOMPARE(w.pathField()->text(), m_nextFile);
     click(&w, "SpeedButton2");
     QCOMPARE(texts().last(), QStringLiteral("备份成功！"));
     QVERIFY(!w.isVisible());
@@ -176,16 +177,16 @@ void TestMaintWindows::backup_window() {
     QVERIFY(w.isVisible());
     QVERIFY(!QFile::exists(m_nextFile));
     // Cancelling the dialog keeps the field.
-    const QString kept = w.edit1()->text();
+    const QString kept = w.pathField()->text();
     m_nextFile.clear();
     click(&w, "SpeedButton1");
-    QCOMPARE(w.edit1()->text(), kept);
+    QCOMPARE(w.pathField()->text(), kept);
 }
 
 void TestMaintWindows::backup_unwritableFolder_leavesLogLine() {
     const QDateTime when(QDate(2015, 3, 1), QTime(10, 0, 5));
-    Log::setFolder(m_folder);
-    Log::setClock([&] { return when; });
+    base::Log::setFolder(m_folder);
+    base::Log::setClock([&] { return when; });
     // A file where the folder should be: not even root can write below it.
     QFile blocker(m_tmp->filePath(QStringLiteral("backups")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -194,13 +195,13 @@ void TestMaintWindows::backup_unwritableFolder_leavesLogLine() {
     BackupWindow w(*m_data);
     w.show();
     click(&w, "SpeedButton1");
-    installLogHandler();
+    base::installLogHandler();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^backup to .*数据备份20150301: \\[")));
     click(&w, "SpeedButton2");
-    removeLogHandler();
+    base::removeLogHandler();
 
     QCOMPARE(texts(), QStringList{"备份失败，请重试！"});
-    const QStringList lines = QString::fromLocal8Bit(readAll(Log::pathFor(when)))
+    const QStringList lines = QString::fromLocal8Bit(readAll(base::Log::pathFor(when)))
                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
                                   .filter(QStringLiteral("examora.maint"));
     QCOMPARE(lines.size(), 1);
@@ -215,7 +216,7 @@ void TestMaintWindows::restore_window_namingRuleAndLastChoice() {
     RestoreWindow w(*m_data);
     QCOMPARE(w.windowTitle(), QStringLiteral("数据还原"));
     QCOMPARE(w.size(), QSize(398, 199));
-    QVERIFY(!w.edit1()->isReadOnly());
+    QVERIFY(!w.pathField()->isReadOnly());
     w.show();
     click(&w, "SpeedButton2");
     QCOMPARE(texts(), QStringList{"请选择恢复路径！"});
@@ -227,7 +228,7 @@ void TestMaintWindows::restore_window_namingRuleAndLastChoice() {
     maint::backupBank(m_data->bankPath(), good);
     m_nextFile = good;
     click(&w, "SpeedButton1");
-    QCOMPARE(w.edit1()->text(), good);
+    QCOMPARE(w.pathField()->text(), good);
     QVERIFY(!m_requests[0].save);
     QCOMPARE(m_requests[0].filter, QStringLiteral("All files (*.db3)|*.*"));
 
@@ -237,15 +238,15 @@ void TestMaintWindows::restore_window_namingRuleAndLastChoice() {
     m_data->db().exec(QStringLiteral("delete from kemu; insert into kemu (ID, mz) values ('CHANGED', 'x')"));
     {
         Database db;
-        bank::open(db, other);
+        openBank(db, other);
         db.exec(QStringLiteral("update kemu set ID = 'OTHER'"));
     }
     m_nextFile = other;
     click(&w, "SpeedButton1");
     QCOMPARE(texts().last(), QStringLiteral("请恢复您备份的文件！"));
-    QCOMPARE(w.edit1()->text(), good);
+    QCOMPARE(w.pathField()->text(), good);
     // A typed path is not what gets copied either.
-    w.edit1()->setText(QStringLiteral("/typed/path"));
+    w.pathField()->setText(QStringLiteral("/typed/path"));
     click(&w, "SpeedButton2");
     QCOMPARE(texts().last(), QStringLiteral("成功恢复数据！"));
     QCOMPARE(m_data->db().scalar(QStringLiteral("select ID from kemu")).toString(), QStringLiteral("OTHER"));

@@ -75,7 +75,7 @@ private:
 void TestPracticeCommand::init() {
     m_db.close();
     m_tmp = std::make_unique<QTemporaryDir>();
-    bank::open(m_db, test::makeEmptyBank(m_tmp->path()));
+    openBank(m_db, test::makeEmptyBank(m_tmp->path()));
     // Root 1 > group 10 > chapters 100 (single choice, ten questions) and 101 (exercise).
     m_db.exec(QStringLiteral(R"(
         insert into ICOM_QUESTION_TREE_TABLE values (1, -1, '基础知识', null, 1, 1), (10, 1, '药理学', null, 1, 1),
@@ -199,7 +199,7 @@ void TestPracticeCommand::notesAndFeedback_openWithWindowChapter() {
     QCOMPARE(commands.errorProblemId(), QStringLiteral("7"));
     // Closed without saving: the caption stays "添加笔记"; after a save it reads "查看笔记".
     QCOMPARE(describe({commands.afterNotes(7)}), QStringLiteral("set:notes_7=添加笔记"));
-    notes::save(store, r.steps[0].context, QStringLiteral("记住"));
+    records::saveNote(store, r.steps[0].context, QStringLiteral("记住"));
     QCOMPARE(describe({commands.afterNotes(7)}), QStringLiteral("set:notes_7=查看笔记"));
 
     r = commands.handle(*parsePracticeCommand(QStringLiteral("http://ctsc8/")));

@@ -362,7 +362,7 @@ void TestRecordBrowser::page_notesAndFeedback_hooks() {
         seenChapter = QString::number(m_data->currentRecordNode->treeId);
         // The notes window shows the question in a view of its own while the command waits for it.
         browser::PageView view;
-        view.loadQuestionPage(appFolder(), QStringLiteral("<p>题目</p>"));
+        view.loadQuestionPage(base::appFolder(), QStringLiteral("<p>题目</p>"));
         QVERIFY(view.waitForLoaded(5000));
         // What the notes window does on "确定".
         RecordStore(m_data->db())
@@ -412,7 +412,7 @@ void TestRecordBrowser::search_window_rules() {
     for (const QString& text : {QStringLiteral("it's 药物"), QString(10000, QChar(u'药'))}) {
         m_search->edit()->setText(text);
         QTest::mouseClick(find, Qt::LeftButton);
-        QCOMPARE(m_search->lastResult().outcome, QuestionSearch::Outcome::Searched);
+        QCOMPARE(m_search->lastResult().outcome, records::QuestionSearch::Outcome::Searched);
     }
     QCOMPARE(m_hooks.messages.size(), 2);
 

@@ -72,7 +72,7 @@ QString cell(sqlite3_stmt* st, int i) {
 int cmdSql(const QStringList& args) {
     if (args.isEmpty() || args.size() > 2) throw UsageError("sql takes a bank and an optional statement");
     Database db;
-    bank::open(db, args[0]);
+    openBank(db, args[0]);
     QByteArray sql;
     if (args.size() == 2) sql = args[1].toUtf8();
     else {
@@ -101,7 +101,7 @@ int cmdSql(const QStringList& args) {
 int cmdCheck(const QStringList& args) {
     if (args.size() != 1) throw UsageError("check takes one bank");
     Database db;
-    bank::open(db, args[0], true);
+    openBank(db, args[0], true);
     const QStringList problems = banktool::checkBank(db);
     for (const QString& p : problems) out(p + QLatin1Char('\n'));
     return problems.isEmpty() ? 0 : 1;
@@ -147,11 +147,11 @@ int cmdRender(const QStringList& args) {
     if (!ok) throw std::runtime_error("render: chapter id is not a number: " + tree.toStdString());
 
     Database db;
-    bank::open(db, file, true);
+    openBank(db, file, true);
     Statement node = db.prepare(QStringLiteral("select LEVEL_TYPE from ICOM_QUESTION_TREE_TABLE where TREE_ID=?"));
     node.bind(1, treeId);
     if (!node.next()) throw std::runtime_error("render: no chapter " + tree.toStdString() + " in the bank");
-    const int itemKind = bank::itemKindOf(node.value(0));
+    const int itemKind = itemKindOf(node.value(0));
 
     pages::PageRenderer renderer(db);
     const std::optional<QString> body =

@@ -22,6 +22,6 @@ void reportError(const QString& text) {
 
 void setErrorReportHandler(std::function<void(const QString&)> h) { handler() = std::move(h); }
 
-QString errorText(const std::exception& e) { return exceptionText(e); }
+QString errorText(const std::exception& e) { return base::exceptionText(e); }
 
 }  // namespace examora::ui

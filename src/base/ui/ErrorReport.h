@@ -30,7 +30,7 @@ bool guarded(const QLoggingCategory& category, F&& body,
         body();
         return true;
     } catch (const std::exception& e) {
-        logCaught(category, sourceContext(where), e);
+        base::logCaught(category, base::sourceContext(where), e);
         reportError(errorText(e));
     }
     return false;

@@ -6,15 +6,14 @@
 class QWidget;
 
 namespace examora::ui {
-class PictureButton;
-}
 
-// Pieces the record windows share: the picture behind a dialog and its picture buttons.
-namespace examora::ui::dialog {
+class PictureButton;
+
+// Pieces the record windows share: the picture behind a dialog, its picture buttons.
 
 // A picture of the `images` folder stretched over the whole window, behind every control.
-void background(QWidget* window, const QString& picture);
+void setDialogBackground(QWidget* window, const QString& picture);
 // A picture button with the three state pictures <stem>_1/_2/_3.png of the `images` folder.
-PictureButton* button(QWidget* window, const QString& name, const QString& stem, QRect where);
+PictureButton* dialogButton(QWidget* window, const QString& name, const QString& stem, QRect where);
 
-}  // namespace examora::ui::dialog
+}  // namespace examora::ui

@@ -60,7 +60,7 @@ RecordBrowser::RecordBrowser(ShellAccess& shell, DataModule& data)
     m_tree->setEnabled(false);
     m_page->setCommandPrefixes(pages::recordCommandPrefixes());
 
-    connect(m_tree, &QTreeView::clicked, this, &RecordBrowser::treeClick);
+    connect(m_tree, &QTreeView::clicked, this, &RecordBrowser::showChapterRecords);
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { selectNode(current); });
     // A page loaded by anyone (a blank page included) ends the page's tie to its chapter; a chapter page sets
@@ -97,25 +97,25 @@ void RecordBrowser::enterSearchView() {
 
 int RecordBrowser::loadTree(int recordKind) {
     const QVector<TreeNode> rows = RecordStore(m_data.db()).listPathNodes(static_cast<RecordKind>(recordKind));
-    m_rows = RecordTree::build(rows);
+    m_rows = records::RecordTree::build(rows);
     m_data.currentRecordNode.reset();
 
     m_tree->setUpdatesEnabled(false);
     m_model->clear();
     // Each level's picture, and the selected picture for every node.
     QIcon icons[4];
-    const QPixmap selected = m_shell.treeImage(kRecordTreeSelectedImage).pixmap(16, 16);
+    const QPixmap selected = m_shell.treeImage(records::kRecordTreeSelectedImage).pixmap(16, 16);
     for (int i = 0; i < 4; ++i) {
         icons[i].addPixmap(m_shell.treeImage(i).pixmap(16, 16), QIcon::Normal);
         icons[i].addPixmap(selected, QIcon::Selected);
     }
     std::function<QStandardItem*(int)> make = [&](int i) {
-        const RecordTreeItem& row = m_rows.items[i];
+        const records::RecordTreeItem& row = m_rows.items[i];
         auto* item = new QStandardItem(row.node.title);
         item->setEditable(false);
         item->setToolTip(row.node.title);  // node hints
         item->setData(i, kRowRole);
-        item->setIcon(icons[recordTreeImage(row.depth)]);
+        item->setIcon(icons[records::recordTreeImage(row.depth)]);
         QList<QStandardItem*> children;
         children.reserve(row.children.size());
         for (int c : row.children) children << make(c);
@@ -143,7 +143,7 @@ void RecordBrowser::selectNode(const QModelIndex& index) {
 
 QString RecordBrowser::nodeTitle(const QModelIndex& index) const { return index.data(Qt::DisplayRole).toString(); }
 
-void RecordBrowser::treeClick(const QModelIndex& index) {
+void RecordBrowser::showChapterRecords(const QModelIndex& index) {
     selectNode(index);
     if (m_model->hasChildren(index)) return;  // a parent chapter: the page stays
     try {
@@ -151,15 +151,15 @@ void RecordBrowser::treeClick(const QModelIndex& index) {
         const int row = index.data(kRowRole).toInt();
         if (row < 0 || row >= m_rows.items.size()) throw std::runtime_error("no chapter");
         const TreeNode node = m_rows.items[row].node;
-        const std::optional<int> itemKind = chapterItemKind(node.levelType);
+        const std::optional<int> itemKind = records::chapterItemKind(node.levelType);
         if (!itemKind) throw std::runtime_error("not a number");
         const std::optional<QString> body =
             pages::PageRenderer(m_data.db()).recordPage(*itemKind, node.treeId, recordKind());
         if (!body) return;  // a kind without a record list: nothing happens
-        m_page->loadQuestionPage(appFolder(), *body);
+        m_page->loadQuestionPage(base::appFolder(), *body);
         m_pageChapter = node;
     } catch (const std::exception& e) {
-        logCaught(lcRecords(), QStringLiteral("record page of row %1").arg(index.row()), e);
+        base::logCaught(lcRecords(), QStringLiteral("record page of row %1").arg(index.row()), e);
         systemMessage(QStringLiteral("无收藏！"));
     }
 }
@@ -212,7 +212,7 @@ void RecordBrowser::toggleCollection(std::int64_t levelId, const QString& captio
     const QString button = QStringLiteral("scbt_") + QString::number(levelId);
     RecordStore store(m_data.db());
     if (caption == kCollectCaption) {
-        const std::optional<int> itemKind = chapterItemKind(chapter.levelType);
+        const std::optional<int> itemKind = records::chapterItemKind(chapter.levelType);
         if (!itemKind) return;
         store.addCollection(levelId, *itemKind, chapter.treeId);
         m_page->setElementValue(button, kUncollectCaption);

@@ -46,9 +46,9 @@ public:
 
     // Reloads the tree with the path nodes of a kind; enabled only when it holds a node. Returns the node count.
     int loadTree(int recordKind);
-    // dxDBTreeView3Click: the records of a chapter into the page.
-    void treeClick(const QModelIndex& index);
-    // wb2BeforeNavigate2 for the commands of a record page.
+    // The tree's click: the records of a chapter into the page.
+    void showChapterRecords(const QModelIndex& index);
+    // The commands of a record page.
     void pageCommand(const pages::PageCommand& command);
 
     // The chapter the page on show belongs to (the chapter clicked for it); none for a blank page.
@@ -76,7 +76,7 @@ private:
     browser::PageView* m_page;
     QStandardItemModel* m_model;
     QPointer<SearchWindow> m_search;
-    RecordTree m_rows;
+    records::RecordTree m_rows;
     std::optional<TreeNode> m_pageChapter;
     quint64 m_pageGeneration = 0;     // grows with every page loaded into the view
     QQueue<std::int64_t> m_collects;  // collect commands in hand, the first one being read

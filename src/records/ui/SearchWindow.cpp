@@ -29,7 +29,7 @@ SearchWindow::SearchWindow(DataModule& data, QWidget* parent)
     setObjectName(QStringLiteral("TFrm_Problem_Search"));
     setWindowTitle(QStringLiteral("试题查找"));
     setFixedSize(450, 244);
-    const QString images = appPath(currentAppFolder(), QStringLiteral("images"));
+    const QString images = base::appPath(base::currentAppFolder(), QStringLiteral("images"));
 
     auto* back = new QLabel(this);
     back->setObjectName(QStringLiteral("Img_Back"));
@@ -105,30 +105,30 @@ SearchWindow::SearchWindow(DataModule& data, QWidget* parent)
     shut->setGeometry(315, 185, 86, 32);
     shut->setStyleSheet(buttonStyle);
     shut->setAutoDefault(false);
-    connect(find, &QPushButton::clicked, this, [this] { guarded(lcRecords(), [this] { button1Click(); }); });
+    connect(find, &QPushButton::clicked, this, [this] { guarded(lcRecords(), [this] { runSearch(); }); });
     connect(shut, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void SearchWindow::showEvent(QShowEvent* event) {
     centreOnScreen(this);
-    formShow();
+    clearSearchText();
     QDialog::showEvent(event);
 }
 
-void SearchWindow::formShow() {
+void SearchWindow::clearSearchText() {
     m_edit->clear();
     m_edit->setFocus();
 }
 
-void SearchWindow::button1Click() {
+void SearchWindow::runSearch() {
     if (!m_single->isChecked() && !m_multiple->isChecked() && !m_shared->isChecked()) {
-        m_last = {QuestionSearch::Outcome::NoGroup, {}, QuestionSearch::kNoGroupMessage};
-        showSystemMessage(this, QuestionSearch::kNoGroupMessage, QApplication::applicationName());
+        m_last = {records::QuestionSearch::Outcome::NoGroup, {}, records::QuestionSearch::kNoGroupMessage};
+        showSystemMessage(this, records::QuestionSearch::kNoGroupMessage, QApplication::applicationName());
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_last =
-        QuestionSearch(m_data.db())
+        records::QuestionSearch(m_data.db())
             .run(m_edit->text(), m_single->isChecked(), m_multiple->isChecked(), m_shared->isChecked(), m_recordKind);
     QApplication::restoreOverrideCursor();
     // The window stays open for a further search; the hits are seen in the browser once it closes.

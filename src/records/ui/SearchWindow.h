@@ -30,15 +30,15 @@ public:
 
     QLineEdit* edit() const { return m_edit; }
     // The result of the latest search (for the tests and the benchmarks).
-    const QuestionSearch::Result& lastResult() const { return m_last; }
+    const records::QuestionSearch::Result& lastResult() const { return m_last; }
 
-    void button1Click();
+    void runSearch();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void formShow();
+    void clearSearchText();
 
     DataModule& m_data;
     int m_recordKind = 4;
@@ -47,7 +47,7 @@ private:
     QCheckBox* m_single;
     QCheckBox* m_multiple;
     QCheckBox* m_shared;
-    QuestionSearch::Result m_last;
+    records::QuestionSearch::Result m_last;
 };
 
 }  // namespace examora::ui
