@@ -1,13 +1,13 @@
 #include "ErrorFeedback.h"
 
 #include "store/BankCodes.h"
+#include "records/RecordsLogging.h"
 #include "store/BankSchema.h"
 #include "store/Database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -21,7 +21,6 @@
 #include <mutex>
 #include <thread>
 
-Q_LOGGING_CATEGORY(lcFeedback, "examora.feedback", QtWarningMsg)
 
 namespace examora::records {
 
@@ -166,7 +165,7 @@ bool sendRemoteFeedback(const FeedbackServer& server, const FeedbackReport& repo
         }
     }
     QSqlDatabase::removeDatabase(name);
-    if (!ok) qCWarning(lcFeedback) << "feedback not sent:" << (error ? *error : QString());
+    if (!ok) qCWarning(lcRecords) << "feedback not sent:" << (error ? *error : QString());
     return ok;
 }
 

@@ -1,5 +1,7 @@
 #include "QuestionSearch.h"
 
+#include "base/ErrorTrace.h"
+#include "records/RecordsLogging.h"
 #include "store/Database.h"
 #include "store/RecordStore.h"
 #include "store/SearchIndex.h"
@@ -108,7 +110,8 @@ QuestionSearch::Result QuestionSearch::run(const QString& typed, bool single, bo
             tx.commit();
             result.hits.insert(result.hits.end(), hits.begin(), hits.end());
         }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        base::logCaught(lcRecords(), QStringLiteral("search"), e);
         result.outcome = Outcome::Failed;
         result.message = kFailedMessage;
     }

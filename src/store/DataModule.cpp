@@ -2,10 +2,9 @@
 
 #include "BankLookups.h"
 #include "BankSchema.h"
+#include "StoreLogging.h"
 
 #include <QDir>
-
-Q_LOGGING_CATEGORY(lcStore, "examora.store", QtWarningMsg)
 
 namespace examora {
 

@@ -2,15 +2,12 @@
 
 #include "Database.h"
 
-#include <QLoggingCategory>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 
 #include <cstdint>
 #include <optional>
-
-Q_DECLARE_LOGGING_CATEGORY(lcStore)
 
 namespace examora {
 

@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "StoreLogging.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -267,7 +268,9 @@ Transaction::Transaction(Database& db) : m_db(db) { m_db.exec(QStringLiteral("be
 
 Transaction::~Transaction() {
     if (!m_done && m_db.isOpen() && m_db.inTransaction()) {
-        sqlite3_exec(m_db.handle(), "rollback", nullptr, nullptr, nullptr);
+        // A destructor cannot throw: a failed rollback leaves only this trace.
+        const int rc = sqlite3_exec(m_db.handle(), "rollback", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) qCWarning(lcStore) << "rollback failed:" << sqlite3_errstr(rc);
     }
 }
 
@@ -281,8 +284,11 @@ void Transaction::commit() {
 Savepoint::Savepoint(Database& db) : m_db(db) { m_db.exec(QStringLiteral("savepoint examora_unit")); }
 
 Savepoint::~Savepoint() {
-    if (!m_done && m_db.isOpen()) {
-        sqlite3_exec(m_db.handle(), "rollback to examora_unit; release examora_unit", nullptr, nullptr, nullptr);
+    // A failed write may have made the engine roll back the whole transaction already, savepoint and all.
+    if (!m_done && m_db.isOpen() && m_db.inTransaction()) {
+        const int rc =
+            sqlite3_exec(m_db.handle(), "rollback to examora_unit; release examora_unit", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) qCWarning(lcStore) << "rollback to savepoint failed:" << sqlite3_errstr(rc);
     }
 }
 

@@ -6,12 +6,20 @@
 #include "pages/PageContract.h"
 #include "pages/QuestionBlocks.h"
 #include "base/AppFolder.h"
+#include "base/Log.h"
+#include "base/LogHandler.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QSignalSpy>
+#include <QRegularExpression>
 #include <QTcpServer>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+
+#include <csignal>
+#include <sys/types.h>
 
 using namespace examora;
 using namespace examora::browser;
@@ -53,7 +61,7 @@ class TestPageView : public QObject {
 private slots:
     void initTestCase() { qRegisterMetaType<PageCommand>(); }
     void init();
-    void cleanup() { delete m_view; }
+    void cleanup();
 
     void radio_lastClickDecides_sendsStat();
     void checkbox_sortedLetters_data();
@@ -69,19 +77,49 @@ private slots:
     void chapterOf2000_loads();
     void loads_overlapping_neverMix();
     void closedView_notCalledBack();
+    void renderProcessKilled_pageShownAgain_logged();
+    void pageScriptErrors_logged();
 
 private:
+    // The view's lines in a daily log of its own, from now until the end of the test.
+    void logToTemporaryFolder();
+    QStringList browserLogLines() const;
+
     bool show(const QString& body, bool exam = false);
     QString value(const QString& id) { return m_view->elementValue(id).value_or(QStringLiteral("<none>")); }
 
     PageView* m_view = nullptr;
+    std::unique_ptr<QTemporaryDir> m_logDir;
 };
+
+void TestPageView::logToTemporaryFolder() {
+    m_logDir = std::make_unique<QTemporaryDir>();
+    base::Log::setFolder(m_logDir->path());
+    base::Log::setClock([] { return QDateTime(QDate(2022, 4, 1), QTime(8, 0)); });
+    base::installLogHandler();
+}
+
+QStringList TestPageView::browserLogLines() const {
+    QFile log(base::Log::pathFor(base::Log::now()));
+    if (!log.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLocal8Bit(log.readAll())
+        .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+        .filter(QStringLiteral(" examora.browser: "));
+}
 
 void TestPageView::init() {
     m_view = new PageView;
     m_view->setCommandPrefixes(practiceCommandPrefixes());
     m_view->resize(800, 600);
     m_view->show();
+}
+
+void TestPageView::cleanup() {
+    delete m_view;
+    m_view = nullptr;
+    base::removeLogHandler();
+    base::Log::setClock({});
+    m_logDir.reset();
 }
 
 bool TestPageView::show(const QString& body, bool exam) {
@@ -329,6 +367,67 @@ void TestPageView::closedView_notCalledBack() {
     QVERIFY(!guard);
     QVERIFY(!v.has_value());
     m_view = nullptr;
+}
+
+void TestPageView::renderProcessKilled_pageShownAgain_logged() {
+    logToTemporaryFolder();
+    m_view->setObjectName(QStringLiteral("wb1"));
+    QVERIFY(show(choice(OptionInput::Radio, QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("AB"),
+                        QStringLiteral("A"))));
+    QSignalSpy restarted(m_view, &PageView::pageRestarted);
+    QSignalSpy commands(m_view, &PageView::pageCommand);
+    for (int round = 1; round <= PageView::kCrashReloads + 1; ++round) {
+        const qint64 pid = m_view->page()->renderProcessPid();
+        QVERIFY(pid > 0);
+        const bool reloads = round <= PageView::kCrashReloads;
+        const QString outcome = reloads ? QStringLiteral("; loading its page again \\(%1 of %2\\)$").arg(round).arg(PageView::kCrashReloads)
+                                        : QStringLiteral("; not loading its page again$");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^render process of wb1 .*") + outcome));
+        QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+        QTRY_COMPARE(browserLogLines().size(), round);
+        QVERIFY2(browserLogLines().last().startsWith(QStringLiteral("2022-04-01 08:00:00  warning examora.browser: "
+                                                                    "render process of wb1 ")),
+                 qPrintable(browserLogLines().last()));
+        if (!reloads) break;
+        QTRY_COMPARE(restarted.count(), round);
+        // The same page again, in a new process, judging answers and sending commands as before.
+        QVERIFY(m_view->waitForLoaded());
+        QVERIFY(m_view->page()->renderProcessPid() != pid);
+        QCOMPARE(value(QStringLiteral("result_5")), QStringLiteral("error"));
+        m_view->runPageScript(click(QStringLiteral("answer_select_51")));
+        QTRY_COMPARE(commands.count(), round);
+        QCOMPARE(value(QStringLiteral("result_5")), QStringLiteral("right"));
+    }
+    // Past the limit the page is left as it is; a page loaded afterwards starts its own count.
+    QTest::qWait(500);
+    QCOMPARE(restarted.count(), PageView::kCrashReloads);
+    QVERIFY(show(choice(OptionInput::Radio, QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("AB"),
+                        QStringLiteral("B"))));
+    QCOMPARE(value(QStringLiteral("result_6")), QStringLiteral("error"));
+    const qint64 pid = m_view->page()->renderProcessPid();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("loading its page again \\(1 of ")));
+    QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    QTRY_COMPARE(restarted.count(), PageView::kCrashReloads + 1);
+    QVERIFY(m_view->waitForLoaded());
+    QCOMPARE(value(QStringLiteral("result_6")), QStringLiteral("error"));
+}
+
+void TestPageView::pageScriptErrors_logged() {
+    logToTemporaryFolder();
+    m_view->setObjectName(QStringLiteral("wb1"));
+    QVERIFY(show(choice(OptionInput::Radio, QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("AB"),
+                        QStringLiteral("A"))));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^page script error in wb1: 出错了 \\(line 1 of ")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^page script in wb1: 提示 \\(line 1 of ")));
+    m_view->runPageScript(QStringLiteral("console.log('提示'); console.error('出错了');"));
+    // Only the error reaches the log; the rest is for a developer's console.
+    QTRY_COMPARE(browserLogLines().size(), 1);
+    QVERIFY2(browserLogLines()[0].contains(QStringLiteral("warning examora.browser: page script error in wb1: 出错了")),
+             qPrintable(browserLogLines()[0]));
+    // An uncaught exception of a page handler is an error too.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^page script error in wb1: .*noSuchFunction")));
+    m_view->runPageScript(QStringLiteral("setTimeout(function(){ noSuchFunction(); }, 0);"));
+    QTRY_COMPARE(browserLogLines().size(), 2);
 }
 
 EXAMORA_GUI_TEST_MAIN(TestPageView)

@@ -4,23 +4,28 @@
 #include "GuiFixture.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
+#include "app/AppLogging.h"
 #include "base/AppValues.h"
 #include "base/Log.h"
+#include "base/LogHandler.h"
 #include "base/ShellConfig.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/Launcher.h"
 #include "app/ui/MainWindow.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
+#include "base/ui/WindowChrome.h"
 #include "app/ui/UpdateCheck.h"
 #include "maint/Countdown.h"
 #include "store/BankLookups.h"
+#include "store/DbError.h"
 #include "store/DataModule.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWebEngineView>
 #include <QtTest>
@@ -56,6 +61,9 @@ private slots:
     void messageBox_enterAnswersOk_closeAnswersCancel();
     void messageBox_layoutByKind();
     void messageBox_failure_loggedAndCancel();
+    void guarded_exception_loggedThenReported();
+    void windowDrag_leftButtonOnly_data();
+    void windowDrag_leftButtonOnly();
 
     void main_firstShow_titleTotalCountdown();
     void main_switches_panelAndFunctionType_data();
@@ -90,6 +98,8 @@ void TestShell::init() {
 }
 
 void TestShell::cleanup() {
+    base::removeLogHandler();
+    base::Log::setClock({});
     m_hooks.uninstall();
     setLauncher(nullptr);
     base::setAppClock({});
@@ -198,6 +208,64 @@ void TestShell::messageBox_failure_loggedAndCancel() {
                         QStringLiteral("2015-03-01 21:05:07    ---->  [no desktop] \"OKCancelDlg调用错误\" ----> 错误单元： "
                                        "[std::runtime_error] "),
                     }));
+}
+
+void TestShell::guarded_exception_loggedThenReported() {
+    const QDateTime when(QDate(2016, 4, 4), QTime(4, 4, 4));
+    base::Log::setClock([&] { return when; });
+    QFile::remove(base::Log::pathFor(when));
+    base::installLogHandler();
+    QVERIFY(guarded(lcApp(), [] {}));
+    const QString where = QStringLiteral("tst_shell\\.cpp:\\d+ \\(.*guarded_exception_loggedThenReported.*\\)");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^") + where +
+                                                          QStringLiteral(": \\[examora::DbError\\] 题库操作失败：磁盘已满$")));
+    QVERIFY(!guarded(lcApp(), [] { throw DbError(QStringLiteral("题库操作失败：磁盘已满")); }));
+    base::removeLogHandler();
+
+    // The user reads the message; the log keeps where it came from and what it was.
+    QCOMPARE(m_hooks.errors, QStringList{QStringLiteral("题库操作失败：磁盘已满")});
+    QFile log(base::Log::pathFor(when));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLocal8Bit(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^2016-04-04 04:04:04  warning examora\\.app: ") + where)
+                 .match(lines[0])
+                 .hasMatch(),
+             qPrintable(lines[0]));
+}
+
+void TestShell::windowDrag_leftButtonOnly_data() {
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("left, as a title bar") << Qt::LeftButton << true;
+    QTest::newRow("right") << Qt::RightButton << false;
+    QTest::newRow("middle") << Qt::MiddleButton << false;
+}
+
+void TestShell::windowDrag_leftButtonOnly() {
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, moves);
+    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    window.resize(300, 200);
+    auto* bar = new QWidget(&window);
+    bar->setGeometry(0, 0, 300, 30);
+    (new WindowDrag(&window))->addBar(bar);
+    window.move(100, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPoint start = window.pos();
+    const QPoint at(50, 10);
+    const QPoint to = at + QPoint(40, 25);
+    QTest::mousePress(bar, button, {}, at);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(bar->mapToGlobal(to)), Qt::NoButton, button, Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, button, {}, to);
+    if (moves) {
+        QTRY_COMPARE(window.pos(), start + QPoint(40, 25));
+    } else {
+        QTest::qWait(50);
+        QCOMPARE(window.pos(), start);
+    }
 }
 
 // ---- main window ------------------------------------------------------------------------------------------

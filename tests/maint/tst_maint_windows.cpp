@@ -5,6 +5,8 @@
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "base/AppValues.h"
+#include "base/Log.h"
+#include "base/LogHandler.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/FileDialogs.h"
 #include "base/ui/MessageBox.h"
@@ -22,6 +24,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QtTest>
 
@@ -73,6 +76,7 @@ private slots:
     void setDate_showSaveCancel();
     void setDate_chineseCalendar();
     void backup_window();
+    void backup_unwritableFolder_leavesLogLine();
     void restore_window_namingRuleAndLastChoice();
     void restore_window_badFileRefused_goodFileRestored();
     void browse_realFileDialog_data();
@@ -113,6 +117,8 @@ void TestMaintWindows::init() {
 }
 
 void TestMaintWindows::cleanup() {
+    base::removeLogHandler();
+    base::Log::setClock({});
     m_hooks.uninstall();
     setFileDialogHook({});
     base::setAppClock({});
@@ -208,6 +214,35 @@ void TestMaintWindows::backup_window() {
     m_nextFile.clear();
     click(&w, "SpeedButton1");
     QCOMPARE(w.pathField()->text(), kept);
+}
+
+void TestMaintWindows::backup_unwritableFolder_leavesLogLine() {
+    const QDateTime when(QDate(2015, 3, 1), QTime(10, 0, 5));
+    base::Log::setFolder(m_folder);
+    base::Log::setClock([&] { return when; });
+    // A file where the folder should be: not even root can write below it.
+    QFile blocker(m_tmp->filePath(QStringLiteral("backups")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    m_nextFile = m_tmp->filePath(QStringLiteral("backups/Quillary医药软件数据备份20150301"));
+    BackupWindow w(*m_data);
+    w.show();
+    click(&w, "SpeedButton1");
+    base::installLogHandler();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^backup to .*数据备份20150301: \\[")));
+    click(&w, "SpeedButton2");
+    base::removeLogHandler();
+
+    QCOMPARE(texts(), QStringList{"备份失败，请重试！"});
+    const QStringList lines = QString::fromLocal8Bit(readAll(base::Log::pathFor(when)))
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                                  .filter(QStringLiteral("examora.maint"));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("2015-03-01 10:00:05  warning examora.maint: backup to ") +
+                                 QDir::toNativeSeparators(m_nextFile) + QStringLiteral(": [examora::")),
+             qPrintable(lines[0]));
+    // The reason is in the line, not only that it failed.
+    QVERIFY2(lines[0].contains(QStringLiteral("中写入文件")), qPrintable(lines[0]));
 }
 
 void TestMaintWindows::restore_window_namingRuleAndLastChoice() {

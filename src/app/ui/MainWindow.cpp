@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "app/AppLogging.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/Launcher.h"
 #include "base/ui/MessageBox.h"
@@ -9,6 +10,7 @@
 #include "base/AppFolder.h"
 #include "base/AppValues.h"
 #include "base/ShellConfig.h"
+#include "base/ui/WindowChrome.h"
 #include "maint/Countdown.h"
 #include "store/BankCodes.h"
 #include "store/DataModule.h"
@@ -305,6 +307,9 @@ QWidget* MainWindow::buildStatusBar() {
     outer->addWidget(status);
     status->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_bottomBar->installEventFilter(this);
+    auto* drag = new WindowDrag(this);
+    drag->addBar(m_titleBar);
+    drag->addBar(m_bottomBar);
     return m_bottomBar;
 }
 
@@ -434,10 +439,7 @@ void MainWindow::openLink(const QString& url) { launcher().openUrl(QUrl(url)); }
 void MainWindow::showEvent(QShowEvent* event) {
     if (!m_shownOnce) {
         m_shownOnce = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect r = screen->availableGeometry();
-            move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
-        }
+        centreOnScreen(this);
         loadStartState();
     }
     QWidget::showEvent(event);
@@ -445,7 +447,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::loadStartState() {
     RightClickFilter::installOnce();
-    guarded([&] {
+    guarded(lcApp(), [&] {
         Statement st = m_data.db().prepare(QStringLiteral("select * from kemu "));
         if (st.next()) {
             m_update->setUpdateUrl(base::updateMarkerUrl(st.text(u"mz")));
@@ -456,12 +458,12 @@ void MainWindow::loadStartState() {
         }
     });
     base::appValues().updateUrl = m_update->updateUrl();
-    guarded([&] {
+    guarded(lcApp(), [&] {
         const auto exam = maint::loadExamDate(m_data.db());
         const QDateTime now = base::appNow();
         setCountdown(maint::countdown(exam.value_or(now), now));
     });
-    guarded([&] { m_statusPanels[0]->setText(questionTotalText(m_data.questionTotal())); });
+    guarded(lcApp(), [&] { m_statusPanels[0]->setText(questionTotalText(m_data.questionTotal())); });
     m_mainPanel = MainPanel::Home;
     m_update->timer()->start();
     m_productTitle = m_title->text();
@@ -503,26 +505,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         openModal(m_setDateWindow);
         return true;
-    }
-    if (w == m_titleBar || w == m_bottomBar) {
-        auto* me = static_cast<QMouseEvent*>(event);
-        switch (event->type()) {
-            case QEvent::MouseButtonPress:
-                // The system moves the window as if its caption had been grabbed; where the platform cannot,
-                // the window follows the mouse itself.
-                m_manualDrag = !(windowHandle() && windowHandle()->startSystemMove());
-                m_dragOffset = me->globalPosition().toPoint() - frameGeometry().topLeft();
-                return true;
-            case QEvent::MouseMove:
-                if (m_manualDrag && (me->buttons() != Qt::NoButton) && !isMaximized())
-                    move(me->globalPosition().toPoint() - m_dragOffset);
-                return m_manualDrag;
-            case QEvent::MouseButtonRelease:
-                m_manualDrag = false;
-                return true;
-            default:
-                break;
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

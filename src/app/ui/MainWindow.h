@@ -124,8 +124,6 @@ private:
     MainPanel m_mainPanel = MainPanel::Home;
     QString m_productTitle;
     QString m_errorProblemId;
-    QPoint m_dragOffset;
-    bool m_manualDrag = false;
     bool m_shownOnce = false;
     bool m_quitConfirmed = false;
 };

@@ -1,6 +1,8 @@
 #include "SplashWindow.h"
 
+#include "app/AppLogging.h"
 #include "base/AppFolder.h"
+#include "base/ErrorTrace.h"
 #include "base/Log.h"
 
 #include <QGuiApplication>
@@ -26,8 +28,10 @@ SplashWindow::SplashWindow(const QString& appFolder, QWidget* parent)
     if (picture.isNull()) {
         try {
             base::writeLog(QStringLiteral("Load Image\\Splash.png failed!"));
-        } catch (const base::LogError&) {
-            // Nothing else can report it: the splash shows without its picture.
+        } catch (const base::LogError& e) {
+            // The splash shows without its picture; stderr is the only trace left.
+            qCWarning(lcApp).noquote() << "splash picture" << reader.fileName() << "not loaded:" << reader.errorString()
+                                       << "/" << base::exceptionText(e);
         }
     } else {
         m_picture->setPixmap(QPixmap::fromImage(picture));

@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "app/AppLogging.h"
 #include "base/ui/ErrorReport.h"
 #include "MainWindow.h"
 #include "SplashWindow.h"
@@ -39,9 +40,9 @@ MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
     MainPanels panels;
     panels.records = new RecordBrowser(main, data);
     QObject::connect(&main, &MainWindow::recordViewShown, panels.records,
-                     [records = panels.records](int kind) { guarded([&] { records->enterView(kind); }); });
+                     [records = panels.records](int kind) { guarded(lcApp(), [&] { records->enterView(kind); }); });
     QObject::connect(&main, &MainWindow::searchRequested, panels.records,
-                     [records = panels.records] { guarded([&] { records->enterSearchView(); }); });
+                     [records = panels.records] { guarded(lcApp(), [&] { records->enterSearchView(); }); });
     panels.outline = new OutlinePanel(main, data);
     QObject::connect(&main, &MainWindow::outlineShown, panels.outline, &OutlinePanel::openPanel);
     panels.chapters = new ChapterPanel(main, data);
@@ -80,7 +81,7 @@ void Startup::createAll() {
 
     // A bank that cannot be opened is reported; start-up goes on with the connection closed.
     m_order << QStringLiteral("Dm_Sqlite");
-    guarded([&] { m_data->create(); });
+    guarded(lcApp(), [&] { m_data->create(); });
 
     for (const char* name : kLaterWindows) {
         const QString objectName = QString::fromLatin1(name);

@@ -1,5 +1,7 @@
 #include "UpdateCheck.h"
 
+#include "app/AppLogging.h"
+#include "base/ErrorTrace.h"
 #include "base/ui/Launcher.h"
 #include "base/ui/MessageBox.h"
 #include "base/AppFolder.h"
@@ -56,8 +58,9 @@ void UpdateCheck::compareFetched() {
             showSystemMessage(m_owner, QStringLiteral("软件需要更新"), QStringLiteral("信息"));
             startUpdater();
         }
-    } catch (const std::exception&) {
-        // The automatic check ends silently.
+    } catch (const std::exception& e) {
+        // The automatic check ends without a word to the user.
+        base::logCaught(lcApp(), QStringLiteral("automatic update check"), e);
     }
     emit automaticCheckFinished(offered);
 }

@@ -1,7 +1,5 @@
 #include "ErrorReport.h"
 
-#include "store/DbError.h"
-
 #include <QApplication>
 #include <QMessageBox>
 
@@ -24,9 +22,6 @@ void reportError(const QString& text) {
 
 void setErrorReportHandler(std::function<void(const QString&)> h) { handler() = std::move(h); }
 
-QString errorText(const std::exception& e) {
-    if (const auto* db = dynamic_cast<const DbError*>(&e)) return db->message();
-    return QString::fromLocal8Bit(e.what());
-}
+QString errorText(const std::exception& e) { return base::exceptionText(e); }
 
 }  // namespace examora::ui

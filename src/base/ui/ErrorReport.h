@@ -1,9 +1,13 @@
 #pragma once
 
+#include "base/ErrorTrace.h"
+
+#include <QLoggingCategory>
 #include <QString>
 
 #include <exception>
 #include <functional>
+#include <source_location>
 
 namespace examora::ui {
 
@@ -17,13 +21,16 @@ void setErrorReportHandler(std::function<void(const QString&)> handler);
 // The text shown for an exception.
 QString errorText(const std::exception& e);
 
-// Runs a handler's body; an exception is reported and false returned.
+// Runs a handler's body; an exception is logged in the caller's category, with the place of the call, then
+// reported, and false returned.
 template <typename F>
-bool guarded(F&& body) {
+bool guarded(const QLoggingCategory& category, F&& body,
+             const std::source_location& where = std::source_location::current()) {
     try {
         body();
         return true;
     } catch (const std::exception& e) {
+        base::logCaught(category, base::sourceContext(where), e);
         reportError(errorText(e));
     }
     return false;

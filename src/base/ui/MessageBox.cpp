@@ -1,8 +1,10 @@
 #include "MessageBox.h"
 
 #include "PictureButton.h"
+#include "WindowChrome.h"
 #include "base/AppFolder.h"
 #include "base/AppValues.h"
+#include "base/ErrorTrace.h"
 #include "base/Log.h"
 
 #include <QApplication>
@@ -15,11 +17,6 @@
 #include <QScreen>
 #include <QWindow>
 
-#include <cxxabi.h>
-#include <cstdlib>
-#include <memory>
-#include <typeinfo>
-
 namespace examora::ui {
 
 namespace {
@@ -29,19 +26,10 @@ MessageHook& hook() {
     return h;
 }
 
-QString className(const std::exception& e) {
-    const char* raw = typeid(e).name();
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(raw, nullptr, nullptr, &status), std::free);
-    return QString::fromLatin1(status == 0 && demangled ? demangled.get() : raw);
-}
-
-QString exceptionMessage(const std::exception& e) { return QString::fromUtf8(e.what()); }
-
 // The log line of a box that could not be shown; a failure of the log itself reaches the caller.
 void logFailure(const std::exception& e, const char* call) {
-    base::writeLog(QStringLiteral("  ---->  [") + exceptionMessage(e) + QStringLiteral("] \"") + QString::fromUtf8(call) +
-             QStringLiteral("\" ----> 错误单元： [") + className(e) + QStringLiteral("] "));
+    base::writeLog(QStringLiteral("  ---->  [") + base::exceptionText(e) + QStringLiteral("] \"") + QString::fromUtf8(call) +
+             QStringLiteral("\" ----> 错误单元： [") + base::exceptionClass(e) + QStringLiteral("] "));
 }
 
 int runBox(MessageKind kind, const QString& text) {
@@ -106,10 +94,7 @@ MessageBoxWindow::MessageBoxWindow(MessageKind kind, const QString& text, QWidge
     setProperty("tag", static_cast<int>(kind));
     setFixedSize(477, 292);
     setWindowTitle(kind == MessageKind::OkCancel ? QStringLiteral("确认") : QStringLiteral("提示"));
-    QFont f;
-    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Noto Sans CJK SC")});
-    f.setPixelSize(19);
-    setFont(f);
+    setFont(tahoma(19));
 
     const QString images = base::appPath(folder(), QStringLiteral("images"));
     auto picture = [&](const QString& name) { return QPixmap(images + QLatin1Char('/') + name); };
@@ -120,7 +105,7 @@ MessageBoxWindow::MessageBoxWindow(MessageKind kind, const QString& text, QWidge
     captionBand->setScaledContents(true);
     captionBand->setPixmap(picture(QStringLiteral("msg_caption.png")));
     captionBand->setStyleSheet(QStringLiteral("background:#1f5f9f;"));
-    captionBand->installEventFilter(this);
+    (new WindowDrag(this))->addBar(captionBand);
 
     auto* bodyBand = new QLabel(this);
     bodyBand->setObjectName(QStringLiteral("rbg2"));
@@ -216,10 +201,7 @@ void MessageBoxWindow::applyKind() {
 }
 
 void MessageBoxWindow::showEvent(QShowEvent* event) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->geometry();
-        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
-    }
+    centreOnScreen(this, ScreenArea::WholeScreen);
     QDialog::showEvent(event);
     auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
     fade->setDuration(kFadeMs);
@@ -248,15 +230,6 @@ void MessageBoxWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-bool MessageBoxWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_captionBand && event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (QWindow* w = windowHandle()) w->startSystemMove();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace examora::ui

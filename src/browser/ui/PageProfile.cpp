@@ -1,15 +1,13 @@
 #include "PageProfile.h"
 
 #include "PageScheme.h"
+#include "browser/BrowserLogging.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
-
-Q_LOGGING_CATEGORY(lcBrowser, "examora.browser")
 
 namespace examora::browser {
 

@@ -3,6 +3,7 @@
 #include "PageProfile.h"
 #include "PageScheme.h"
 #include "pages/PageContract.h"
+#include "browser/BrowserLogging.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -22,18 +23,48 @@ protected:
         return m_view->acceptNavigation(url, isMainFrame);
     }
 
+    // The page's own console: its errors are worth a trace in the log, the rest only when asked for.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
+                                  const QString& sourceId) override {
+        if (level == ErrorMessageLevel) {
+            qCWarning(lcBrowser).noquote().nospace()
+                << "page script error in " << m_view->objectName() << ": " << message << " (line " << lineNumber
+                << " of " << sourceId << ")";
+        } else {
+            qCDebug(lcBrowser).noquote().nospace()
+                << "page script in " << m_view->objectName() << ": " << message << " (line " << lineNumber << " of "
+                << sourceId << ")";
+        }
+    }
+
 private:
     PageView* m_view;
 };
 
 PageView::PageView(QWidget* parent) : QWebEngineView(parent) {
-    setPage(new PageWebPage(pageProfile(), this));
     // The page's own menu would offer reload, back and view source; the parent widget gets no event either.
     setContextMenuPolicy(Qt::PreventContextMenu);
-    connect(page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+    installNewPage();
+}
+
+void PageView::installNewPage() {
+    const QPointer<QWebEnginePage> old = m_webPage;
+    auto* fresh = new PageWebPage(pageProfile(), this);
+    m_webPage = fresh;
+    connect(fresh, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         const bool finished = info.status() != QWebEngineLoadingInfo::LoadStartedStatus;
         onLoadingChanged(info.url(), finished, info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
     });
+    connect(fresh, &QWebEnginePage::renderProcessTerminated, this, &PageView::onRenderProcessTerminated);
+    connect(fresh, &QWebEnginePage::loadProgress, this, [this](int percent) {
+        m_progress = percent;
+        ++m_progressReports;
+    });
+    setPage(fresh);
+    if (old) {
+        old->disconnect(this);
+        old->deleteLater();
+    }
 }
 
 PageView::~PageView() {
@@ -55,18 +86,26 @@ void PageView::loadPage(pages::FrameVariant variant, const QString& body, const 
     ++m_life->pageSerial;
     m_loading = true;
     m_retried = false;
+    m_crashReloads = 0;
     emit pageReplaced();
     page()->load(m_pageUrl);
     watchLoad(0);
 }
 
 // The engine now and then drops the end of a load that a navigation of the old page crossed; a load that has
-// not ended after a while is started again under a new address (twice at most).
+// neither ended nor moved on for a while is started again under a new address.
 void PageView::watchLoad(int attempt) {
     const std::shared_ptr<Life> life = m_life;
     const quint64 serial = life->pageSerial;
-    QTimer::singleShot(3000, this, [this, life, serial, attempt] {
-        if (!life->alive || life->pageSerial != serial || !m_loading || attempt >= 2) return;
+    const quint64 progressSeen = m_progressReports;
+    QTimer::singleShot(kLoadRestartMs, this, [this, life, serial, attempt, progressSeen] {
+        if (!life->alive || life->pageSerial != serial || !m_loading || attempt >= kLoadRestarts) return;
+        // A large page on a busy machine is slow, not stuck: starting it again would only start it over.
+        if (m_progressReports != progressSeen && m_progress < 100) {
+            watchLoad(attempt);
+            return;
+        }
+        qCInfo(lcBrowser) << "restarting a load that did not end:" << objectName() << "attempt" << attempt + 1;
         m_pageUrl = PageSchemeHandler::putPage(m_bytes, m_pageUrl);
         page()->load(m_pageUrl);
         watchLoad(attempt + 1);
@@ -97,6 +136,55 @@ void PageView::onLoadingChanged(const QUrl& url, bool finished, bool ok) {
         runNow(script, std::move(done));
     }
     emit pageLoaded(ok);
+}
+
+namespace {
+const char* terminationName(QWebEnginePage::RenderProcessTerminationStatus status) {
+    switch (status) {
+        case QWebEnginePage::NormalTerminationStatus:
+            return "ended";
+        case QWebEnginePage::AbnormalTerminationStatus:
+            return "ended abnormally";
+        case QWebEnginePage::CrashedTerminationStatus:
+            return "crashed";
+        case QWebEnginePage::KilledTerminationStatus:
+            return "was killed";
+    }
+    return "ended";
+}
+}  // namespace
+
+// A dead render process leaves the view blank (or frozen on its last picture) with no page to take commands:
+// the same page is loaded again, in a new process, unless it keeps dying.
+void PageView::onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+    const bool reload = !m_bytes.isEmpty() && m_crashReloads < kCrashReloads;
+    const QString where = window() != this ? window()->objectName() + QLatin1Char('/') + objectName() : objectName();
+    qCWarning(lcBrowser).noquote().nospace()
+        << "render process of " << where << " " << terminationName(status) << " (exit code " << exitCode << "); "
+        << (reload ? QStringLiteral("loading its page again (%1 of %2)").arg(m_crashReloads + 1).arg(kCrashReloads)
+                   : m_bytes.isEmpty() ? QStringLiteral("no page to load again")
+                                       : QStringLiteral("not loading its page again"));
+    if (reload) {
+        ++m_crashReloads;
+        // Answers still owed by the dead document are dropped, as those of a replaced page.
+        ++m_life->pageSerial;
+        m_loading = true;
+        m_retried = false;
+        m_pageUrl = PageSchemeHandler::putPage(m_bytes, m_pageUrl);
+        emit pageRestarted();
+    }
+    const std::shared_ptr<Life> life = m_life;
+    const quint64 serial = life->pageSerial;
+    // Not from inside the engine's own report of the death. Whatever is loaded next goes into a new page
+    // object, with a new render process: the process that would replace the dead one under the old page does
+    // not get the profile's scripts, which the page text needs from its first line.
+    QTimer::singleShot(0, this, [this, life, serial, reload] {
+        if (!life->alive || life->pageSerial != serial) return;
+        installNewPage();
+        if (!reload || !m_loading) return;
+        page()->load(m_pageUrl);
+        watchLoad(0);
+    });
 }
 
 bool PageView::waitForLoaded(int timeoutMs) {
@@ -181,8 +269,9 @@ std::optional<QVariant> PageView::evaluate(const QString& script, int timeoutMs)
         wait->loop = &loop;
         QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
         connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-        // A new page drops the answer of the old one: no use waiting for it.
+        // A new page drops the answer of the old one, and a dead page gives none: no use waiting for it.
         connect(this, &PageView::pageReplaced, &loop, &QEventLoop::quit);
+        connect(this, &PageView::pageRestarted, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     if (!life->alive || !wait->finished) return std::nullopt;

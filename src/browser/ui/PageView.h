@@ -3,10 +3,12 @@
 #include "pages/PageCommand.h"
 #include "pages/PageFrame.h"
 
+#include <QPointer>
 #include <QQueue>
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <functional>
@@ -24,6 +26,14 @@ namespace examora::browser {
 class PageView : public QWebEngineView {
     Q_OBJECT
 public:
+    // A load that has neither ended nor made progress for this long is started again, at most kLoadRestarts times.
+    static constexpr int kLoadRestartMs = 3000;
+    static constexpr int kLoadRestarts = 2;
+    // A page whose render process died is loaded again, at most this many times until another page is loaded.
+    static constexpr int kCrashReloads = 2;
+    static constexpr int kLoadWaitMs = 30000;
+    static constexpr int kScriptWaitMs = 10000;
+
     explicit PageView(QWidget* parent = nullptr);
     ~PageView() override;
 
@@ -38,16 +48,16 @@ public:
 
     bool isLoadingPage() const { return m_loading; }
     // Processes events until the latest page has loaded; false on timeout, failure or when the view went away.
-    bool waitForLoaded(int timeoutMs = 30000);
+    bool waitForLoaded(int timeoutMs = kLoadWaitMs);
 
     // RunPageScript: runs in the page's own world once the latest page is loaded. `done` gets the script's
     // result, and is never called once the view is gone or another page has replaced the one it ran on.
     void runPageScript(const QString& script, std::function<void(const QVariant&)> done = {});
     // The same, waiting for the result (processes events meanwhile); empty when the view went away or timed out.
-    std::optional<QVariant> evaluate(const QString& script, int timeoutMs = 10000);
+    std::optional<QVariant> evaluate(const QString& script, int timeoutMs = kScriptWaitMs);
 
     // The value attribute of the element with this id (the page-window protocol); empty when there is none.
-    std::optional<QString> elementValue(const QString& id, int timeoutMs = 10000);
+    std::optional<QString> elementValue(const QString& id, int timeoutMs = kScriptWaitMs);
     void setElementValue(const QString& id, const QString& value);
     // The same read without waiting: `done` gets the value (nullopt when the element is absent), unless the page
     // has been replaced or the view destroyed first, in which case it is never called.
@@ -65,6 +75,9 @@ signals:
     void pageLoaded(bool ok);
     // A new page has started to replace the current one.
     void pageReplaced();
+    // The render process of the current page died and the same page is being loaded again: scripts and reads
+    // sent to the dead document never answer, and what was typed into it is gone.
+    void pageRestarted();
 
 private:
     friend class PageWebPage;
@@ -73,6 +86,8 @@ private:
     void onLoadingChanged(const QUrl& url, bool finished, bool ok);
     void runNow(const QString& script, std::function<void(const QVariant&)> done);
     void watchLoad(int attempt);
+    void onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
+    void installNewPage();
 
     // Shared with pending engine callbacks, which may arrive while the view is being torn down.
     struct Life {
@@ -80,12 +95,16 @@ private:
         quint64 pageSerial = 0;  // grows with every load: tells the current page from replaced ones
     };
 
+    QPointer<QWebEnginePage> m_webPage;  // the view's page: a new one replaces a page whose render process died
     QStringList m_prefixes;
     QByteArray m_bytes;
     QUrl m_pageUrl;
     std::shared_ptr<Life> m_life = std::make_shared<Life>();
     bool m_loading = false;
     bool m_retried = false;
+    int m_crashReloads = 0;  // of the current page
+    int m_progress = 0;               // of the latest load, in percent
+    quint64 m_progressReports = 0;    // grows with every progress report: tells a slow load from a stuck one
     bool m_lastOk = false;
     QQueue<std::pair<QString, std::function<void(const QVariant&)>>> m_waiting;  // scripts held during a load
 };

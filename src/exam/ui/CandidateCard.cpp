@@ -7,6 +7,7 @@
 #include "base/AppValues.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
+#include "base/ui/WindowChrome.h"
 #include "exam/ExamTexts.h"
 
 #include <QButtonGroup>
@@ -20,15 +21,6 @@ namespace examora::ui {
 
 
 namespace {
-
-QLabel* picture(QWidget* parent, const QString& name, const QString& file) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    const QPixmap p(file);
-    l->setPixmap(p);
-    l->resize(p.isNull() ? QSize(1, 1) : p.size());
-    return l;
-}
 
 // The card picture has a shadow margin: its face starts this far right of and below its corner.
 constexpr int kPanelShadow = 8;

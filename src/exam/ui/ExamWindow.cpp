@@ -4,6 +4,7 @@
 #include "ScoreWindow.h"
 #include "base/AppFolder.h"
 #include "base/AppValues.h"
+#include "base/ErrorTrace.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/Launcher.h"
 #include "base/ui/MessageBox.h"
@@ -11,6 +12,7 @@
 #include "browser/ui/PageView.h"
 #include "exam/AnswerSheetLayout.h"
 #include "exam/Calculator.h"
+#include "exam/ExamLogging.h"
 #include "exam/ExamPage.h"
 #include "exam/ExamTexts.h"
 #include "pages/PageCommand.h"
@@ -262,7 +264,7 @@ void ExamWindow::showEvent(QShowEvent* event) {
 }
 
 void ExamWindow::startExam() {
-    const bool ok = guarded([&] {
+    const bool ok = guarded(lcExam(), [&] {
         const int n = m_session.start();
         m_sheet->build(exam::readAnswerSheet(m_db, m_session.title()), exam::readSheetCaptions(m_db));
         m_sheet->setLegend(QStringLiteral("已答"), QStringLiteral("在答"));
@@ -281,7 +283,8 @@ bool ExamWindow::showPage(int position) {
     try {
         m_questionView->loadExamPage(base::appFolder(), exam::readExamPageBody(m_db, position, m_session.reviewing()));
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        base::logCaught(lcExam(), QStringLiteral("exam page %1").arg(position), e);
         return false;
     }
 }
@@ -290,7 +293,7 @@ void ExamWindow::refreshSheet() {
     const int position = m_session.currentPosition();
     m_nextButton->setEnabled(position != m_session.questionCount());
     m_previousButton->setEnabled(position >= 2);
-    guarded([&] {
+    guarded(lcExam(), [&] {
         const QHash<int, int> states = exam::readAnswerStates(m_db);
         for (auto it = states.cbegin(); it != states.cend(); ++it) {
             const bool answered = it.value() == 1 || it.value() == 2;
@@ -324,7 +327,7 @@ void ExamWindow::moveTo(int to, bool fromSheet) {
     if (to < 1 || to > m_session.questionCount()) return;
     const QPointer<ExamWindow> self(this);
     exam::GateResult gate;
-    if (!guarded([&] { gate = m_session.gate(m_session.currentPosition(), to); })) return;
+    if (!guarded(lcExam(), [&] { gate = m_session.gate(m_session.currentPosition(), to); })) return;
     if (!gate.allowed) {
         showInfo(exam::refusalMessage());
         return;
@@ -372,7 +375,7 @@ void ExamWindow::recordAnswer(const QString& lsid) {
         // The page went away meanwhile (a move, or the view closed): nothing to read from.
         if (!values || m_session.currentPosition() != position) break;
         std::optional<exam::RecordedAnswer> recorded;
-        guarded([&] { recorded = m_session.recordAnswer(position, values->at(1), values->at(0).toUpper()); });
+        guarded(lcExam(), [&] { recorded = m_session.recordAnswer(position, values->at(1), values->at(0).toUpper()); });
         if (!recorded || !recorded->found) break;
         if (recorded->ifTrue == 1 || recorded->ifTrue == 2) m_sheet->setColour(position, AnswerSheet::Colour::Green);
         m_answeredLabel->setText(QString::number(recorded->answeredCount));
@@ -418,7 +421,7 @@ void ExamWindow::openCalculator() {
 
 void ExamWindow::submitPaper() {
     std::optional<QVector<exam::SectionScore>> scores;
-    if (!guarded([&] { scores = m_session.beginSubmission(); })) return;
+    if (!guarded(lcExam(), [&] { scores = m_session.beginSubmission(); })) return;
     if (!scores) {
         showInfo(exam::ExamSession::repeatedSubmissionMessage());
         return;
@@ -434,7 +437,7 @@ void ExamWindow::submitPaper() {
 }
 
 void ExamWindow::showAnswerReview() {
-    guarded([&] {
+    guarded(lcExam(), [&] {
         const QHash<int, int> states = exam::readAnswerStates(m_db);
         for (auto it = states.cbegin(); it != states.cend(); ++it) {
             if (it.value() == 1) m_sheet->setColour(it.key(), AnswerSheet::Colour::Green);

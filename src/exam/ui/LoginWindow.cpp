@@ -4,6 +4,7 @@
 #include "base/AppFolder.h"
 #include "base/AppValues.h"
 #include "base/ui/PictureButton.h"
+#include "base/ui/WindowChrome.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -26,19 +27,6 @@ void showMaximisedOnScreen(QWidget* window) {
     window->raise();
     window->activateWindow();
 }
-
-namespace {
-
-QLabel* picture(QWidget* parent, const QString& name, const QString& file) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    const QPixmap p(file);
-    l->setPixmap(p);
-    l->resize(p.isNull() ? QSize(1, 1) : p.size());
-    return l;
-}
-
-}  // namespace
 
 LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("TFrm_PeopleMachineLogin"));

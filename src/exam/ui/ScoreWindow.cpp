@@ -4,6 +4,7 @@
 #include "base/AppValues.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/PictureButton.h"
+#include "exam/ExamLogging.h"
 #include "exam/ExamTexts.h"
 #include "store/Database.h"
 
@@ -112,7 +113,7 @@ void ScoreWindow::showEvent(QShowEvent* event) {
     if (m_centreOn && m_centreOn->isVisible()) area = m_centreOn->frameGeometry();
     else if (const QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
     if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
-    guarded([this] { reload(); });
+    guarded(lcExam(), [this] { reload(); });
     QDialog::showEvent(event);
 }
 

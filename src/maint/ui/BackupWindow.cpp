@@ -1,11 +1,14 @@
 #include "BackupWindow.h"
 
 #include "base/AppValues.h"
+#include "base/ErrorTrace.h"
 #include "base/ui/FileDialogs.h"
 #include "base/ui/MessageBox.h"
 #include "maint/BankBackup.h"
+#include "maint/MaintLogging.h"
 #include "store/DataModule.h"
 
+#include <QDir>
 #include <QLineEdit>
 
 namespace examora::ui {
@@ -34,7 +37,8 @@ void BackupWindow::copyBank() {
         BusyCursor busy;
         maint::backupBank(m_data.bankPath(), m_chosen);
         ok = true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        base::logCaught(lcMaint(), QStringLiteral("backup to %1").arg(QDir::toNativeSeparators(m_chosen)), e);
     }
     if (ok) {
         showInfo(QStringLiteral("备份成功！"));

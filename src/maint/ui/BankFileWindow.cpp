@@ -2,6 +2,7 @@
 
 #include "base/AppFolder.h"
 #include "base/AppValues.h"
+#include "base/ui/WindowChrome.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -67,10 +68,7 @@ BankFileWindow::BankFileWindow(DataModule& data, const QString& name, const QStr
     connect(ok, &QPushButton::clicked, this, [this] { copyBank(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->availableGeometry();
-        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
-    }
+    centreOnScreen(this);
 }
 
 }  // namespace examora::ui

@@ -1,11 +1,14 @@
 #include "RestoreWindow.h"
 
 #include "base/AppValues.h"
+#include "base/ErrorTrace.h"
 #include "base/ui/FileDialogs.h"
 #include "base/ui/MessageBox.h"
 #include "maint/BankBackup.h"
+#include "maint/MaintLogging.h"
 #include "store/DataModule.h"
 
+#include <QDir>
 #include <QLineEdit>
 
 namespace examora::ui {
@@ -36,13 +39,15 @@ void RestoreWindow::copyBank() {
         BusyCursor busy;
         maint::restoreBank(m_data, m_chosen);
         ok = true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        base::logCaught(lcMaint(), QStringLiteral("restore from %1").arg(QDir::toNativeSeparators(m_chosen)), e);
     }
     if (!ok) {
         // The live bank was left as it was; make sure it is open again.
         try {
             if (!m_data.isOpen()) m_data.reopen();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            base::logCaught(lcMaint(), QStringLiteral("reopening the bank after a failed restore"), e);
         }
         showInfo(QStringLiteral("恢复失败，请重试!"));
         return;

@@ -4,7 +4,9 @@
 #include "base/AppValues.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
+#include "base/ui/WindowChrome.h"
 #include "maint/Countdown.h"
+#include "maint/MaintLogging.h"
 #include "store/DataModule.h"
 
 #include <QApplication>
@@ -63,17 +65,14 @@ SetDateWindow::SetDateWindow(DataModule& data, QWidget* parent)
     cancel->setObjectName(QStringLiteral("AeroButton2"));
     cancel->setGeometry(306, 16, 72, 32);
     cancel->setStyleSheet(buttonStyle);
-    connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { saveDate(); }); });
+    connect(ok, &QPushButton::clicked, this, [this] { guarded(lcMaint(), [this] { saveDate(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void SetDateWindow::showEvent(QShowEvent* event) {
     // Centred over the screen, where the hidden splash stands.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->geometry();
-        move(r.x() + (r.width() - frameGeometry().width()) / 2, r.y() + (r.height() - frameGeometry().height()) / 2);
-    }
-    guarded([this] { showSavedDate(); });
+    centreOnScreen(this, ScreenArea::WholeScreen);
+    guarded(lcMaint(), [this] { showSavedDate(); });
     QDialog::showEvent(event);
 }
 

@@ -5,8 +5,10 @@
 #include "base/AppValues.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/ShellAccess.h"
+#include "base/ui/WindowChrome.h"
 #include "practice/ChapterList.h"
 #include "practice/OutlineTree.h"
+#include "practice/PracticeLogging.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -18,13 +20,6 @@ namespace examora::ui {
 
 namespace {
 constexpr int kNodeRole = Qt::UserRole + 1;  // the node's TREE_ID
-
-QFont tahoma(int pixels) {
-    QFont f;
-    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Noto Sans CJK SC")});
-    f.setPixelSize(pixels);
-    return f;
-}
 
 bool sameTree(const QVector<TreeNode>& a, const QVector<TreeNode>& b) {
     if (a.size() != b.size()) return false;
@@ -79,7 +74,7 @@ ChapterPanel::ChapterPanel(ShellAccess& shell, DataModule& data)
 
     loadTree();
     // The list of the last group click, kept in the bank from an earlier run.
-    if (m_data.isOpen()) guarded([&] { showRows(practice::loadStoredChapterList(m_data)); });
+    if (m_data.isOpen()) guarded(lcPractice(), [&] { showRows(practice::loadStoredChapterList(m_data)); });
 }
 
 void ChapterPanel::loadTree() {
@@ -145,7 +140,7 @@ void ChapterPanel::showNodeChapters(const QModelIndex& index) {
     const auto node = std::find_if(m_loadedTree.cbegin(), m_loadedTree.cend(),
                                    [treeId](const TreeNode& n) { return n.treeId == treeId; });
     if (node == m_loadedTree.cend()) return;
-    guarded([&] {
+    guarded(lcPractice(), [&] {
         // A root keeps the previous list.
         if (const std::optional<QVector<ChapterRow>> rows = practice::clickPracticeNode(m_data, *node))
             showRows(*rows);
@@ -183,7 +178,7 @@ void ChapterPanel::openPanel() {
 
 bool ChapterPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        guarded([&] { openPracticeWindow(); });
+        guarded(lcPractice(), [&] { openPracticeWindow(); });
         return true;
     }
     return QObject::eventFilter(watched, event);

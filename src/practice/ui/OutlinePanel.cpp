@@ -4,6 +4,7 @@
 #include "base/ui/ErrorReport.h"
 #include "base/ui/ShellAccess.h"
 #include "browser/ui/PageView.h"
+#include "practice/PracticeLogging.h"
 #include "store/DataModule.h"
 #include "base/AppFolder.h"
 
@@ -74,7 +75,7 @@ QModelIndex OutlinePanel::indexOfNode(int displayIndex) const {
 void OutlinePanel::showNodeText(const QModelIndex& index) {
     if (!index.isValid()) return;
     const int node = index.data(kNodeRole).toInt();
-    guarded([&] {
+    guarded(lcPractice(), [&] {
         // A node with children leaves the page as it is.
         if (const std::optional<QString> text = practice::clickOutlineNode(m_data, m_outline, node))
             m_page->loadQuestionPage(base::appFolder(), *text);

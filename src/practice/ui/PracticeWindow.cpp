@@ -6,9 +6,11 @@
 #include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
+#include "base/ui/WindowChrome.h"
 #include "browser/ui/PageView.h"
 #include "pages/PageContract.h"
 #include "pages/PageRenderer.h"
+#include "practice/PracticeLogging.h"
 #include "store/DataModule.h"
 
 #include <QApplication>
@@ -40,14 +42,6 @@ constexpr int kSheetCardHeight = 110;
 QPointer<PracticeWindow>& currentWindow() {
     static QPointer<PracticeWindow> window;
     return window;
-}
-
-QFont tahoma(int pixels, bool bold = false) {
-    QFont f;
-    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Noto Sans CJK SC")});
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
 }
 
 // Image1: the sheet picture behind the counters and the buttons. Its card keeps its size; the part below it
@@ -169,10 +163,7 @@ PracticeWindow::PracticeWindow(DataModule& data, const practice::PracticeChapter
     root->addWidget(buildMiddle(), 1);
     root->addWidget(buildStatusBar());
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->availableGeometry();
-        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
-    }
+    centreOnScreen(this);
 }
 
 PracticeWindow::~PracticeWindow() = default;
@@ -243,11 +234,13 @@ QWidget* PracticeWindow::buildMiddle() {
     m_questionView->setCommandPrefixes(pages::practiceCommandPrefixes());
     pageLayout->addWidget(m_questionView);
     connect(m_questionView, &browser::PageView::pageCommand, this, &PracticeWindow::onPageCommand);
-    // Commands of a page being replaced are dropped, with any read still waiting for it.
-    connect(m_questionView, &browser::PageView::pageReplaced, this, [this] {
-        m_pending.clear();
-        m_dispatching = false;
-    });
+    // Commands of a page being replaced, or whose render process died, are dropped with any read waiting for it.
+    for (auto signal : {&browser::PageView::pageReplaced, &browser::PageView::pageRestarted}) {
+        connect(m_questionView, signal, this, [this] {
+            m_pending.clear();
+            m_dispatching = false;
+        });
+    }
     row->addWidget(pageArea, 1);
 
     m_sheetScroll = new QScrollArea(middle);
@@ -319,6 +312,9 @@ QWidget* PracticeWindow::buildStatusBar() {
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(status);
     m_bottomBar->installEventFilter(this);
+    auto* drag = new WindowDrag(this);
+    drag->addBar(m_titleBar);
+    drag->addBar(m_bottomBar);
     return m_bottomBar;
 }
 
@@ -346,7 +342,7 @@ void PracticeWindow::showEvent(QShowEvent* event) {
 void PracticeWindow::loadChapter() {
     const practice::PracticeChapter& chapter = m_commands.chapter();
     // A failing statement ends here: the view keeps what it has, no sheet, the counters' design captions.
-    const bool built = guarded([&] {
+    const bool built = guarded(lcPractice(), [&] {
         pages::PageRenderer renderer(m_data.db());
         if (const std::optional<QString> body = renderer.practicePage(chapter.levelType, chapter.treeId))
             m_questionView->loadQuestionPage(base::appFolder(), *body);
@@ -427,7 +423,7 @@ void PracticeWindow::dispatchNext() {
 
 void PracticeWindow::carryOut(const practice::PracticeCommand& command, const std::optional<QString>& pageValue) {
     const QPointer<PracticeWindow> self(this);
-    guarded([&] {
+    guarded(lcPractice(), [&] {
         const practice::PracticeReaction reaction = m_commands.handle(command, pageValue);
         for (const practice::PracticeStep& step : reaction.steps)
             if (!perform(step)) return;
@@ -505,27 +501,6 @@ bool PracticeWindow::eventFilter(QObject* watched, QEvent* event) {
         m_maximizeButton->move(size.width() - (kWidth - 994), 4);
         m_closeButton->move(size.width() - (kWidth - 1023), 4);
         return false;
-    }
-    if (watched == m_titleBar || watched == m_bottomBar) {
-        auto* me = static_cast<QMouseEvent*>(event);
-        switch (event->type()) {
-            case QEvent::MouseButtonPress:
-                if (me->button() != Qt::LeftButton) return false;
-                // The system moves the window as if its caption had been grabbed; where the platform cannot,
-                // the window follows the mouse itself.
-                m_manualDrag = !(windowHandle() && windowHandle()->startSystemMove());
-                m_dragOffset = me->globalPosition().toPoint() - frameGeometry().topLeft();
-                return true;
-            case QEvent::MouseMove:
-                if (m_manualDrag && (me->buttons() & Qt::LeftButton) && !isMaximized())
-                    move(me->globalPosition().toPoint() - m_dragOffset);
-                return m_manualDrag;
-            case QEvent::MouseButtonRelease:
-                m_manualDrag = false;
-                return true;
-            default:
-                break;
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

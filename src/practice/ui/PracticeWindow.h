@@ -130,8 +130,6 @@ private:
     QQueue<pages::PageCommand> m_pending;
     bool m_dispatching = false;
     bool m_shownOnce = false;
-    QPoint m_dragOffset;
-    bool m_manualDrag = false;
 };
 
 }  // namespace examora::ui

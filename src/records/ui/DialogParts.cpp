@@ -34,11 +34,5 @@ PictureButton* dialogButton(QWidget* window, const QString& name, const QString&
     return b;
 }
 
-void centreDialog(QWidget* window) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->availableGeometry();
-        window->move(r.x() + (r.width() - window->width()) / 2, r.y() + (r.height() - window->height()) / 2);
-    }
-}
 
 }  // namespace examora::ui

@@ -5,7 +5,9 @@
 #include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
+#include "base/ui/WindowChrome.h"
 #include "browser/ui/PageView.h"
+#include "records/RecordsLogging.h"
 #include "store/DataModule.h"
 #include "base/AppFolder.h"
 
@@ -98,7 +100,7 @@ FeedbackWindow::FeedbackWindow(DataModule& data, std::int64_t levelId, int itemK
     m_cancel = dialogButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("dlg_cancel"), {521, 472, 99, 34});
     connect(m_ok, &PictureButton::clicked, this, &FeedbackWindow::submitReport);
     connect(m_cancel, &PictureButton::clicked, this, &FeedbackWindow::cancel);
-    centreDialog(this);
+    centreOnScreen(this);
 }
 
 void FeedbackWindow::openModal(DataModule& data, std::int64_t levelId, int itemKind, QWidget* parent) {
@@ -119,7 +121,7 @@ void FeedbackWindow::showEvent(QShowEvent* event) {
 }
 
 void FeedbackWindow::loadQuestionAndReport() {
-    guarded([&] {
+    guarded(lcRecords(), [&] {
         m_view->loadQuestionPage(base::appFolder(), records::feedbackQuestionBody(m_data.db(), m_levelId, m_itemKind));
         // The earlier report on this question, when there is exactly one.
         if (const std::optional<records::FeedbackReport> earlier = records::loadLocalFeedback(m_data.db(), m_levelId, m_itemKind)) {
@@ -142,7 +144,7 @@ void FeedbackWindow::submitReport() {
     if (m_busy) return;
     const records::FeedbackReport report = currentReport();
     // A local failure reaches the default error report and the window stays, nothing sent.
-    if (!guarded([&] { records::saveLocalFeedback(m_data.db(), report); })) return;
+    if (!guarded(lcRecords(), [&] { records::saveLocalFeedback(m_data.db(), report); })) return;
 
     const records::FeedbackOrigin origin{QStringLiteral("医药高级"), base::appValues().productTitle, base::appValues().currentChapterTitle};
     const QPointer<FeedbackWindow> self(this);

@@ -4,7 +4,9 @@
 #include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
+#include "base/ui/WindowChrome.h"
 #include "browser/ui/PageView.h"
+#include "records/RecordsLogging.h"
 #include "store/DataModule.h"
 #include "base/AppFolder.h"
 
@@ -46,7 +48,7 @@ NotesWindow::NotesWindow(DataModule& data, const records::NoteContext& context, 
         dialogButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("dlg_cancel"), {521, 472, 99, 34});
     connect(ok, &PictureButton::clicked, this, &NotesWindow::saveNote);
     connect(cancel, &PictureButton::clicked, this, &NotesWindow::cancel);
-    centreDialog(this);
+    centreOnScreen(this);
 }
 
 void NotesWindow::openModal(DataModule& data, const records::NoteContext& context, QWidget* parent) {
@@ -63,7 +65,7 @@ void NotesWindow::showEvent(QShowEvent* event) {
 }
 
 void NotesWindow::loadQuestionAndNote() {
-    guarded([&] {
+    guarded(lcRecords(), [&] {
         // A question the window has no statement for (a subjective or matching chapter) shows an empty page.
         m_questionView->loadQuestionPage(base::appFolder(), records::notePageText(m_data.db(), m_context.itemId, m_context.itemKind));
         m_noteEdit->setPlainText(records::loadNoteText(m_store, m_context.itemId));
@@ -72,7 +74,7 @@ void NotesWindow::loadQuestionAndNote() {
 
 void NotesWindow::saveNote() {
     QString message;
-    if (guarded([&] { message = records::saveNote(m_store, m_context, m_noteEdit->toPlainText()); })) showInfo(message);
+    if (guarded(lcRecords(), [&] { message = records::saveNote(m_store, m_context, m_noteEdit->toPlainText()); })) showInfo(message);
 }
 
 void NotesWindow::cancel() { close(); }

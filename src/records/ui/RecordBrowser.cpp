@@ -7,6 +7,7 @@
 #include "browser/ui/PageView.h"
 #include "pages/PageCommandDispatcher.h"
 #include "pages/PageRenderer.h"
+#include "records/RecordsLogging.h"
 #include "store/RecordStore.h"
 #include "base/AppFolder.h"
 
@@ -66,8 +67,13 @@ RecordBrowser::RecordBrowser(ShellAccess& shell, DataModule& data)
         m_reads.clear();  // their page is gone, and the answers to its reads with it
         ++m_pageGeneration;
     });
+    // The same chapter page again, in a new render process: only the reads sent to the dead one are lost.
+    connect(m_page, &browser::PageView::pageRestarted, this, [this] {
+        m_reads.clear();
+        ++m_pageGeneration;
+    });
     connect(m_page, &browser::PageView::pageCommand, this,
-            [this](const pages::PageCommand& command) { guarded([&] { pageCommand(command); }); });
+            [this](const pages::PageCommand& command) { guarded(lcRecords(), [&] { pageCommand(command); }); });
 }
 
 // The panel code of a record view is the RecordKind it lists.
@@ -150,7 +156,8 @@ void RecordBrowser::showChapterRecords(const QModelIndex& index) {
         if (!body) return;  // a kind without a record list: nothing happens
         m_page->loadQuestionPage(base::appFolder(), *body);
         m_pageChapter = node;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        base::logCaught(lcRecords(), QStringLiteral("record page of row %1").arg(index.row()), e);
         systemMessage(QStringLiteral("无收藏！"));
     }
 }
@@ -178,7 +185,7 @@ void RecordBrowser::readNext() {
         // message and wait for it.
         QTimer::singleShot(0, this, [this, action, value, generation = m_pageGeneration] {
             if (generation != m_pageGeneration) return;  // another page since
-            guarded([&] { carryOut(action, value); });
+            guarded(lcRecords(), [&] { carryOut(action, value); });
             if (!m_reads.isEmpty()) m_reads.dequeue();
             readNext();
         });

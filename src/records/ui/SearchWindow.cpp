@@ -5,6 +5,8 @@
 #include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
+#include "base/ui/WindowChrome.h"
+#include "records/RecordsLogging.h"
 #include "store/DataModule.h"
 
 #include <QApplication>
@@ -54,7 +56,7 @@ SearchWindow::SearchWindow(DataModule& data, QWidget* parent)
                             images + QStringLiteral("/msg_close_3.png"));
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &PictureButton::clicked, this, &QDialog::reject);
-    m_top->installEventFilter(this);
+    (new WindowDrag(this))->addBar(m_top);
 
     const QString text = QStringLiteral("color:#1d3f66; font-size:14px; background:transparent;");
     auto* label = new QLabel(QStringLiteral("试题查找内容："), this);
@@ -103,15 +105,12 @@ SearchWindow::SearchWindow(DataModule& data, QWidget* parent)
     shut->setGeometry(315, 185, 86, 32);
     shut->setStyleSheet(buttonStyle);
     shut->setAutoDefault(false);
-    connect(find, &QPushButton::clicked, this, [this] { guarded([this] { runSearch(); }); });
+    connect(find, &QPushButton::clicked, this, [this] { guarded(lcRecords(), [this] { runSearch(); }); });
     connect(shut, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void SearchWindow::showEvent(QShowEvent* event) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->availableGeometry();
-        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
-    }
+    centreOnScreen(this);
     clearSearchText();
     QDialog::showEvent(event);
 }
@@ -136,28 +135,5 @@ void SearchWindow::runSearch() {
     if (!m_last.message.isEmpty()) showInfo(m_last.message);
 }
 
-bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_top) {
-        auto* me = static_cast<QMouseEvent*>(event);
-        switch (event->type()) {
-            case QEvent::MouseButtonPress:
-                if (me->button() != Qt::LeftButton) break;
-                // The system moves the window as if its caption had been grabbed; where it cannot, the window
-                // follows the mouse itself.
-                m_manualDrag = !(windowHandle() && windowHandle()->startSystemMove());
-                m_dragOffset = me->globalPosition().toPoint() - frameGeometry().topLeft();
-                return true;
-            case QEvent::MouseMove:
-                if (m_manualDrag && me->buttons() != Qt::NoButton) move(me->globalPosition().toPoint() - m_dragOffset);
-                return m_manualDrag;
-            case QEvent::MouseButtonRelease:
-                m_manualDrag = false;
-                return true;
-            default:
-                break;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 }  // namespace examora::ui

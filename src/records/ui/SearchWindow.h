@@ -36,7 +36,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void clearSearchText();
@@ -49,8 +48,6 @@ private:
     QCheckBox* m_multiple;
     QCheckBox* m_shared;
     records::QuestionSearch::Result m_last;
-    QPoint m_dragOffset;
-    bool m_manualDrag = false;
 };
 
 }  // namespace examora::ui

@@ -1,0 +1,36 @@
+#include "ErrorTrace.h"
+
+#include "store/DbError.h"
+
+#include <cxxabi.h>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+namespace examora::base {
+
+QString exceptionText(const std::exception& e) {
+    if (const auto* db = dynamic_cast<const DbError*>(&e)) return db->message();
+    return QString::fromUtf8(e.what());
+}
+
+QString exceptionClass(const std::exception& e) {
+    const char* raw = typeid(e).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(raw, nullptr, nullptr, &status), std::free);
+    return QString::fromLatin1(status == 0 && demangled ? demangled.get() : raw);
+}
+
+QString sourceContext(const std::source_location& where) {
+    QString file = QString::fromUtf8(where.file_name());
+    file = file.mid(file.lastIndexOf(QLatin1Char('/')) + 1);
+    file = file.mid(file.lastIndexOf(QLatin1Char('\\')) + 1);
+    return QStringLiteral("%1:%2 (%3)").arg(file).arg(where.line()).arg(QString::fromUtf8(where.function_name()));
+}
+
+void logCaught(const QLoggingCategory& category, const QString& context, const std::exception& e) {
+    QMessageLogger().warning(category).noquote()
+        << QStringLiteral("%1: [%2] %3").arg(context, exceptionClass(e), exceptionText(e));
+}
+
+}  // namespace examora::base

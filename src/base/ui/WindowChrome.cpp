@@ -1,0 +1,69 @@
+#include "WindowChrome.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+namespace examora::ui {
+
+WindowDrag::WindowDrag(QWidget* window) : QObject(window), m_window(window) {}
+
+void WindowDrag::addBar(QWidget* bar) { bar->installEventFilter(this); }
+
+bool WindowDrag::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() != Qt::LeftButton) break;
+            QWindow* handle = m_window->windowHandle();
+            m_following = !(handle && handle->startSystemMove());
+            m_offset = me->globalPosition().toPoint() - m_window->frameGeometry().topLeft();
+            return true;
+        }
+        case QEvent::MouseMove: {
+            const auto* me = static_cast<QMouseEvent*>(event);
+            if (m_following && (me->buttons() & Qt::LeftButton) && !m_window->isMaximized())
+                m_window->move(me->globalPosition().toPoint() - m_offset);
+            return m_following;
+        }
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
+            m_following = false;
+            return true;
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void centreOnScreen(QWidget* window, ScreenArea area) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect r = area == ScreenArea::WorkArea ? screen->availableGeometry() : screen->geometry();
+    const QSize size = window->frameGeometry().size();
+    window->move(r.x() + (r.width() - size.width()) / 2, r.y() + (r.height() - size.height()) / 2);
+}
+
+QLabel* picture(QWidget* parent, const QString& objectName, const QString& file) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    const QPixmap pixmap(file);
+    label->setPixmap(pixmap);
+    label->resize(pixmap.isNull() ? QSize(1, 1) : pixmap.size());
+    return label;
+}
+
+QFont tahoma(int pixels, bool bold) {
+    QFont f;
+    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Noto Sans CJK SC")});
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+}  // namespace examora::ui
