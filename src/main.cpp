@@ -1,5 +1,6 @@
 #include "base/AppFolder.h"
 #include "base/Log.h"
+#include "base/QtTranslations.h"
 #include "app/SingleInstance.h"
 #include "app/ui/Startup.h"
 #include "browser/ui/PageScheme.h"
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
 
     const QString folder = examora::appFolder();
     examora::Log::setFolder(folder);
+    examora::installQtTranslations(folder);
 
     examora::ui::Startup startup(folder);
     startup.createAll();

@@ -16,14 +16,35 @@ void setFileDialogHook(FileDialogHook h) { hook() = std::move(h); }
 QString qtFilter(const QString& filter) {
     const qsizetype bar = filter.indexOf(QLatin1Char('|'));
     if (bar < 0) return filter;
-    return filter.left(bar) + QStringLiteral(" (") + filter.mid(bar + 1) + QLatin1Char(')');
+    // Elsewhere "*.*" asks for a dot, which the default backup name does not have.
+    QStringList patterns = filter.mid(bar + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& p : patterns) {
+        if (p.trimmed() == QLatin1String("*.*")) p = QStringLiteral("*");
+    }
+    return filter.left(bar) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, const FileRequest& request) {
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    // The description alone, as the windows give it; the pattern behind it is not shown.
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setNameFilter(qtFilter(request.filter));
+    if (request.save) {
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        if (!request.defaultName.isEmpty()) dialog->selectFile(request.defaultName);
+    } else {
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    }
+    return dialog;
 }
 
 QString chooseFile(QWidget* parent, const FileRequest& request) {
     if (hook()) return hook()(request);
-    if (request.save)
-        return QFileDialog::getSaveFileName(parent, {}, request.defaultName, qtFilter(request.filter));
-    return QFileDialog::getOpenFileName(parent, {}, {}, qtFilter(request.filter));
+    const std::unique_ptr<QFileDialog> dialog = makeFileDialog(parent, request);
+    if (dialog->exec() != QDialog::Accepted) return {};
+    return dialog->selectedFiles().value(0);
 }
 
 }  // namespace examora::ui

@@ -41,7 +41,7 @@ QString exceptionMessage(const std::exception& e) { return QString::fromUtf8(e.w
 // The log line of a box that could not be shown; a failure of the log itself reaches the caller.
 void logFailure(const std::exception& e, const char* call) {
     writeLog(QStringLiteral("  ---->  [") + exceptionMessage(e) + QStringLiteral("] \"") + QString::fromUtf8(call) +
-             QStringLiteral("\" ----> 错误单元： [") + className(e) + QStringLiteral("] "));
+             QStringLiteral("\" ----> 错误单元： [") + className(e) + QLatin1Char(']'));
 }
 
 int runBox(MessageKind kind, const QString& text) {
