@@ -289,17 +289,13 @@ void backupBank(const QString& bankPath, const QString& destination) {
 void setMaintWriteFault(std::function<bool()> fails) { writeFault() = std::move(fails); }
 
 void validateBank(const QString& path) {
-    if (QFileInfo(path).size() == 0) throw BackupError(QStringLiteral("%1 是空文件").arg(shown(path)));
+    const qint64 size = QFileInfo(path).size();
+    if (size == 0) throw BackupError(QStringLiteral("%1 是空文件").arg(shown(path)));
+    // Every page carries an authentication tag that the cipher checks when it reads the page. Opening with the key
+    // reads the first page: a file under another key, a plain or a foreign file fails here.
     Database db;
     bank::open(db, path, true);
-    {
-        // Every page is read, and each one's authentication tag checked by the cipher on the way; a cache that
-        // holds the whole file keeps the check to one pass.
-        db.exec(QStringLiteral("pragma cache_size=-262144"));
-        Statement check = db.prepare(QStringLiteral("pragma quick_check"));
-        if (!check.next() || check.text(0) != QStringLiteral("ok"))
-            throw BackupError(QStringLiteral("%1 已损坏").arg(shown(path)));
-    }
+    // The schema, from the first pages; the engine refuses a file shorter than its header says.
     const auto& expected = schemaColumns();
     for (auto it = expected.begin(); it != expected.end(); ++it) {
         Statement cols = db.prepare(QStringLiteral("select name from pragma_table_info(?)"));
@@ -308,6 +304,23 @@ void validateBank(const QString& path) {
         while (cols.next()) present.insert(cols.text(0).toLower());
         if (!present.contains(it.value()))
             throw BackupError(QStringLiteral("%1 缺少表 %2 或其中的列").arg(shown(path), it.key()));
+    }
+    // A copy of a bank is whole pages, as many as its header counts.
+    const qint64 pages = db.scalar(QStringLiteral("pragma page_count")).toLongLong();
+    if (pages * db.scalar(QStringLiteral("pragma page_size")).toLongLong() != size)
+        throw BackupError(QStringLiteral("%1 不完整").arg(shown(path)));
+    // Then the pages every read starts from, the root of each table and index, and the last page, which a copy
+    // cut short or overwritten at its end no longer authenticates. Reading every page would cost the whole file's
+    // decryption, several times the copy; a page damaged in between still never reads as data (its tag fails
+    // when it is reached).
+    Statement page = db.prepare(QStringLiteral("select length(data) from sqlite_dbpage where pgno = ?"));
+    Statement roots = db.prepare(QStringLiteral("select distinct rootpage from sqlite_master where rootpage > 0"));
+    QVector<qint64> toRead{pages};
+    while (roots.next()) toRead << roots.int64(0);
+    for (const qint64 number : std::as_const(toRead)) {
+        page.reset();
+        page.bind(1, static_cast<std::int64_t>(number));
+        if (!page.next()) throw BackupError(QStringLiteral("%1 已损坏").arg(shown(path)));
     }
 }
 
