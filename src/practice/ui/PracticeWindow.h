@@ -89,10 +89,12 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showMaximizeState();
     QWidget* buildTitleBar();
     QWidget* buildMiddle();
     QWidget* buildStatusBar();
@@ -132,6 +134,7 @@ private:
     bool m_shownOnce = false;
     QPoint m_dragOffset;
     bool m_manualDrag = false;
+    bool m_shownMaximized = false;
 };
 
 }  // namespace examora::ui
