@@ -22,6 +22,12 @@ protected:
         return m_view->acceptNavigation(url, isMainFrame);
     }
 
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
+                                  const QString&) override {
+        const QLatin1String ready(kDocumentReadyMessage);
+        if (message.startsWith(ready)) m_view->onDocumentReady(QUrl(message.mid(ready.size())));
+    }
+
 private:
     PageView* m_view;
 };
@@ -34,6 +40,7 @@ PageView::PageView(QWidget* parent) : QWebEngineView(parent) {
         const bool finished = info.status() != QWebEngineLoadingInfo::LoadStartedStatus;
         onLoadingChanged(info.url(), finished, info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
     });
+    connect(page(), &QWebEnginePage::loadProgress, this, [this] { ++m_progressReports; });
 }
 
 PageView::~PageView() {
@@ -60,21 +67,33 @@ void PageView::loadPage(pages::FrameVariant variant, const QString& body, const 
     watchLoad(0);
 }
 
-// The engine now and then drops the end of a load that a navigation of the old page crossed; a load that has
-// not ended after a while is started again under a new address (twice at most).
+// The engine now and then drops a load that a navigation of the old page crossed: a load whose document is not
+// ready after a while and that has made no progress meanwhile is started again under a new address (twice at
+// most). One that is merely slow, a long page or many pictures, is left to finish.
 void PageView::watchLoad(int attempt) {
     const std::shared_ptr<Life> life = m_life;
     const quint64 serial = life->pageSerial;
-    QTimer::singleShot(3000, this, [this, life, serial, attempt] {
+    const quint64 progressSeen = m_progressReports;
+    QTimer::singleShot(3000, this, [this, life, serial, attempt, progressSeen] {
         if (!life->alive || life->pageSerial != serial || !m_loading || attempt >= 2) return;
+        if (m_progressReports != progressSeen) {
+            watchLoad(attempt);
+            return;
+        }
         m_pageUrl = PageSchemeHandler::putPage(m_bytes, m_pageUrl);
         page()->load(m_pageUrl);
         watchLoad(attempt + 1);
     });
 }
 
+void PageView::onDocumentReady(const QUrl& url) {
+    // Reports of replaced documents carry their own, older addresses.
+    if (m_loading && url == m_pageUrl) finishLoad(true);
+}
+
 void PageView::onLoadingChanged(const QUrl& url, bool finished, bool ok) {
     // Only the end of the latest page counts: cancelled command navigations and superseded loads report too.
+    // Usually its document has reported ready well before, and this end changes nothing.
     if (!finished || !m_loading || url != m_pageUrl) return;
     if (!ok && !m_retried) {
         // A navigation the old page started at the same moment may have cut this load short: load it again,
@@ -89,6 +108,10 @@ void PageView::onLoadingChanged(const QUrl& url, bool finished, bool ok) {
         });
         return;
     }
+    finishLoad(ok);
+}
+
+void PageView::finishLoad(bool ok) {
     m_loading = false;
     m_lastOk = ok;
     const quint64 serial = m_life->pageSerial;
@@ -122,7 +145,7 @@ bool PageView::acceptNavigation(const QUrl& url, bool isMainFrame) {
         return false;
     }
     if (const std::optional<pages::PageCommand> command = pages::parsePageCommand(url.toString(), m_prefixes)) {
-        // While a page loads, a command can only come from the page being replaced: it is dropped.
+        // Until the latest document is ready, a command can only come from the page being replaced: dropped.
         if (m_loading) return false;
         // Acted on after the engine has its answer: the window may read the page or open a modal window.
         const quint64 serial = m_life->pageSerial;

@@ -36,6 +36,8 @@ public:
     void loadExamPage(const QString& folder, const QString& body);
     void loadPage(pages::FrameVariant variant, const QString& body, const QString& programFolder);
 
+    // A page counts as loaded once its document is ready (parsed), though its pictures may still be on their way:
+    // from then on it runs scripts and sends commands.
     bool isLoadingPage() const { return m_loading; }
     // Processes events until the latest page has loaded; false on timeout, failure or when the view went away.
     bool waitForLoaded(int timeoutMs = 30000);
@@ -61,7 +63,7 @@ public:
 signals:
     // A page command of the current page, after its navigation was cancelled.
     void pageCommand(const examora::pages::PageCommand& command);
-    // The latest page has loaded (ok) or failed.
+    // The latest page is ready (ok: its document is parsed) or failed.
     void pageLoaded(bool ok);
     // A new page has started to replace the current one.
     void pageReplaced();
@@ -71,6 +73,8 @@ private:
     // Decides a navigation: true lets it happen.
     bool acceptNavigation(const QUrl& url, bool isMainFrame);
     void onLoadingChanged(const QUrl& url, bool finished, bool ok);
+    void onDocumentReady(const QUrl& url);
+    void finishLoad(bool ok);
     void runNow(const QString& script, std::function<void(const QVariant&)> done);
     void watchLoad(int attempt);
 
@@ -87,6 +91,7 @@ private:
     bool m_loading = false;
     bool m_retried = false;
     bool m_lastOk = false;
+    quint64 m_progressReports = 0;
     QQueue<std::pair<QString, std::function<void(const QVariant&)>>> m_waiting;  // scripts held during a load
 };
 
