@@ -255,7 +255,7 @@ bool sendRemoteFeedbackWithin(const FeedbackServer& server, const FeedbackReport
             state->done = true;
             late = state->abandoned;
         }
-        if (late) qCInfo(lcFeedback) << "a feedback send past its time limit ended:" << (ok ? "sent" : e);
+        if (late) qCInfo(lcFeedback) << "a feedback send past its time limit ended:" << (ok ? QStringLiteral("sent") : e);
         RunningSends& r = runningSends();
         std::lock_guard lock(r.mutex);
         --r.count;

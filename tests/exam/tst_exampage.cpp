@@ -4,9 +4,11 @@
 #include "TestSupport.h"
 #include "exam/ExamPage.h"
 #include "store/BankSchema.h"
+#include "store/Database.h"
 
 #include <QtTest>
 
+using namespace examora;
 using namespace examora::exam;
 
 Q_DECLARE_METATYPE(ExamPageQuestion)
@@ -140,7 +142,7 @@ void TestExamPage::readFromPaper_stemFromPaper_optionsByCode() {
     )"));
     const std::optional<ExamPageQuestion> q = readExamQuestion(db, 1);
     QVERIFY(q);
-    QCOMPARE(q->levelId, 4001);
+    QCOMPARE(q->levelId, std::int64_t(4001));
     const QString expected = examPageBody(*q, ExamPageStem{QStringLiteral("12"), QStringLiteral("共用的题干")},
                                           {{1, QStringLiteral("A"), QStringLiteral("甲"), true},
                                            {2, QStringLiteral("B"), QStringLiteral("乙"), false},
