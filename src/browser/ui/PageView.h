@@ -5,6 +5,7 @@
 
 #include <QQueue>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QVariant>
 #include <QWebEngineView>
@@ -15,12 +16,17 @@
 
 namespace examora::browser {
 
+class PageLoadIndicator;
+
 // The HTML view of a window that shows question pages. Pages are built from a body text in a frame, served
 // from memory, and talk back through page commands (navigations to pseudo-URLs, cancelled here).
 //
 // Loading is asynchronous. Scripts and value reads or writes asked for while a page loads wait for that page,
 // so they never run on the document being replaced; a newer load supersedes an older one. Commands of a page
 // that has been replaced meanwhile are dropped. Callbacks never reach a view that has been destroyed.
+//
+// A load that lasts longer than half a second shows a progress line and the busy cursor over the page until the
+// page can be answered.
 class PageView : public QWebEngineView {
     Q_OBJECT
 public:
@@ -58,6 +64,9 @@ public:
     // The URL the latest page is served from.
     QUrl pageUrl() const { return m_pageUrl; }
 
+    // How long a load runs before its progress line and busy cursor appear.
+    static constexpr int kLoadIndicatorDelayMs = 500;
+
 signals:
     // A page command of the current page, after its navigation was cancelled.
     void pageCommand(const examora::pages::PageCommand& command);
@@ -66,6 +75,10 @@ signals:
     // A new page has started to replace the current one.
     void pageReplaced();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+
 private:
     friend class PageWebPage;
     // Decides a navigation: true lets it happen.
@@ -73,6 +86,8 @@ private:
     void onLoadingChanged(const QUrl& url, bool finished, bool ok);
     void runNow(const QString& script, std::function<void(const QVariant&)> done);
     void watchLoad(int attempt);
+    void showLoadIndicator();
+    void hideLoadIndicator();
 
     // Shared with pending engine callbacks, which may arrive while the view is being torn down.
     struct Life {
@@ -88,6 +103,8 @@ private:
     bool m_retried = false;
     bool m_lastOk = false;
     QQueue<std::pair<QString, std::function<void(const QVariant&)>>> m_waiting;  // scripts held during a load
+    PageLoadIndicator* m_loadIndicator = nullptr;
+    QTimer m_loadIndicatorDelay;
 };
 
 }  // namespace examora::browser
