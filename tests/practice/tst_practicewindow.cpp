@@ -477,8 +477,8 @@ void TestPracticeWindow::sheet_longChapter_rowsOnGridEveryButtonReachable() {
     bar->setValue(bar->maximum());
     const QPoint centre = last->mapTo(viewport, last->rect().center());
     QVERIFY(viewport->rect().contains(QRect(last->mapTo(viewport, QPoint(0, 0)), last->size())));
-    QWidget* hit = w->childAt(w->mapFrom(viewport, centre));
-    QCOMPARE(hit, last);
+    QWidget* hit = w->childAt(viewport->mapTo(w, centre));
+    QVERIFY(hit == last);
     QVERIFY(w->pageView()->waitForLoaded());
     test::saveShot(w, qPrintable(QStringLiteral("sheet_%1_end").arg(total)));
     QTest::mouseClick(hit, Qt::LeftButton);
