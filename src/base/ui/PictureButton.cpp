@@ -1,6 +1,7 @@
 #include "PictureButton.h"
 
 #include "ErrorReport.h"
+#include "base/Log.h"
 
 #include <QDir>
 #include <QEnterEvent>
@@ -37,7 +38,14 @@ bool PictureButton::loadReported(const QString& path) {
     QImageReader reader(path);
     const QImage image = reader.read();
     if (image.isNull()) {
-        reportError(QStringLiteral("无法加载图片 %1：%2").arg(QDir::toNativeSeparators(path), reader.errorString()));
+        const QString shown = QDir::toNativeSeparators(path);
+        // The reader's own words go to the log; the candidate is told which picture and what to do.
+        try {
+            if (!base::Log::folder().isEmpty())
+                base::writeLog(QStringLiteral("picture %1: %2").arg(shown, reader.errorString()));
+        } catch (const base::LogError&) {
+        }
+        reportError(QStringLiteral("无法加载图片 %1，请重新安装本程序。").arg(shown), this);
         return false;
     }
     setPixmap(QPixmap::fromImage(image));

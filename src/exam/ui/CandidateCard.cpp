@@ -5,11 +5,13 @@
 #include "ScoreWindow.h"
 #include "base/AppFolder.h"
 #include "base/AppValues.h"
+#include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
 #include "exam/ExamTexts.h"
 
 #include <QButtonGroup>
+#include <memory>
 #include <QGroupBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -113,12 +115,22 @@ void CandidateCard::showCard() {
 }
 
 void CandidateCard::startExam() {
+    const exam::TitleLevel title = titleLevel();
+    // The paper is drawn before anything closes: one that cannot be drawn (its writes are rolled back) leaves
+    // the candidate on the card with the reason in front of it, and no exam window or countdown behind it.
+    std::unique_ptr<ExamWindow> drawn(new ExamWindow(m_db, title, m_score));
+    try {
+        drawn->drawPaper();
+    } catch (const std::exception& e) {
+        drawn.reset();
+        reportFailure(e, this, QStringLiteral("drawing the exam paper"));
+        return;
+    }
     if (m_login) m_login->close();
     close();
-    // One paper at a time: a new start replaces the exam tables under an exam window still open.
+    // One paper at a time: the new paper has replaced the exam tables under an exam window still open.
     if (m_exam) m_exam->close();
-    const exam::TitleLevel title = titleLevel();
-    auto* exam = new ExamWindow(m_db, title, m_score);
+    ExamWindow* exam = drawn.release();
     m_exam = exam;
     showMaximisedOnScreen(exam);
     emit examStarted(exam);

@@ -1,11 +1,13 @@
 #include "BackupWindow.h"
 
 #include "base/AppValues.h"
+#include "base/FailureText.h"
 #include "base/ui/FileDialogs.h"
 #include "base/ui/MessageBox.h"
 #include "maint/BankBackup.h"
 #include "store/DataModule.h"
 
+#include <QDir>
 #include <QLineEdit>
 
 namespace examora::ui {
@@ -34,13 +36,14 @@ void BackupWindow::copyBank() {
         BusyCursor busy;
         maint::backupBank(m_data.bankPath(), m_chosen);
         ok = true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        base::logFailure(e, QStringLiteral("backing the bank up to %1").arg(QDir::toNativeSeparators(m_chosen)));
     }
     if (ok) {
         showInfo(QStringLiteral("备份成功！"));
         accept();
     } else {
-        showInfo(QStringLiteral("备份失败，请重试！"));
+        showInfo(QStringLiteral("备份失败，请重试！"), this);
     }
 }
 

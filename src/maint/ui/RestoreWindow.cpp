@@ -1,11 +1,13 @@
 #include "RestoreWindow.h"
 
 #include "base/AppValues.h"
+#include "base/FailureText.h"
 #include "base/ui/FileDialogs.h"
 #include "base/ui/MessageBox.h"
 #include "maint/BankBackup.h"
 #include "store/DataModule.h"
 
+#include <QDir>
 #include <QLineEdit>
 
 namespace examora::ui {
@@ -36,15 +38,17 @@ void RestoreWindow::copyBank() {
         BusyCursor busy;
         maint::restoreBank(m_data, m_chosen);
         ok = true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        base::logFailure(e, QStringLiteral("restoring the bank from %1").arg(QDir::toNativeSeparators(m_chosen)));
     }
     if (!ok) {
         // The live bank was left as it was; make sure it is open again.
         try {
             if (!m_data.isOpen()) m_data.reopen();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            base::logFailure(e, QStringLiteral("reopening the bank after a failed restore"));
         }
-        showInfo(QStringLiteral("恢复失败，请重试!"));
+        showInfo(QStringLiteral("恢复失败，请重试!"), this);
         return;
     }
     emit restored();

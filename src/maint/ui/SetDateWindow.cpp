@@ -63,7 +63,7 @@ SetDateWindow::SetDateWindow(DataModule& data, QWidget* parent)
     cancel->setObjectName(QStringLiteral("AeroButton2"));
     cancel->setGeometry(306, 16, 72, 32);
     cancel->setStyleSheet(buttonStyle);
-    connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { saveDate(); }); });
+    connect(ok, &QPushButton::clicked, this, [this] { guarded(this, [this] { saveDate(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -73,7 +73,7 @@ void SetDateWindow::showEvent(QShowEvent* event) {
         const QRect r = screen->geometry();
         move(r.x() + (r.width() - frameGeometry().width()) / 2, r.y() + (r.height() - frameGeometry().height()) / 2);
     }
-    guarded([this] { showSavedDate(); });
+    guarded(this, [this] { showSavedDate(); });
     QDialog::showEvent(event);
 }
 

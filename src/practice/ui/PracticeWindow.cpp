@@ -3,6 +3,7 @@
 #include "base/AppFolder.h"
 #include "base/AppValues.h"
 #include "base/ShellConfig.h"
+#include "base/FailureText.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
@@ -345,15 +346,27 @@ void PracticeWindow::showEvent(QShowEvent* event) {
 
 void PracticeWindow::loadChapter() {
     const practice::PracticeChapter& chapter = m_commands.chapter();
-    // A failing statement ends here: the view keeps what it has, no sheet, the counters' design captions.
-    const bool built = guarded([&] {
+    try {
         pages::PageRenderer renderer(m_data.db());
         if (const std::optional<QString> body = renderer.practicePage(chapter.levelType, chapter.treeId))
             m_questionView->loadQuestionPage(base::appFolder(), *body);
         buildSheetButtons(chapter.problemCount);
         setCounters(m_commands.sheet().initialCounters(), true);
-    });
-    if (built) emit sheetBuilt();
+    } catch (const std::exception& e) {
+        // A window without its page is of no use: it closes, and the reason stands in front of the window that
+        // opened it. Closed from the event loop, as this runs while the window is being shown.
+        base::logFailure(e, QStringLiteral("building the practice page of chapter %1").arg(chapter.treeId));
+        QMetaObject::invokeMethod(
+            this,
+            [this, text = base::failureText(e)] {
+                QWidget* opener = parentWidget();
+                close();
+                reportError(text, opener);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    emit sheetBuilt();
 }
 
 void PracticeWindow::buildSheetButtons(int total) {
@@ -427,7 +440,7 @@ void PracticeWindow::dispatchNext() {
 
 void PracticeWindow::carryOut(const practice::PracticeCommand& command, const std::optional<QString>& pageValue) {
     const QPointer<PracticeWindow> self(this);
-    guarded([&] {
+    guarded(this, [&] {
         const practice::PracticeReaction reaction = m_commands.handle(command, pageValue);
         for (const practice::PracticeStep& step : reaction.steps)
             if (!perform(step)) return;

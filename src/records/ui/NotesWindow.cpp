@@ -63,7 +63,7 @@ void NotesWindow::showEvent(QShowEvent* event) {
 }
 
 void NotesWindow::loadQuestionAndNote() {
-    guarded([&] {
+    guarded(this, [&] {
         // A question the window has no statement for (a subjective or matching chapter) shows an empty page.
         m_questionView->loadQuestionPage(base::appFolder(), records::notePageText(m_data.db(), m_context.itemId, m_context.itemKind));
         m_noteEdit->setPlainText(records::loadNoteText(m_store, m_context.itemId));
@@ -72,7 +72,7 @@ void NotesWindow::loadQuestionAndNote() {
 
 void NotesWindow::saveNote() {
     QString message;
-    if (guarded([&] { message = records::saveNote(m_store, m_context, m_noteEdit->toPlainText()); })) showInfo(message);
+    if (guarded(this, [&] { message = records::saveNote(m_store, m_context, m_noteEdit->toPlainText()); })) showInfo(message);
 }
 
 void NotesWindow::cancel() { close(); }

@@ -103,7 +103,7 @@ SearchWindow::SearchWindow(DataModule& data, QWidget* parent)
     shut->setGeometry(315, 185, 86, 32);
     shut->setStyleSheet(buttonStyle);
     shut->setAutoDefault(false);
-    connect(find, &QPushButton::clicked, this, [this] { guarded([this] { runSearch(); }); });
+    connect(find, &QPushButton::clicked, this, [this] { guarded(this, [this] { runSearch(); }); });
     connect(shut, &QPushButton::clicked, this, &QDialog::reject);
 }
 
