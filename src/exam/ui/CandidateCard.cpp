@@ -118,8 +118,9 @@ void CandidateCard::startExam() {
     const exam::TitleLevel title = titleLevel();
     // The paper is drawn before anything closes: one that cannot be drawn (its writes are rolled back) leaves
     // the candidate on the card with the reason in front of it, and no exam window or countdown behind it.
-    std::unique_ptr<ExamWindow> drawn(new ExamWindow(m_db, title, m_score));
+    std::unique_ptr<ExamWindow> drawn;
     try {
+        drawn.reset(new ExamWindow(m_db, title, m_score));
         drawn->drawPaper();
     } catch (const std::exception& e) {
         drawn.reset();
