@@ -105,7 +105,9 @@ private:
     // Makes the bank fail as the row says: a full disk from the next write on, writes refused by the engine,
     // random bytes in place of the bank, or a table the pages read dropped.
     void breakBank(const QString& cause);
-    PracticeWindow* openChapter(std::int64_t treeId);
+    // The chapter's row of the chapter list, as a double click on the grid opens it.
+    ChapterRow chapterRow(std::int64_t treeId);
+    PracticeWindow* openChapter(const ChapterRow& row);
 
     QTemporaryDir m_tmp;
     QString m_folder;
@@ -163,18 +165,19 @@ void TestFailures::breakBank(const QString& cause) {
     }
 }
 
-PracticeWindow* TestFailures::openChapter(std::int64_t treeId) {
+ChapterRow TestFailures::chapterRow(std::int64_t treeId) {
     DataModule& data = m_startup->data();
     const std::int64_t group =
         data.db()
             .scalar(QStringLiteral("select ICO_TREE_ID from ICOM_QUESTION_TREE_TABLE where TREE_ID=?"), treeId)
             .toLongLong();
-    const QVector<ChapterRow> rows = practice::ChapterList(data.db()).rebuild(group);
-    for (const ChapterRow& row : rows) {
-        if (row.treeId != treeId) continue;
-        return PracticeWindow::open(data, {row, row.title, row.title}, QString(), m_startup->mainWindow());
-    }
-    return nullptr;
+    for (const ChapterRow& row : practice::ChapterList(data.db()).rebuild(group))
+        if (row.treeId == treeId) return row;
+    return {};
+}
+
+PracticeWindow* TestFailures::openChapter(const ChapterRow& row) {
+    return PracticeWindow::open(m_startup->data(), {row, row.title, row.title}, QString(), m_startup->mainWindow());
 }
 
 // ---- exam start -------------------------------------------------------------------------------------------
@@ -246,12 +249,15 @@ void TestFailures::practicePage_failure_windowCloses() {
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
 
+    const ChapterRow row = chapterRow(111);
+    QCOMPARE(row.treeId, 111);
+
     breakBank(cause);
     QObject scope;
     SeenBox box;
     catchNextBox(&scope, &box);
-    QPointer<PracticeWindow> w = openChapter(111);
-    if (cause == QLatin1String("random")) QVERIFY(w);  // the chapter list was read before the bank broke
+    QPointer<PracticeWindow> w = openChapter(row);
+    QVERIFY(w);
     QTRY_VERIFY_WITH_TIMEOUT(box.seen, 10000);
 
     QVERIFY2(box.text.startsWith(text), qPrintable(box.text));
@@ -282,7 +288,7 @@ void TestFailures::practiceCollect_failure_windowKeepsItsPage() {
     MainWindow* main = m_startup->mainWindow();
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
-    QPointer<PracticeWindow> w = openChapter(111);
+    QPointer<PracticeWindow> w = openChapter(chapterRow(111));
     QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QVERIFY(w->pageView()->waitForLoaded());
