@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "base/DataFolder.h"
 #include "base/ui/ErrorReport.h"
 #include "MainWindow.h"
 #include "SplashWindow.h"
@@ -19,6 +20,7 @@
 #include "records/ui/NotesWindow.h"
 #include "store/BankLookups.h"
 #include "store/DataModule.h"
+#include "store/DbError.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -74,13 +76,24 @@ void Startup::createAll() {
     m_splash = std::make_unique<SplashWindow>(m_appFolder);
     m_order << m_splash->objectName();
 
-    m_data = std::make_unique<DataModule>(m_appFolder);
+    const QString dataFolder = base::dataFolderFor(m_appFolder);
+    m_data = std::make_unique<DataModule>(dataFolder);
     m_main = std::make_unique<MainWindow>(m_appFolder, *m_data);
     m_order << m_main->objectName();
 
-    // A bank that cannot be opened is reported; start-up goes on with the connection closed.
+    // A bank that cannot be opened is reported; start-up goes on with the connection closed. A user's copy that
+    // cannot be brought up to a new shipped bank is reported too, and the copy they had is used.
     m_order << QStringLiteral("Dm_Sqlite");
-    guarded([&] { m_data->create(); });
+    guarded([&] { base::prepareUserBank(m_appFolder, dataFolder); });
+    guarded([&] {
+        try {
+            m_data->create();
+        } catch (const DbError&) {
+            if (!base::restorePreviousUserBank(dataFolder)) throw;
+            m_data->create();
+        }
+        base::userBankOpened(dataFolder);
+    });
 
     for (const char* name : kLaterWindows) {
         const QString objectName = QString::fromLatin1(name);
