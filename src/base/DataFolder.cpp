@@ -216,4 +216,14 @@ bool restorePreviousUserBank(const QString& dataFolder) {
     return true;
 }
 
+void openUserBank(DataModule& data, const QString& dataFolder) {
+    try {
+        data.create();
+    } catch (const DbError&) {
+        if (!restorePreviousUserBank(dataFolder)) throw;
+        data.create();
+    }
+    userBankOpened(dataFolder);
+}
+
 }  // namespace examora::base

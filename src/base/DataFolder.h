@@ -4,6 +4,10 @@
 
 #include <QString>
 
+namespace examora {
+class DataModule;
+}
+
 namespace examora::base {
 
 // Whether the program's user may keep the bank and the log in the program folder: the bank and its folder (SQLite
@@ -47,6 +51,10 @@ void userBankOpened(const QString& dataFolder);
 // The user's bank did not open: the copy kept from before the last carry takes its place again, and the next start
 // carries again. False when there is no such copy.
 bool restorePreviousUserBank(const QString& dataFolder);
+
+// Opens the data module (on the bank of `dataFolder`); when a new copy made by the last carry does not open, the
+// copy from before takes its place and is opened. Throws DbError as DataModule::create.
+void openUserBank(DataModule& data, const QString& dataFolder);
 
 // Files beside the user's bank: the copy kept from before a carry, and the record of the shipped bank it came from.
 QString previousUserBankPath(const QString& dataFolder);

@@ -155,8 +155,7 @@ void TestDataFolder::newShippedBank_carriesRecords_keepsPreviousUntilOpened() {
     QCOMPARE(records(base::previousUserBankPath(m_user)),
              QStringLiteral("1:1001: 1:1003: 2:1002:笔记：青霉素 2:1003:笔记：胰岛素"));
     DataModule data(m_user);
-    data.create();
-    base::userBankOpened(m_user);
+    base::openUserBank(data, m_user);
     QVERIFY(!QFileInfo::exists(base::previousUserBankPath(m_user)));
 
     QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Unchanged);
@@ -177,10 +176,10 @@ void TestDataFolder::newCopyDoesNotOpen_previousTakesItsPlace() {
     broken.close();
 
     DataModule data(m_user);
-    QVERIFY_THROWS_EXCEPTION(DbError, data.create());
-    QVERIFY(base::restorePreviousUserBank(m_user));
-    data.create();
+    base::openUserBank(data, m_user);
+    QVERIFY(data.isOpen());
     QCOMPARE(records(userBank()), QStringLiteral("1:1003:"));
+    QVERIFY(!QFileInfo::exists(base::previousUserBankPath(m_user)));
     data.close();
     // The next start tries the update again.
     QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Carried);

@@ -20,7 +20,6 @@
 #include "records/ui/NotesWindow.h"
 #include "store/BankLookups.h"
 #include "store/DataModule.h"
-#include "store/DbError.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -85,15 +84,7 @@ void Startup::createAll() {
     // cannot be brought up to a new shipped bank is reported too, and the copy they had is used.
     m_order << QStringLiteral("Dm_Sqlite");
     guarded([&] { base::prepareUserBank(m_appFolder, dataFolder); });
-    guarded([&] {
-        try {
-            m_data->create();
-        } catch (const DbError&) {
-            if (!base::restorePreviousUserBank(dataFolder)) throw;
-            m_data->create();
-        }
-        base::userBankOpened(dataFolder);
-    });
+    guarded([&] { base::openUserBank(*m_data, dataFolder); });
 
     for (const char* name : kLaterWindows) {
         const QString objectName = QString::fromLatin1(name);
