@@ -226,8 +226,8 @@ private:
                            "main.ICOM_QUESTION_TREE_TABLE c on c.TREE_ID = r.TREE_ID")
                 .arg(quoted(table)));
         struct Refresh {
-            qint64 rowid;
-            qint64 treeId;
+            std::int64_t rowid;
+            std::int64_t treeId;
             QString title;
             QVariant kind;
         };
@@ -256,7 +256,7 @@ private:
         const qint64 total = rowCount(m_db, QStringLiteral("prior"), QStringLiteral("COLLECT_TREE"));
         struct Record {
             int kind;
-            qint64 chapter;
+            std::int64_t chapter;
         };
         QVector<Record> records;
         {
@@ -264,14 +264,14 @@ private:
                 "select distinct FUNCTION_TYPE, TREE_ID from main.tbl_collect where TREE_ID is not null"));
             while (st.next()) records.push_back({static_cast<int>(st.int64(0)), st.int64(1)});
         }
-        QHash<qint64, qint64> parentOf;
+        QHash<std::int64_t, std::int64_t> parentOf;
         {
             Statement st = m_db.prepare(QStringLiteral("select TREE_ID, ICO_TREE_ID from main.ICOM_QUESTION_TREE_TABLE"));
             while (st.next()) parentOf.insert(st.int64(0), st.int64(1));
         }
-        QSet<QPair<int, qint64>> wanted;
+        QSet<QPair<int, std::int64_t>> wanted;
         for (const Record& r : records) {
-            qint64 t = r.chapter;
+            std::int64_t t = r.chapter;
             for (int level = 0; level < 3 && parentOf.contains(t); ++level) {
                 wanted.insert({r.kind, t});
                 t = parentOf.value(t);
@@ -281,9 +281,9 @@ private:
         m_db.exec(QStringLiteral("delete from main.COLLECT_TREE"));
         {
             Statement prior = m_db.prepare(QStringLiteral("select FUNCTION_TYPE, TREE_ID from prior.COLLECT_TREE"));
-            QVector<QPair<int, qint64>> order;
+            QVector<QPair<int, std::int64_t>> order;
             while (prior.next()) order.push_back({static_cast<int>(prior.int64(0)), prior.int64(1)});
-            QSet<QPair<int, qint64>> written;
+            QSet<QPair<int, std::int64_t>> written;
             for (const auto& node : order) {
                 if (!wanted.contains(node) || written.contains(node)) continue;
                 written.insert(node);

@@ -142,7 +142,7 @@ void TestDataFolder::newShippedBank_carriesRecords_keepsPreviousUntilOpened() {
 
     const auto prepared = base::prepareUserBank(m_program, m_user);
     QCOMPARE(prepared.action, Action::Carried);
-    QCOMPARE(prepared.carried.table(QStringLiteral("tbl_collect"))->dropped, 2);
+    QCOMPARE(prepared.carried.table(QStringLiteral("tbl_collect"))->dropped, qint64(2));
     QCOMPARE(records(userBank()), QStringLiteral("1:1001: 2:1002:笔记：青霉素"));
     {
         Database db;

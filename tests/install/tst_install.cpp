@@ -262,7 +262,7 @@ void TestInstall::newShippedBank_userRecordsCarriedOver() {
     {
         Database db;
         openBank(db, DataModule::bankPathFor(data), true);
-        QVERIFY(db.scalar(QStringLiteral("select LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = ?"), items[1].toLongLong())
+        QVERIFY(db.scalar(QStringLiteral("select LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = ?"), static_cast<std::int64_t>(items[1].toLongLong()))
                     .toString()
                     .endsWith(QStringLiteral("（已修订）")));
     }

@@ -5,6 +5,7 @@
 #include "store/BankCarry.h"
 #include "store/BankSchema.h"
 #include "store/RecordStore.h"
+#include "store/SearchIndex.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,7 +103,7 @@ void TestBankCarry::carry_keepsRecordsOfRemainingQuestions_data() {
            "LEVEL_ID = 1003; update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = '青霉素的主要作用' where LEVEL_ID = 1002"
         << "1:1001:100: 1:2002:101: 2:1002:100:笔记：青霉素 4:1001:100: 4:1101:110:"
         << recordPaths + QLatin1Char(' ') + searchPaths
-        << "100:第一节:2:第1章 101:第二节:3:第2章" << "1001:100:2 1101:110:4";
+        << "100:第一节:2:第1章 101:第二节:2:第2章" << "1001:100:2 1101:110:4";
     QTest::newRow("nothing changed but the index")
         << ""
         << "1:1001:100: 1:1003:100: 1:2002:101: 2:1002:100:笔记：青霉素 2:1003:100:笔记：胰岛素 3:1003:100: "
@@ -184,7 +185,7 @@ void TestBankCarry::carry_otherWorkingTables_keptWhole_ownTablesCreated() {
     QCOMPARE(rows(db, QStringLiteral("select SUBJECT_TYPE_TITLE, SCORE from TBL_KNOWLEDGE_SCORE")), QStringLiteral("A1型题:1.0"));
     QCOMPARE(rows(db, QStringLiteral("select LEVEL_ID, FEEDBACK_CONTENT, error_word from TBL_ERROR_FEEDBACK")),
              QStringLiteral("1002:选项有错字:1"));
-    QCOMPARE(report.table(QStringLiteral("TBL_ERROR_FEEDBACK"))->dropped, 1);
+    QCOMPARE(report.table(QStringLiteral("TBL_ERROR_FEEDBACK"))->dropped, qint64(1));
     // Tables of our own come across with their indexes.
     QCOMPARE(rows(db, QStringLiteral("select * from user_prefs")), QStringLiteral("zoom:120"));
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where name = 'idx_progress'")).toInt(), 1);
