@@ -1,6 +1,5 @@
 #include "DataFolder.h"
 
-#include "AppFolder.h"
 #include "Log.h"
 #include "store/BankSchema.h"
 #include "store/DataModule.h"
@@ -111,8 +110,6 @@ QString dataFolderFor(const QString& programFolder) {
     if (it == chosen.end()) it = chosen.insert(key, chooseDataFolder(key));
     return it.value();
 }
-
-QString dataFolder() { return dataFolderFor(appFolder()); }
 
 QString previousUserBankPath(const QString& dataFolder) {
     return withSlash(dataFolder) + QStringLiteral("data/Ql_Data.previous.db3");

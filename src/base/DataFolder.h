@@ -23,8 +23,6 @@ QString chooseDataFolder(const QString& programFolder, const QString& userFolder
 
 // chooseDataFolder, decided once per program folder for the run, so every part of the program agrees.
 QString dataFolderFor(const QString& programFolder);
-// The data folder of appFolder().
-QString dataFolder();
 
 // What prepareUserBank found and did.
 struct UserBankPreparation {
