@@ -32,6 +32,7 @@ private:
 };
 
 void TestAnswerStore::init() {
+    m_clock = 1'700'000'000'000;
     m_db.close();
     openBank(m_db, test::makeEmptyBank(m_tmp.path()));
     // Root 1 > group 10 > chapters 100 (kind 1), 101 (kind 2); root 2 > group 20 > chapter 200 (kind 1). Chapter
