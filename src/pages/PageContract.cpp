@@ -59,14 +59,15 @@ QString readAnswerScript(std::int64_t itemId) {
 }
 
 QString matchingAnswerListenerScript() {
-    // A listener on the document runs after the select's own onchange handler, so the verdict is written by then.
+    // Listening on the document in the capture phase hears every pick, also one that does not bubble. The command
+    // reaches the window only after the event is over, so the select's own handler has written the verdict by then.
     return QStringLiteral(
                "(function(){if(window.__examoraPicks)return;window.__examoraPicks=true;"
                "document.addEventListener(\"change\",function(e){var t=e.target;"
                "if(!t||t.tagName!==\"SELECT\"||!t.getAttribute(\"onchange\")||t.id.indexOf(\"problem_\")!==0)return;"
                "if(t.value===\"daan\")return;"
                "location.href=\"http://") %
-           kMatchingAnswerCommand % QStringLiteral("\"+t.id.substring(8)+\"/\";},false);})()");
+           kMatchingAnswerCommand % QStringLiteral("\"+t.id.substring(8)+\"/\";},true);})()");
 }
 
 QString restoreAnswersScript(const QVector<RestoredAnswer>& answers) {

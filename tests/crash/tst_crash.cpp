@@ -111,7 +111,7 @@ void TestCrash::killedAnywhere_losesNoCompletedWrite() {
         for (const auto& [item, last] : lastPractice) {
             Statement latest = db.prepare(QStringLiteral(
                 "select IF_RIGHT, USER_ANSWER from tbl_practice_latest where LEVEL_TYPE=1 and LEVEL_ID=?"));
-            latest.bind(1, item);
+            latest.bind(1, static_cast<std::int64_t>(item));
             QVERIFY2(latest.next() && latest.int64(0) == last.first && latest.text(1) == last.second,
                      qPrintable(where + QStringLiteral(": latest practice answer of %1 lost").arg(item)));
         }

@@ -741,7 +741,7 @@ void TestPracticeWindow::matching_pickRecordedAndPutBack() {
     const QString wrong = right == u"A" ? QStringLiteral("B") : QStringLiteral("A");
     const auto pick = [&](const QString& letter) {
         w->pageView()->runPageScript(QStringLiteral("var s=document.getElementById('problem_%1');s.value='%2';"
-                                                    "s.dispatchEvent(new Event('change'));")
+                                                    "s.dispatchEvent(new Event('change',{bubbles:true}));")
                                          .arg(id)
                                          .arg(letter));
     };
