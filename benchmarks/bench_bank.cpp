@@ -23,10 +23,10 @@ QString recodedCopy(const QString& bankPath, const char* cipher, const QString& 
     QFile::remove(path);
     QFile::copy(bankPath, path);
     Database db;
-    bank::open(db, path);
+    openBank(db, path);
     if (cipher) {
         sqlite3mc_config(db.handle(), "cipher", sqlite3mc_cipher_index(cipher));
-        const QByteArray key = bank::key();
+        const QByteArray key = bankKey();
         sqlite3_rekey_v2(db.handle(), "main", key.constData(), static_cast<int>(key.size()));
     } else {
         sqlite3_rekey_v2(db.handle(), "main", nullptr, 0);
@@ -52,7 +52,7 @@ int main(int argc, char* argv[]) {
     if (bench::selected("bank.open", prefix)) {
         const double enc = bench::medianMs([&] {
             Database db;
-            bank::open(db, bankPath);
+            openBank(db, bankPath);
         });
         const double ref = bench::medianMs([&] {
             Database db;
@@ -65,7 +65,7 @@ int main(int argc, char* argv[]) {
             sqlite3* db = nullptr;
             sqlite3_open_v2(QFile::encodeName(sqlcipher).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
             sqlite3mc_config(db, "cipher", sqlite3mc_cipher_index("sqlcipher"));
-            const QByteArray key = bank::key();
+            const QByteArray key = bankKey();
             sqlite3_key_v2(db, "main", key.constData(), static_cast<int>(key.size()));
             sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
             sqlite3_close(db);
@@ -75,24 +75,24 @@ int main(int argc, char* argv[]) {
     }
     if (bench::selected("bank.question_total", prefix)) {
         Database enc;
-        bank::open(enc, bankPath);
+        openBank(enc, bankPath);
         Database ref;
         openPlain(ref);
         std::int64_t a = 0, b = 0;
-        const double e = bench::medianMs([&] { a = bank::questionTotal(enc); });
-        const double r = bench::medianMs([&] { b = bank::questionTotal(ref); });
+        const double e = bench::medianMs([&] { a = countBankQuestions(enc); });
+        const double r = bench::medianMs([&] { b = countBankQuestions(ref); });
         if (a != b) std::fprintf(stderr, "question totals differ: %lld vs %lld\n", (long long)a, (long long)b);
         bench::report("bank.question_total", e, r);
         // Opening and the total together, as start-up does them.
         const double startup = bench::medianMs([&] {
             Database db;
-            bank::open(db, bankPath);
-            bank::questionTotal(db);
+            openBank(db, bankPath);
+            countBankQuestions(db);
         });
         const double startupRef = bench::medianMs([&] {
             Database db;
             openPlain(db);
-            bank::questionTotal(db);
+            countBankQuestions(db);
         });
         bench::report("bank.open_and_total", startup, startupRef);
     }

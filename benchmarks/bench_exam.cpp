@@ -74,8 +74,8 @@ double medianWithSetup(const std::function<void()>& setup, const std::function<v
 // answered, so no section holds the move; from the last question the window goes back to the first, untimed.
 void benchNext(Database& db) {
     examora::ui::setMessageHook([](examora::ui::MessageKind, const QString&) { return examora::ui::kAnswerOk; });
-    appValues().appFolder = QStringLiteral(EXAMORA_APP_DIR "/");
-    auto* w = new exam::ui::ExamWindow(db, TitleLevel::DeputySenior, nullptr);
+    base::appValues().appFolder = QStringLiteral(EXAMORA_APP_DIR "/");
+    auto* w = new ui::ExamWindow(db, TitleLevel::DeputySenior, nullptr);
     w->resize(1280, 800);
     w->show();
     w->view()->waitForLoaded(60000);
@@ -84,7 +84,7 @@ void benchNext(Database& db) {
     bool ok = n > 1;
     auto rewind = [&] {
         if (w->currentPosition() < n) return;
-        w->sheetButtonClick(1);
+        w->jumpToQuestion(1);
         ok = w->view()->waitForLoaded(60000) && ok;
     };
     auto timed = [&](const std::function<void()>& run) {
@@ -100,12 +100,12 @@ void benchNext(Database& db) {
         return ms[ms.size() / 2];
     };
     const double next = timed([&] {
-        w->btn_NextClick();
+        w->nextQuestion();
         ok = w->view()->waitForLoaded(60000) && ok;
     });
     // The same page loaded into the same view, nothing else.
     const double load = timed([&] {
-        w->view()->loadExamPage(appFolder(), readExamPageBody(db, std::min(w->currentPosition() + 1, n), false));
+        w->view()->loadExamPage(base::appFolder(), readExamPageBody(db, std::min(w->currentPosition() + 1, n), false));
         ok = w->view()->waitForLoaded(60000) && ok;
     });
     if (!ok) std::fprintf(stderr, "bench_exam: a page did not load\n");
@@ -133,7 +133,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     Database db;
-    bank::open(db, path);
+    openBank(db, path);
 
     for (const auto& [name, title] : {std::pair{"exam.assemble.deputy", TitleLevel::DeputySenior},
                                       std::pair{"exam.assemble.full", TitleLevel::FullSenior}}) {

@@ -36,7 +36,7 @@ struct Chapter {
 
 // The chapter of an ItemKind whose row count is nearest to `size`.
 Chapter nearestChapter(Database& db, int kind, int size) {
-    Statement st = db.prepare(QStringLiteral("select i.TREE_ID, count(*) c from ") + bank::itemTable(kind) +
+    Statement st = db.prepare(QStringLiteral("select i.TREE_ID, count(*) c from ") + itemTableOf(kind) +
                               QStringLiteral(" i join ICOM_QUESTION_TREE_TABLE t on t.TREE_ID=i.TREE_ID where "
                                              "t.LEVEL_TYPE=? group by i.TREE_ID order by abs(count(*)-?) limit 1"));
     st.bindAll(kind, size);
@@ -47,9 +47,9 @@ Chapter nearestChapter(Database& db, int kind, int size) {
 // The rows a page of the chapter reads, each column read once, nothing built: the items (stems and
 // sub-questions alike), the options of each, and the two record counts of each.
 std::size_t fetchRows(Database& db, int kind, std::int64_t treeId) {
-    Statement items = db.prepare(QStringLiteral("select * from ") + bank::itemTable(kind) +
+    Statement items = db.prepare(QStringLiteral("select * from ") + itemTableOf(kind) +
                                  QStringLiteral(" where TREE_ID=? order by config_id,LEVEL_CODE"));
-    const QString optionTable = bank::optionTable(kind);
+    const QString optionTable = optionTableOf(kind);
     std::optional<Statement> options;
     if (!optionTable.isEmpty())
         options.emplace(db.prepare(QStringLiteral("select * from ") + optionTable +
@@ -103,7 +103,7 @@ int main(int argc, char* argv[]) {
     if (!bench::selected("page.", prefix) && !bench::selected(prefix, "page.")) return 0;
 
     Database db;
-    bank::open(db, bankPath, true);
+    openBank(db, bankPath, true);
     pages::PageRenderer renderer(db);
 
     for (int kind : kKinds) {
@@ -136,12 +136,12 @@ int main(int argc, char* argv[]) {
         const QString file = tmp.filePath(QStringLiteral("page-%1.html").arg(size));
         QFile f(file);
         f.open(QIODevice::WriteOnly);
-        f.write(pages::pageBytes(pages::FrameVariant::Practice, appFolder(), body));
+        f.write(pages::pageBytes(pages::FrameVariant::Practice, base::appFolder(), body));
         f.close();
 
         bool ok = true;
         const double shown = bench::medianMs([&] {
-            view.loadQuestionPage(appFolder(), body);
+            view.loadQuestionPage(base::appFolder(), body);
             ok = view.waitForLoaded(60000) && ok;
         });
         const double reference = bench::medianMs([&] {

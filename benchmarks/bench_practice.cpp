@@ -42,7 +42,7 @@ int readsOnly(Database& db, std::int64_t groupId) {
     chapters.bind(1, groupId);
     int total = 0;
     while (chapters.next())
-        total += bank::chapterQuestionCount(db, chapters.int64(1), bank::itemKindOf(chapters.value(3)));
+        total += countChapterQuestions(db, chapters.int64(1), itemKindOf(chapters.value(3)));
     return total;
 }
 
@@ -94,7 +94,7 @@ ChapterRow chapterOf500(Database& db) {
     row.treeId = st.int64(0);
     row.title = st.text(1);
     row.levelType = 1;
-    row.problemCount = bank::chapterQuestionCount(db, row.treeId, 1);
+    row.problemCount = countChapterQuestions(db, row.treeId, 1);
     return row;
 }
 
@@ -107,7 +107,7 @@ void windowFigures(const QString& bankFile, const std::string& prefix) {
     QDir().mkpath(folder + QStringLiteral("data"));
     QFile::remove(DataModule::bankPathFor(folder));
     if (!QFile::copy(bankFile, DataModule::bankPathFor(folder))) throw std::runtime_error("cannot copy the bank");
-    appValues().appFolder = folder;
+    base::appValues().appFolder = folder;
     DataModule data(folder);
     data.create();
     const ChapterRow chapter = chapterOf500(data.db());
@@ -121,7 +121,7 @@ void windowFigures(const QString& bankFile, const std::string& prefix) {
             view->resize(830, 645);
             view->show();
             pages::PageRenderer renderer(data.db());
-            view->loadQuestionPage(appFolder(), *renderer.practicePage(chapter.levelType, chapter.treeId));
+            view->loadQuestionPage(base::appFolder(), *renderer.practicePage(chapter.levelType, chapter.treeId));
             view->waitForLoaded(60000);
             delete view;
         });
@@ -184,7 +184,7 @@ int main(int argc, char* argv[]) {
     }
     try {
         Database db;
-        bank::open(db, path);
+        openBank(db, path);
         const std::int64_t group = makeLargeGroup(db);
         practice::ChapterList list(db);
         const int listed = static_cast<int>(list.rebuild(group).size());

@@ -62,7 +62,7 @@ int main(int argc, char* argv[]) {
     QFile::copy(QString::fromLocal8Bit(argv[1]), folder + QStringLiteral("data/Ql_Data.db3"));
     for (const char* pictures : {"images", "Images"})
         QFile::link(QStringLiteral(EXAMORA_APP_DIR "/") + QLatin1String(pictures), folder + QLatin1String(pictures));
-    appValues().appFolder = folder;
+    base::appValues().appFolder = folder;
     DataModule data(folder);
     data.create();
     Database& db = data.db();
@@ -89,7 +89,7 @@ int main(int argc, char* argv[]) {
         }
         int nodes = 0;
         const double entered = bench::medianMs([&] {
-            main.img_ProblemSearchClick();  // no search window: straight to the hits
+            main.showSearch();  // no search window: straight to the hits
             nodes = browser.tree()->model()->rowCount();
         });
         const double listed = bench::medianMs([&] { nodes += store.listPathNodes(SearchHit).size() > 0; });
@@ -142,7 +142,7 @@ int main(int argc, char* argv[]) {
             browser::PageView* view = browser.page();
             bool ok = true;
             const double shown = bench::medianMs([&] {
-                view->loadQuestionPage(appFolder(), *renderer.recordPage(1, chapter, 1));
+                view->loadQuestionPage(base::appFolder(), *renderer.recordPage(1, chapter, 1));
                 ok = view->waitForLoaded(60000) && ok;
             });
             const double reference = bench::medianMs([&] {

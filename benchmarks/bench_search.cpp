@@ -23,8 +23,8 @@ int main(int argc, char* argv[]) {
     QFile::remove(path);
     QFile::copy(QString::fromLocal8Bit(argv[1]), path);
     Database db;
-    bank::open(db, path);
-    QuestionSearch search(db);
+    openBank(db, path);
+    records::QuestionSearch search(db);
 
     // Common and rare, 3 to 12 characters.
     const QStringList terms = {
@@ -35,7 +35,7 @@ int main(int argc, char* argv[]) {
         QStringLiteral("肾功能不全时的剂量调整"), QStringLiteral("硝苯地平的禁忌证"), QStringLiteral("阿司匹林肠溶片"),
         QStringLiteral("glucose"), QStringLiteral("万古霉素的抗菌谱"), QStringLiteral("患者，女，45岁"),
     };
-    const QuestionSearch::Group groups[] = {QuestionSearch::Single, QuestionSearch::Multiple, QuestionSearch::SharedStem};
+    const records::QuestionSearch::Group groups[] = {records::QuestionSearch::Single, records::QuestionSearch::Multiple, records::QuestionSearch::SharedStem};
     std::vector<double> indexed, plain;
     for (const QString& t : terms) {
         size_t a = 0, b = 0;

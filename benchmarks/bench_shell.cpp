@@ -43,7 +43,7 @@ QString makeFolder(const QTemporaryDir& tmp, const QString& name, const QString&
 // Everything start-up does before the splash hands over, then the main window's show work, until the window
 // answers a posted event.
 void startOnce(const QString& folder) {
-    Log::setFolder(folder);
+    base::Log::setFolder(folder);
     ui::Startup s(folder);
     s.createAll();
     s.mainWindow()->show();

@@ -9,7 +9,7 @@
 
 int main(int argc, char* argv[]) {
     // A second copy ends at once and silently: no window, no message, no log line.
-    examora::SingleInstance instance;
+    examora::app::SingleInstance instance;
     if (!instance.tryAcquire()) return 0;
 
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -18,9 +18,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Examora"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const QString folder = examora::appFolder();
-    examora::Log::setFolder(folder);
-    examora::installQtTranslations(folder);
+    const QString folder = examora::base::appFolder();
+    examora::base::Log::setFolder(folder);
+    examora::base::installQtTranslations(folder);
 
     examora::ui::Startup startup(folder);
     startup.createAll();

@@ -8,7 +8,7 @@
 #include <QSettings>
 #include <QTimer>
 
-namespace examora {
+namespace examora::app {
 
 bool isNewerRelease(const QString& remoteDate, const QString& localDate) {
     return QString::compare(remoteDate, localDate, Qt::CaseSensitive) > 0;
@@ -57,4 +57,4 @@ void FileDownload::finish() {
     if (done) done(ok);
 }
 
-}  // namespace examora
+}  // namespace examora::app

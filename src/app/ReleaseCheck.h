@@ -11,7 +11,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QTimer;
 
-namespace examora {
+namespace examora::app {
 
 // The fetched release is newer when its date text is greater by ordinal comparison (code unit by code unit,
 // the longer text greater when one is a prefix of the other); for "yyyy-mm-dd" that is the calendar order.
@@ -42,4 +42,4 @@ private:
     bool m_timedOut = false;
 };
 
-}  // namespace examora
+}  // namespace examora::app

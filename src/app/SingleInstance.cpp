@@ -11,7 +11,7 @@
 #include <cerrno>
 #endif
 
-namespace examora {
+namespace examora::app {
 
 SingleInstance::SingleInstance(const QString& name) : m_name(name) {}
 
@@ -54,4 +54,4 @@ bool SingleInstance::tryAcquire() {
 #endif
 }
 
-}  // namespace examora
+}  // namespace examora::app

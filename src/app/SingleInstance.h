@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace examora {
+namespace examora::app {
 
 // Lets one copy of the program run at a time. The lock belongs to the process: the system drops it when the
 // process ends, however it ends, so a crashed copy never blocks the next start.
@@ -29,4 +29,4 @@ private:
 #endif
 };
 
-}  // namespace examora
+}  // namespace examora::app

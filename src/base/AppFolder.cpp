@@ -1,11 +1,14 @@
 #include "AppFolder.h"
 
+#include "AppValues.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
-namespace examora {
+namespace examora::base {
 
 QString appFolder() {
+    if (const QString& chosen = appValues().appFolder; !chosen.isEmpty()) return chosen;
     QString dir = QCoreApplication::applicationDirPath();
     if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
     return dir;
@@ -19,4 +22,4 @@ QString appPath(const QString& folder, const QString& relative) {
     return base + rel;
 }
 
-}  // namespace examora
+}  // namespace examora::base

@@ -1,22 +1,15 @@
 #include "AppValues.h"
 
-#include "AppFolder.h"
-
-namespace examora {
+namespace examora::base {
 
 AppValues& appValues() {
     static AppValues values;
     return values;
 }
 
-QString currentAppFolder() {
-    const QString& f = appValues().appFolder;
-    return f.isEmpty() ? appFolder() : f;
-}
+}  // namespace examora::base
 
-}  // namespace examora
-
-namespace examora {
+namespace examora::base {
 
 namespace {
 std::function<QDateTime()>& clock() {
@@ -28,4 +21,4 @@ std::function<QDateTime()>& clock() {
 QDateTime appNow() { return clock() ? clock()() : QDateTime::currentDateTime(); }
 void setAppClock(std::function<QDateTime()> c) { clock() = std::move(c); }
 
-}  // namespace examora
+}  // namespace examora::base

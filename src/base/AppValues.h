@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace examora {
+namespace examora::base {
 
 // The application-wide values the main window keeps for the other windows.
 struct AppValues {
@@ -14,19 +14,16 @@ struct AppValues {
 
 AppValues& appValues();
 
-// The application folder as the main window stored it, else the executable's folder.
-QString currentAppFolder();
-
-}  // namespace examora
+}  // namespace examora::base
 
 #include <QDateTime>
 #include <functional>
 
-namespace examora {
+namespace examora::base {
 
 // The moment the program takes as "now" for the exam countdown; tests set their own clock (empty restores
 // the system clock).
 QDateTime appNow();
 void setAppClock(std::function<QDateTime()> clock);
 
-}  // namespace examora
+}  // namespace examora::base

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QMutex>
 
-namespace examora {
+namespace examora::base {
 
 namespace {
 
@@ -75,4 +75,4 @@ void writeLog(const QString& message) {
     }
 }
 
-}  // namespace examora
+}  // namespace examora::base

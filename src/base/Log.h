@@ -6,7 +6,7 @@
 #include <functional>
 #include <stdexcept>
 
-namespace examora {
+namespace examora::base {
 
 // The program's one diagnostic channel: time-stamped lines appended to a daily file "log/«yyyy-MM-dd»Log.txt"
 // in the application folder.
@@ -35,4 +35,4 @@ public:
 // throws LogError.
 void writeLog(const QString& message);
 
-}  // namespace examora
+}  // namespace examora::base

@@ -3,7 +3,7 @@
 #include <QNetworkInformation>
 #include <QNetworkInterface>
 
-namespace examora {
+namespace examora::base {
 
 namespace {
 std::function<bool()>& probe() {
@@ -42,4 +42,4 @@ bool networkAvailable() {
     return anyInterfaceUp();
 }
 
-}  // namespace examora
+}  // namespace examora::base

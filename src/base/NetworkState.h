@@ -2,7 +2,7 @@
 
 #include <functional>
 
-namespace examora {
+namespace examora::base {
 
 // Whether the system has a network connection configured and up: the platform's network information when a
 // backend can tell, otherwise any running interface other than loopback that has an address.
@@ -11,4 +11,4 @@ bool networkAvailable();
 // Tests decide the answer; an empty probe restores the system's.
 void setNetworkProbe(std::function<bool()> probe);
 
-}  // namespace examora
+}  // namespace examora::base

@@ -8,7 +8,7 @@
 #include <QLoggingCategory>
 #include <QTranslator>
 
-namespace examora {
+namespace examora::base {
 
 namespace {
 Q_LOGGING_CATEGORY(lcTranslations, "examora.translations", QtWarningMsg)
@@ -31,4 +31,4 @@ QString installQtTranslations(const QString& appFolder) {
     return {};
 }
 
-}  // namespace examora
+}  // namespace examora::base

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace examora {
+namespace examora::base {
 
 // Qt's own texts (file dialogs, standard buttons, "… already exists. Do you want to replace it?") in Chinese.
 // The catalogue is shipped in the application folder's translations/; a build without it falls back to Qt's
@@ -13,4 +13,4 @@ QString installQtTranslations(const QString& appFolder);
 // The catalogues the program loads, without folder or extension.
 inline constexpr const char* kQtCatalogue = "qtbase_zh_CN";
 
-}  // namespace examora
+}  // namespace examora::base

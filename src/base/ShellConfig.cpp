@@ -4,7 +4,7 @@
 #define EXAMORA_UPDATE_BASE "http://update.quillary.example/examora/"
 #endif
 
-namespace examora::config {
+namespace examora::base {
 
 QString updateBaseUrl() { return QStringLiteral(EXAMORA_UPDATE_BASE); }
 
@@ -28,4 +28,4 @@ QString updaterFileName() {
 #endif
 }
 
-}  // namespace examora::config
+}  // namespace examora::base

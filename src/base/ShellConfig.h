@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace examora::config {
+namespace examora::base {
 
 // The maker's addresses, kept in one place. The update base can be set at build time
 // (-DEXAMORA_UPDATE_BASE=...); it ends with "/" and is followed by the product's folder name.
@@ -22,4 +22,4 @@ QString slogan();
 // The updater beside the executable.
 QString updaterFileName();
 
-}  // namespace examora::config
+}  // namespace examora::base

@@ -90,7 +90,7 @@ const QHash<QString, QSet<QString>>& schemaColumns() {
     static const QHash<QString, QSet<QString>> columns = [] {
         Database mem;
         mem.open(QStringLiteral(":memory:"), {}, Database::OpenMode::Create);
-        bank::createSchema(mem);
+        createBankSchema(mem);
         QHash<QString, QSet<QString>> out;
         Statement tables = mem.prepare(QStringLiteral("select name from sqlite_master where type='table'"));
         while (tables.next()) {
@@ -265,7 +265,7 @@ void backupBank(const QString& bankPath, const QString& destination) {
     // changes the file, and a write left half done by a crash has been rolled back. The file on disk is then
     // the last committed state, and its bytes, still encrypted, are the backup.
     Database reader;
-    bank::open(reader, bankPath);
+    openBank(reader, bankPath);
     reader.exec(QStringLiteral("begin"));
     reader.scalar(QStringLiteral("select count(*) from sqlite_master"));
 
@@ -294,7 +294,7 @@ void validateBank(const QString& path) {
     // Every page carries an authentication tag that the cipher checks when it reads the page. Opening with the key
     // reads the first page: a file under another key, a plain or a foreign file fails here.
     Database db;
-    bank::open(db, path, true);
+    openBank(db, path, true);
     // The schema, from the first pages; the engine refuses a file shorter than its header says.
     const auto& expected = schemaColumns();
     for (auto it = expected.begin(); it != expected.end(); ++it) {

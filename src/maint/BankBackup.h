@@ -7,10 +7,10 @@
 #include <stdexcept>
 
 namespace examora {
-
 class DataModule;
+}
 
-namespace maint {
+namespace examora::maint {
 
 // The name stem every backup carries; a file is taken back only when its full path contains it.
 QString backupStem();
@@ -50,5 +50,4 @@ void setMaintProbe(std::function<void(MaintStep)> probe);
 // whether it fails (as on a full or read-only disk).
 void setMaintWriteFault(std::function<bool()> fails);
 
-}  // namespace maint
-}  // namespace examora
+}  // namespace examora::maint

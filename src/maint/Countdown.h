@@ -5,10 +5,10 @@
 #include <optional>
 
 namespace examora {
-
 class Database;
+}
 
-namespace maint {
+namespace examora::maint {
 
 // Whole days between the two moments, negative once `now` is past the exam moment (the exam day at
 // midnight, so on the exam day itself the result is 0).
@@ -19,5 +19,4 @@ std::optional<QDateTime> loadExamDate(Database& db);
 // Saves the exam day (at midnight) in the one row of TBL_SETDATE: inserted the first time, edited after.
 void saveExamDate(Database& db, const QDate& day);
 
-}  // namespace maint
-}  // namespace examora
+}  // namespace examora::maint

@@ -1,15 +1,9 @@
 #include "ActionBar.h"
 
+#include "PageContract.h"
 #include "store/RecordStore.h"
 
 namespace examora::pages {
-
-namespace {
-const QString kCollect = QStringLiteral("收藏本题");
-const QString kUncollect = QStringLiteral("取消收藏");
-const QString kAddNote = QStringLiteral("添加笔记");
-const QString kViewNote = QStringLiteral("查看笔记");
-}  // namespace
 
 QString buildActionBar(const QString& itemId, const QString& collectCaption, const QString& notesCaption) {
     QString bar;
@@ -19,24 +13,28 @@ QString buildActionBar(const QString& itemId, const QString& collectCaption, con
 
 void appendActionBar(QString& out, const QString& itemId, const QString& collectCaption, const QString& notesCaption) {
     out += QStringLiteral("<div style=\" width:100%; margin:0px auto; text-align:right;\">") %
-           QStringLiteral("<input onfocus=\"this.blur()\" class=\"button\"  id=\"display_answer_") % itemId %
-           QStringLiteral("\" name=\"\" type=\"button\" value=\"显示答案\" onclick='showAnswer(this,\"answer_result_") %
-           itemId % QStringLiteral("\")'; />") %
-           QStringLiteral("<input onfocus=\"this.blur()\" class=\"button\"  name=\"\" id =\"scbt_") % itemId %
-           QStringLiteral("\" onclick=\"window.location.href('http://ctfk") % itemId %
+           QStringLiteral("<input onfocus=\"this.blur()\" class=\"button\"  id=\"") % kShowAnswerButtonPrefix % itemId %
+           QStringLiteral("\" name=\"\" type=\"button\" value=\"") % kShowAnswerCaption %
+           QStringLiteral("\" onclick='showAnswer(this,\"") % kAnswerBlockPrefix % itemId % QStringLiteral("\")'; />") %
+           QStringLiteral("<input onfocus=\"this.blur()\" class=\"button\"  name=\"\" id =\"") % kCollectButtonPrefix %
+           itemId % QStringLiteral("\" onclick=\"window.location.href('http://") % kCollectCommand % itemId %
            QStringLiteral("')\" type=\"button\" value=\"") % collectCaption % QStringLiteral("\" />") %
-           QStringLiteral("<input onfocus=\"this.blur()\" class=\"button\"  name=\"\" id =\"errorProblem_") % itemId %
-           QStringLiteral("\" onclick=\"window.location.href('http://ctsc") % itemId %
-           QStringLiteral("')\"  type=\"button\" value=\"错题反馈\" />") %
-           QStringLiteral("<input onfocus=\"this.blur()\" class=\"button\"  name=\"\" id =\"notes_") % itemId %
-           QStringLiteral("\" onclick=\"window.location.href('http://note") % itemId %
+           QStringLiteral("<input onfocus=\"this.blur()\" class=\"button\"  name=\"\" id =\"") % kFeedbackButtonPrefix %
+           itemId % QStringLiteral("\" onclick=\"window.location.href('http://") % kFeedbackCommand % itemId %
+           QStringLiteral("')\"  type=\"button\" value=\"") % kFeedbackCaption % QStringLiteral("\" />") %
+           QStringLiteral("<input onfocus=\"this.blur()\" class=\"button\"  name=\"\" id =\"") % kNotesButtonPrefix %
+           itemId % QStringLiteral("\" onclick=\"window.location.href('http://") % kNotesCommand % itemId %
            QStringLiteral("')\"  type=\"button\" value=\"") % notesCaption % QStringLiteral("\" />") %
            QStringLiteral(" </div>");
 }
 
 ActionBarCaption actionBarCaptions(RecordStore& store, std::int64_t itemId, int itemKind) {
-    return {store.countRecords(Collection, itemId, itemKind) != 0 ? kUncollect : kCollect,
-            store.countRecords(Note, itemId, itemKind) != 0 ? kViewNote : kAddNote};
+    return {collectCaption(store.countRecords(Collection, itemId, itemKind) != 0),
+            notesCaption(store.countRecords(Note, itemId, itemKind) != 0)};
+}
+
+QString notesButtonCaption(RecordStore& store, std::int64_t itemId) {
+    return notesCaption(store.countRecords(Note, itemId) != 0);
 }
 
 int CaptionLookup::count(int recordKind, std::int64_t itemId, int itemKind) {
@@ -51,8 +49,8 @@ int CaptionLookup::count(int recordKind, std::int64_t itemId, int itemKind) {
 }
 
 ActionBarCaption CaptionLookup::captions(std::int64_t itemId, int itemKind) {
-    return {count(Collection, itemId, itemKind) != 0 ? kUncollect : kCollect,
-            count(Note, itemId, itemKind) != 0 ? kViewNote : kAddNote};
+    return {pages::collectCaption(count(Collection, itemId, itemKind) != 0),
+            pages::notesCaption(count(Note, itemId, itemKind) != 0)};
 }
 
 }  // namespace examora::pages

@@ -28,6 +28,10 @@ void appendActionBar(QString& out, const QString& itemId, const QString& collect
 // has such a note record.
 ActionBarCaption actionBarCaptions(RecordStore& store, std::int64_t itemId, int itemKind);
 
+// The notes button's caption once the notes window has closed: "查看笔记" when the item has a note record made under
+// any ItemKind.
+QString notesButtonCaption(RecordStore& store, std::int64_t itemId);
+
 // The same rule for a whole page: the two count statements are prepared once and rebound per question.
 class CaptionLookup final {
 public:

@@ -1,14 +1,14 @@
 #include "PageCommand.h"
 
+#include "PageContract.h"
+
 namespace examora::pages {
 
-QStringList practiceCommandPrefixes() {
-    return {QStringLiteral("ctfk"), QStringLiteral("ctsc"), QStringLiteral("note"), QStringLiteral("stat")};
-}
+QStringList practiceCommandPrefixes() { return {kCollectCommand, kFeedbackCommand, kNotesCommand, kAnswerCommand}; }
 
-QStringList recordCommandPrefixes() { return {QStringLiteral("ctfk"), QStringLiteral("ctsc"), QStringLiteral("note")}; }
+QStringList recordCommandPrefixes() { return {kCollectCommand, kFeedbackCommand, kNotesCommand}; }
 
-QStringList examCommandPrefixes() { return {QStringLiteral("scbt")}; }
+QStringList examCommandPrefixes() { return {kExamAnswerCommand}; }
 
 std::optional<PageCommand> parsePageCommand(const QString& url, const QStringList& prefixes) {
     static const QLatin1String kHttp("http://");
@@ -21,11 +21,11 @@ std::optional<PageCommand> parsePageCommand(const QString& url, const QStringLis
         cmd.prefix = prefix;
         // The exam's command carries a "_" between the prefix and the id.
         qsizetype start = kHttp.size() + prefix.size();
-        if (prefix == QLatin1String("scbt") && url.mid(start, 1) == QLatin1String("_")) ++start;
+        if (prefix == kExamAnswerCommand && url.mid(start, 1) == QLatin1String("_")) ++start;
         QStringView argument = QStringView(url).mid(start);
         if (argument.endsWith(u'/')) argument.chop(1);
         cmd.argument = argument.toString();
-        if (prefix == QLatin1String("stat")) {
+        if (prefix == kAnswerCommand) {
             const QStringList pieces = cmd.argument.split(u'_');
             cmd.itemNumber = pieces.value(0);
             cmd.itemId = pieces.value(1);

@@ -2,6 +2,7 @@
 
 #include "ActionBar.h"
 #include "QuestionBlocks.h"
+#include "store/BankCodes.h"
 #include "store/BankLookups.h"
 #include "store/Database.h"
 
@@ -67,20 +68,17 @@ int formOf(const QString& text) {
     return ok ? v : -1;
 }
 
-// How a choice question's options are offered.
-enum class Inputs { Radio, CheckBox, None };
-
 // Shared-stem sub-questions: stem form 0 radio buttons, 1 or empty check boxes, anything else none.
-Inputs stemFormInputs(const QString& form) {
+OptionInput stemFormInputs(const QString& form) {
     const QString f = form.trimmed();
-    if (f.isEmpty()) return Inputs::CheckBox;
+    if (f.isEmpty()) return OptionInput::CheckBox;
     switch (formOf(f)) {
         case 0:
-            return Inputs::Radio;
+            return OptionInput::Radio;
         case 1:
-            return Inputs::CheckBox;
+            return OptionInput::CheckBox;
         default:
-            return Inputs::None;
+            return OptionInput::None;
     }
 }
 
@@ -130,18 +128,18 @@ public:
         bool ok = false;
         const std::int64_t id = config.toLongLong(&ok);
         if (!ok) return;
-        const QString title = bank::sectionTitle(m_db, id);
+        const QString title = readSectionTitle(m_db, id);
         if (title.isEmpty()) return;
         body += boxed ? boxedSectionTitle(title) : plainSectionTitle(title);
     }
 
-    void appendActionBar(const Item& item, int captionKind) {
-        const ActionBarCaption c = m_captions.captions(item.idNum, captionKind);
+    void appendActionBar(const Item& item, ItemKind captionKind) {
+        const ActionBarCaption c = m_captions.captions(item.idNum, static_cast<int>(captionKind));
         pages::appendActionBar(body, item.id, c.collect, c.notes);
     }
 
     // A choice question: box opening, options, action bar, answer block, "</div>".
-    void appendChoice(const Item& item, const QString& optionTable, Box box, Inputs inputs, int captionKind) {
+    void appendChoice(const Item& item, const QString& optionTable, Box box, OptionInput input, ItemKind captionKind) {
         switch (box) {
             case Box::Practice:
                 appendPracticeQuestionBox(body, item.id, item.code, item.value, 16);
@@ -157,14 +155,13 @@ public:
                 break;
         }
         const bool practice = box == Box::Practice || box == Box::Exercise;
-        const OptionInput input = inputs == Inputs::Radio ? OptionInput::Radio : OptionInput::CheckBox;
 
         Statement& st = options(optionTable);
         st.bind(1, item.idNum);
         QString letters;
         while (st.next()) {
             const QString letter = st.text(m_optCode);
-            if (inputs != Inputs::None) {
+            if (input != OptionInput::None) {
                 const QString optionId = st.text(m_optId);
                 const QString optionText = st.text(m_optValue);
                 if (practice)
@@ -209,13 +206,20 @@ const QString kAllItems = QStringLiteral("ICOM_ALL_LEVEL_TABLE");
 const QString kAllOptions = QStringLiteral("ICOM_ALL_QUESTION_TABLE");
 const QString kExerciseOptions = QStringLiteral("ICOM_EXERCISE_QUESTION_TABLE");
 
-QString choiceItemTable(int kind) {
-    return kind == 1 ? QStringLiteral("ICOM_RADIO_LEVEL_TABLE") : QStringLiteral("ICOM_CHECK_LEVEL_TABLE");
+QString choiceItemTable(ItemKind kind) {
+    return kind == ItemKind::Single ? QStringLiteral("ICOM_RADIO_LEVEL_TABLE")
+                                    : QStringLiteral("ICOM_CHECK_LEVEL_TABLE");
 }
 
-QString choiceOptionTable(int kind) {
-    return kind == 1 ? QStringLiteral("ICOM_RADIO_QUESTION_TABLE") : QStringLiteral("ICOM_CHECK_QUESTION_TABLE");
+QString choiceOptionTable(ItemKind kind) {
+    return kind == ItemKind::Single ? QStringLiteral("ICOM_RADIO_QUESTION_TABLE")
+                                    : QStringLiteral("ICOM_CHECK_QUESTION_TABLE");
 }
+
+bool isChoice(ItemKind kind) { return kind == ItemKind::Single || kind == ItemKind::Multiple; }
+
+// A row form of the exercise table; anything that is not a number reads as no form.
+ItemKind rowForm(const QString& levelType) { return static_cast<ItemKind>(formOf(levelType)); }
 
 // The stem text of a shared-stem sub-question; empty when it names no stem.
 QString stemText(PageBuild& b, const Item& sub, const QString& table) {
@@ -228,40 +232,42 @@ QString stemText(PageBuild& b, const Item& sub, const QString& table) {
 }  // namespace
 
 std::optional<QString> PageRenderer::singleMultiProblem(int itemKind, std::int64_t treeId) {
-    if (itemKind != 1 && itemKind != 2) return std::nullopt;
+    const auto kind = static_cast<ItemKind>(itemKind);
+    if (!isChoice(kind)) return std::nullopt;
     PageBuild b(m_db);
-    b.reserveForChapter(choiceItemTable(itemKind), treeId);
-    PageBuild::Query& q = b.items(QStringLiteral("select * from ") % choiceItemTable(itemKind) %
+    b.reserveForChapter(choiceItemTable(kind), treeId);
+    PageBuild::Query& q = b.items(QStringLiteral("select * from ") % choiceItemTable(kind) %
                                   QStringLiteral(" where TREE_ID=? order by config_id,LEVEL_CODE"));
     q.st.bind(1, treeId);
-    const Inputs inputs = itemKind == 1 ? Inputs::Radio : Inputs::CheckBox;
+    const OptionInput input = optionInputOf(kind);
     bool first = true;
     while (q.st.next()) {
         const Item item = readItem(q.st, q.columns);
         if (first) b.appendTitle(item.config, true);
         first = false;
-        b.appendChoice(item, choiceOptionTable(itemKind), Box::Practice, inputs, itemKind);
+        b.appendChoice(item, choiceOptionTable(kind), Box::Practice, input, kind);
     }
     return b.take();
 }
 
 std::optional<QString> PageRenderer::recordChoicePage(int itemKind, std::int64_t treeId, int recordKind) {
-    if (itemKind != 1 && itemKind != 2) return std::nullopt;
+    const auto kind = static_cast<ItemKind>(itemKind);
+    if (!isChoice(kind)) return std::nullopt;
     PageBuild b(m_db);
-    PageBuild::Query& q = b.items(QStringLiteral("select * from ") % choiceItemTable(itemKind) %
+    PageBuild::Query& q = b.items(QStringLiteral("select * from ") % choiceItemTable(kind) %
                                   QStringLiteral(" a, tbl_collect b where b.FUNCTION_TYPE=? and a.LEVEL_ID=b.LEVEL_ID "
                                                  "and a.TREE_ID=? order by config_id,LEVEL_CODE"));
     q.st.bindAll(recordKind, treeId);
-    const Inputs inputs = itemKind == 1 ? Inputs::Radio : Inputs::CheckBox;
+    const OptionInput input = optionInputOf(kind);
     while (q.st.next()) {
         const Item item = readItem(q.st, q.columns);
-        b.appendChoice(item, choiceOptionTable(itemKind), Box::Record, inputs, itemKind);
+        b.appendChoice(item, choiceOptionTable(kind), Box::Record, input, kind);
     }
     return b.take();
 }
 
 std::optional<QString> PageRenderer::caseAnalyse(int itemKind, std::int64_t treeId) {
-    if (itemKind != 3) return std::nullopt;
+    if (static_cast<ItemKind>(itemKind) != ItemKind::SharedStem) return std::nullopt;
     PageBuild b(m_db);
     b.reserveForChapter(kAllItems, treeId);
     // The unary plus keeps the planner on the chapter index: every stem of the bank shares UPPER_LEVEL_ID -1.
@@ -274,17 +280,18 @@ std::optional<QString> PageRenderer::caseAnalyse(int itemKind, std::int64_t tree
         if (first) b.appendTitle(stem.config, true);
         first = false;
         b.body += sharedStemParagraph(stem.value);
-        const Inputs inputs = stemFormInputs(stem.levelType);
+        const OptionInput input = stemFormInputs(stem.levelType);
         PageBuild::Query& subs = b.items(
             QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID=? order by config_id,LEVEL_CODE"));
         subs.st.bind(1, stem.idNum);
-        while (subs.st.next()) b.appendChoice(readItem(subs.st, subs.columns), kAllOptions, Box::Practice, inputs, 3);
+        while (subs.st.next())
+            b.appendChoice(readItem(subs.st, subs.columns), kAllOptions, Box::Practice, input, ItemKind::SharedStem);
     }
     return b.take();
 }
 
 std::optional<QString> PageRenderer::bRadio(int itemKind, std::int64_t treeId) {
-    if (itemKind != 8) return std::nullopt;
+    if (static_cast<ItemKind>(itemKind) != ItemKind::Matching) return std::nullopt;
     PageBuild b(m_db);
     b.reserveForChapter(QStringLiteral("ICOM_B_RADIO_LEVEL_TABLE"), treeId);
     PageBuild::Query& stems =
@@ -304,7 +311,7 @@ std::optional<QString> PageRenderer::bRadio(int itemKind, std::int64_t treeId) {
         while (subs.st.next()) {
             const Item sub = readItem(subs.st, subs.columns);
             appendMatchingSubQuestion(b.body, sub.id, sub.code, sub.value, letters, true);
-            b.appendActionBar(sub, 8);
+            b.appendActionBar(sub, ItemKind::Matching);
             appendMatchingAnswerBlock(b.body, sub.id, sub.answer, sub.explain);
         }
     }
@@ -318,20 +325,21 @@ const QString kSharedStemRecords = QStringLiteral(
 }
 
 std::optional<QString> PageRenderer::recordSubQuestionPage(int itemKind, std::int64_t treeId, int recordKind) {
-    if (itemKind != 3) return std::nullopt;
+    if (static_cast<ItemKind>(itemKind) != ItemKind::SharedStem) return std::nullopt;
     PageBuild b(m_db);
     PageBuild::Query& q = b.items(kSharedStemRecords);
     q.st.bindAll(recordKind, treeId);
     while (q.st.next()) {
         const Item sub = readItem(q.st, q.columns);
         b.body += recordStemBox(stemText(b, sub, kAllItems));
-        b.appendChoice(sub, kAllOptions, Box::RecordSubQuestion, stemFormInputs(sub.levelType), itemKind);
+        b.appendChoice(sub, kAllOptions, Box::RecordSubQuestion, stemFormInputs(sub.levelType),
+                       ItemKind::SharedStem);
     }
     return b.take();
 }
 
 std::optional<QString> PageRenderer::recordStemPage(int itemKind, std::int64_t treeId, int recordKind) {
-    if (itemKind != 3) return std::nullopt;
+    if (static_cast<ItemKind>(itemKind) != ItemKind::SharedStem) return std::nullopt;
     PageBuild b(m_db);
     PageBuild::Query& q = b.items(kSharedStemRecords);
     q.st.bindAll(recordKind, treeId);
@@ -343,14 +351,15 @@ std::optional<QString> PageRenderer::recordStemPage(int itemKind, std::int64_t t
         subs.st.bind(1, stem.idNum);
         while (subs.st.next()) {
             const Item sub = readItem(subs.st, subs.columns);
-            b.appendChoice(sub, kAllOptions, Box::RecordSubQuestion, stemFormInputs(sub.levelType), itemKind);
+            b.appendChoice(sub, kAllOptions, Box::RecordSubQuestion, stemFormInputs(sub.levelType),
+                           ItemKind::SharedStem);
         }
     }
     return b.take();
 }
 
 std::optional<QString> PageRenderer::subjective(int itemKind, std::int64_t treeId) {
-    if (itemKind != 6) return std::nullopt;
+    if (static_cast<ItemKind>(itemKind) != ItemKind::Subjective) return std::nullopt;
     PageBuild b(m_db);
     b.reserveForChapter(QStringLiteral("ICOM_MAIN_LEVEL_TABLE"), treeId);
     PageBuild::Query& q =
@@ -363,14 +372,15 @@ std::optional<QString> PageRenderer::subjective(int itemKind, std::int64_t treeI
         first = false;
         appendQuestionSpan(b.body, item.id, item.code, item.value);
         b.body += answerField(40);
-        b.appendActionBar(item, 6);
+        b.appendActionBar(item, ItemKind::Subjective);
         appendSubjectiveAnswerBlock(b.body, item.id, item.explain);
     }
     return b.take();
 }
 
 QString PageRenderer::exercisePage(std::int64_t treeId) {
-    constexpr int kKind = 4;
+    // Every question of an exercise page is filed under the chapter's kind, whatever its own row form.
+    constexpr ItemKind kKind = ItemKind::Exercise;
     PageBuild b(m_db);
     b.reserveForChapter(QStringLiteral("ICOM_EXERCISE_LEVEL_TABLE"), treeId);
     PageBuild::Query& q = b.items(
@@ -388,25 +398,24 @@ QString PageRenderer::exercisePage(std::int64_t treeId) {
             titleConfig = row.config;
         }
         first = false;
-        const int form = formOf(row.levelType);
+        const ItemKind form = rowForm(row.levelType);
         switch (form) {
-            case 1:
-            case 2:
-                b.appendChoice(row, kExerciseOptions, Box::Exercise, form == 1 ? Inputs::Radio : Inputs::CheckBox,
-                               kKind);
+            case ItemKind::Single:
+            case ItemKind::Multiple:
+                b.appendChoice(row, kExerciseOptions, Box::Exercise, optionInputOf(form), kKind);
                 break;
-            case 3:
-            case 7: {
+            case ItemKind::SharedStem:
+            case ItemKind::CaseStem: {
                 if (!row.isStem) break;
                 b.body += exerciseStemParagraph(row.value);
                 PageBuild::Query& subs = b.items(subSql);
                 subs.st.bind(1, row.idNum);
-                const Inputs inputs = form == 3 ? Inputs::Radio : Inputs::CheckBox;
+                const OptionInput input = optionInputOf(form);
                 while (subs.st.next())
-                    b.appendChoice(readItem(subs.st, subs.columns), kExerciseOptions, Box::Exercise, inputs, kKind);
+                    b.appendChoice(readItem(subs.st, subs.columns), kExerciseOptions, Box::Exercise, input, kKind);
                 break;
             }
-            case 6: {
+            case ItemKind::Subjective: {
                 if (!row.isStem) break;
                 b.body += plainParagraph(row.value);
                 PageBuild::Query& subs = b.items(subSql);
@@ -420,7 +429,7 @@ QString PageRenderer::exercisePage(std::int64_t treeId) {
                 }
                 break;
             }
-            case 8: {
+            case ItemKind::Matching: {
                 if (!row.isStem) break;
                 b.body += plainParagraph(row.value);
                 const QString letters = matchingAnswerLetters(row.answerCount);
@@ -442,7 +451,7 @@ QString PageRenderer::exercisePage(std::int64_t treeId) {
 }
 
 QString PageRenderer::recordExercisePage(std::int64_t treeId, int recordKind) {
-    constexpr int kKind = 4;
+    constexpr ItemKind kKind = ItemKind::Exercise;
     PageBuild b(m_db);
     PageBuild::Query& q = b.items(QStringLiteral(
         "select * from ICOM_EXERCISE_LEVEL_TABLE a, tbl_collect b where b.FUNCTION_TYPE=? and a.LEVEL_ID=b.LEVEL_ID  "
@@ -451,16 +460,16 @@ QString PageRenderer::recordExercisePage(std::int64_t treeId, int recordKind) {
     const QString kItems = QStringLiteral("ICOM_EXERCISE_LEVEL_TABLE");
     while (q.st.next()) {
         const Item row = readItem(q.st, q.columns);
-        const int form = formOf(row.levelType);
-        if (form == 1 || form == 2) {
-            b.appendChoice(row, kExerciseOptions, Box::Record, form == 1 ? Inputs::Radio : Inputs::CheckBox, kKind);
-        } else if (form == 3 || form == 7) {
+        const ItemKind form = rowForm(row.levelType);
+        if (isChoice(form)) {
+            b.appendChoice(row, kExerciseOptions, Box::Record, optionInputOf(form), kKind);
+        } else if (form == ItemKind::SharedStem || form == ItemKind::CaseStem) {
             // Practice pages record the members of a group: show the member in a box under its stem's text, as
             // the shared-stem record list does; a record on a stem shows the stem with all its members.
-            const Inputs inputs = form == 3 ? Inputs::Radio : Inputs::CheckBox;
+            const OptionInput input = optionInputOf(form);
             if (!row.isStem) {
                 b.body += recordStemBox(stemText(b, row, kItems));
-                b.appendChoice(row, kExerciseOptions, Box::RecordSubQuestion, inputs, kKind);
+                b.appendChoice(row, kExerciseOptions, Box::RecordSubQuestion, input, kKind);
                 continue;
             }
             b.body += recordStemBox(row.value);
@@ -468,7 +477,7 @@ QString PageRenderer::recordExercisePage(std::int64_t treeId, int recordKind) {
                 "select * from ICOM_EXERCISE_LEVEL_TABLE where UPPER_LEVEL_ID=? order by config_id,LEVEL_CODE"));
             subs.st.bind(1, row.idNum);
             while (subs.st.next())
-                b.appendChoice(readItem(subs.st, subs.columns), kExerciseOptions, Box::RecordSubQuestion, inputs,
+                b.appendChoice(readItem(subs.st, subs.columns), kExerciseOptions, Box::RecordSubQuestion, input,
                                kKind);
         }
     }
@@ -476,17 +485,17 @@ QString PageRenderer::recordExercisePage(std::int64_t treeId, int recordKind) {
 }
 
 std::optional<QString> PageRenderer::practicePage(int itemKind, std::int64_t treeId) {
-    switch (itemKind) {
-        case 1:
-        case 2:
+    switch (static_cast<ItemKind>(itemKind)) {
+        case ItemKind::Single:
+        case ItemKind::Multiple:
             return singleMultiProblem(itemKind, treeId);
-        case 3:
+        case ItemKind::SharedStem:
             return caseAnalyse(itemKind, treeId);
-        case 4:
+        case ItemKind::Exercise:
             return exercisePage(treeId);
-        case 6:
+        case ItemKind::Subjective:
             return subjective(itemKind, treeId);
-        case 8:
+        case ItemKind::Matching:
             return bRadio(itemKind, treeId);
         default:
             return std::nullopt;
@@ -494,14 +503,15 @@ std::optional<QString> PageRenderer::practicePage(int itemKind, std::int64_t tre
 }
 
 std::optional<QString> PageRenderer::recordPage(int itemKind, std::int64_t treeId, int recordKind) {
-    switch (itemKind) {
-        case 1:
-        case 2:
+    switch (static_cast<ItemKind>(itemKind)) {
+        case ItemKind::Single:
+        case ItemKind::Multiple:
             return recordChoicePage(itemKind, treeId, recordKind);
-        case 3:
-            return recordKind == 4 ? recordStemPage(itemKind, treeId, recordKind)
-                                   : recordSubQuestionPage(itemKind, treeId, recordKind);
-        case 4:
+        case ItemKind::SharedStem:
+            // Search hits are stored on stems, the other records on the members.
+            return recordKind == SearchHit ? recordStemPage(itemKind, treeId, recordKind)
+                                           : recordSubQuestionPage(itemKind, treeId, recordKind);
+        case ItemKind::Exercise:
             return recordExercisePage(treeId, recordKind);
         default:
             return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/BankCodes.h"
+
 #include <QString>
 
 namespace examora::pages {
@@ -17,7 +19,14 @@ QString recordQuestionBox(const QString& itemId, const QString& code, const QStr
 // The numbered question text with its hidden verdict (record sub-question opening; the tail of both boxes).
 QString questionSpan(const QString& itemId, const QString& code, const QString& text);
 
-enum class OptionInput { Radio, CheckBox };
+// How a choice question's options are offered; None shows no options at all.
+enum class OptionInput { Radio, CheckBox, None };
+
+// The inputs of a choice question of this form: radio buttons for single choice and shared-stem members, check
+// boxes for multiple choice and case members.
+inline OptionInput optionInputOf(ItemKind form) {
+    return form == ItemKind::Single || form == ItemKind::SharedStem ? OptionInput::Radio : OptionInput::CheckBox;
+}
 
 // One option. Practice form: judges, then sends the stat command; record form: only judges.
 QString practiceOptionInput(OptionInput input, const QString& itemId, const QString& code, const QString& optionId,

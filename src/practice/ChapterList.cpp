@@ -32,8 +32,8 @@ QVector<ChapterRow> ChapterList::rebuild(std::int64_t groupId) {
     int n = 0;
     while (chapters.next()) {
         const std::int64_t treeId = chapters.int64(1);
-        const int kind = bank::itemKindOf(chapters.value(3));
-        const int count = bank::chapterQuestionCount(m_db, treeId, kind);
+        const int kind = itemKindOf(chapters.value(3));
+        const int count = countChapterQuestions(m_db, treeId, kind);
         insert.reset();
         insert.bindAll(treeId, chapters.text(2), kind, count, chapterNumbering(++n), chapters.int64(0));
         insert.exec();
@@ -46,7 +46,7 @@ QVector<ChapterRow> ChapterList::read() {
     QVector<ChapterRow> rows;
     Statement st = m_db.prepare(QStringLiteral("select * from tbl_temp_threetree order by ORDERNUMBER, rowid"));
     while (st.next()) {
-        rows.push_back({st.int64(u"TREE_ID"), st.text(u"TREE_TITLE"), bank::itemKindOf(st.value(u"LEVEL_TYPE")),
+        rows.push_back({st.int64(u"TREE_ID"), st.text(u"TREE_TITLE"), itemKindOf(st.value(u"LEVEL_TYPE")),
                         static_cast<int>(st.int64(u"problem_count")), st.text(u"chapters"), st.int64(u"ORDERNUMBER")});
     }
     return rows;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PracticeSheet.h"
-#include "pages/PageCommand.h"
+#include "pages/PageCommandDispatcher.h"
 #include "records/NotesPage.h"
 #include "store/DataModule.h"
 
@@ -18,34 +18,12 @@ class RecordStore;
 namespace examora::practice {
 
 // A page command of the practice page, recognised in the URL of a navigation.
-struct PracticeCommand {
-    enum class Kind { Collect, Feedback, Notes, Stat };
-    Kind kind = Kind::Collect;
-    QString argument;  // the text after the prefix, without the "/" the view appends
-    // The item id, and for Stat the question number; absent when the argument does not hold them as decimals.
-    std::optional<std::int64_t> itemId;
-    std::optional<int> itemNumber;
-    bool operator==(const PracticeCommand&) const = default;
-};
-
-// The practice window's reading of a page command (pages::parsePageCommand with the practice prefixes): the kind,
-// and the ids as numbers. Nullopt for a command that is not the practice window's.
-std::optional<PracticeCommand> practiceCommand(const pages::PageCommand& command);
+using PracticeCommand = pages::PageAction;
 
 // The same from a URL: "http://ctfk<id>/", "http://ctsc<id>/", "http://note<id>/" and "http://stat<n>_<id>/".
 // Only a URL that starts with "http://" and the prefix is a command: a page address that merely contains one of the
 // prefixes (a folder named "notes", an anchor jump) passes through.
 std::optional<PracticeCommand> parsePracticeCommand(const QString& url);
-
-// Element ids of the page that the commands read and write.
-QString collectButtonId(std::int64_t itemId);  // scbt_<id>
-QString notesButtonId(std::int64_t itemId);    // notes_<id>
-QString verdictId(std::int64_t itemId);        // result_<id>
-
-inline const QString kCollectCaption = QStringLiteral("收藏本题");
-inline const QString kUncollectCaption = QStringLiteral("取消收藏");
-inline const QString kCollectedMessage = QStringLiteral("收藏成功");
-inline const QString kUncollectedMessage = QStringLiteral("取消收藏成功！");
 
 // One thing the window does, in the order given.
 struct PracticeStep {
@@ -63,7 +41,7 @@ struct PracticeStep {
     int number = 0;
     PracticeSheetState::Mark mark = PracticeSheetState::Mark::NotAnswered;
     PracticeCounters counters;
-    NoteContext context;
+    records::NoteContext context;
     bool operator==(const PracticeStep&) const = default;
 };
 
@@ -84,8 +62,9 @@ struct PracticeChapter {
     }
 };
 
-// The one dispatcher of a practice window's page commands. It owns the window's answer sheet state and
-// Error_Problem_Id; the window reads page values it is asked for and carries out the steps.
+// A practice window's page commands: collect, notes and feedback go through the shared page command dispatcher,
+// the answers to its own answer sheet. It owns the sheet state and Error_Problem_Id; the window reads the page
+// values it is asked for and carries out the steps.
 class PracticeCommands final {
 public:
     PracticeCommands(RecordStore& store, const PracticeChapter& chapter);
@@ -96,41 +75,23 @@ public:
 
     // The page element whose value the command needs before it can act (scbt_<id> for Collect, result_<id> for
     // Stat); empty when it needs none.
-    static QString elementToRead(const PracticeCommand& command);
+    static QString elementToRead(const PracticeCommand& command) {
+        return pages::PageCommandDispatcher::elementToRead(command);
+    }
 
     // Carries out a command. `pageValue` is the value of elementToRead(), nullopt when the page has no such
     // element. A command with a malformed argument, a collect button with an unknown caption or a number
     // without a sheet button is cancelled and does nothing else.
     PracticeReaction handle(const PracticeCommand& command, const std::optional<QString>& pageValue = std::nullopt);
 
-    // The whole before-navigate path for a URL: passes through (cancel false, no steps) unless it is a command.
-    // `readPage` gives the value of a page element, nullopt when absent.
-    template <typename ReadPage>
-    PracticeReaction navigate(const QString& url, ReadPage&& readPage) {
-        const std::optional<PracticeCommand> command = parsePracticeCommand(url);
-        if (!command) return {};
-        const QString element = elementToRead(*command);
-        return handle(*command, element.isEmpty() ? std::optional<QString>() : readPage(element));
-    }
-
-    // The window's path: a command its view has already recognised and cancelled.
-    template <typename ReadPage>
-    PracticeReaction dispatch(const pages::PageCommand& pageCommand, ReadPage&& readPage) {
-        const std::optional<PracticeCommand> command = practiceCommand(pageCommand);
-        if (!command) return {};
-        const QString element = elementToRead(*command);
-        return handle(*command, element.isEmpty() ? std::optional<QString>() : readPage(element));
-    }
-
     // After the notes window has closed: the notes button's new caption.
     PracticeStep afterNotes(std::int64_t itemId);
 
 private:
-    PracticeReaction collect(std::int64_t itemId, const std::optional<QString>& caption);
     PracticeReaction stat(int number, const std::optional<QString>& verdict);
-    NoteContext noteContext(std::int64_t itemId) const;
+    records::NoteContext noteContext(std::int64_t itemId) const;
 
-    RecordStore& m_store;
+    pages::PageCommandDispatcher m_dispatcher;
     PracticeChapter m_chapter;
     PracticeSheetState m_sheet;
     QString m_errorProblemId;

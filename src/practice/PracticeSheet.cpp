@@ -33,10 +33,6 @@ QVector<PracticeSheetButton> practiceSheetButtons(int total) {
     return buttons;
 }
 
-QString jumpToQuestionScript(const QString& buttonCaption) {
-    return QStringLiteral("function showpoint(){document.location.href = '#point_%1';}showpoint();").arg(buttonCaption);
-}
-
 PracticeSheetState::PracticeSheetState(int total) : m_total(std::max(total, 0)), m_marks(m_total, Mark::NotAnswered) {}
 
 PracticeSheetState::Mark PracticeSheetState::mark(int number) const {

@@ -28,9 +28,6 @@ QVector<PracticeSheetButton> practiceSheetButtons(int total);
 
 QString practiceSheetButtonName(int number);
 
-// The script that scrolls the page to a question when its sheet button is clicked.
-QString jumpToQuestionScript(const QString& buttonCaption);
-
 // The three counters of the sheet as the window shows them.
 struct PracticeCounters {
     QString done;     // Lbl_Result

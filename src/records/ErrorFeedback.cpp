@@ -1,5 +1,6 @@
 #include "ErrorFeedback.h"
 
+#include "store/BankCodes.h"
 #include "store/BankSchema.h"
 #include "store/Database.h"
 
@@ -22,7 +23,7 @@
 
 Q_LOGGING_CATEGORY(lcFeedback, "examora.feedback", QtWarningMsg)
 
-namespace examora {
+namespace examora::records {
 
 const std::array<const char*, FeedbackReport::kCategories> FeedbackReport::kColumns = {
     "image_not_show", "not_in_outline",  "not_in_subject",   "old_problem",      "error_word",
@@ -42,9 +43,7 @@ QString FeedbackServer::connectionString() const {
         .arg(catalog, braced(user), braced(password));
 }
 
-namespace feedback {
-
-FeedbackServer productionServer() {
+FeedbackServer productionFeedbackServer() {
     // The maker's feedback server (Microsoft SQL Server through FreeTDS).
     FeedbackServer s;
     s.odbcDriver = QStringLiteral("FreeTDS");
@@ -57,7 +56,7 @@ FeedbackServer productionServer() {
     return s;
 }
 
-std::optional<FeedbackReport> loadLocal(Database& db, std::int64_t levelId, int levelType) {
+std::optional<FeedbackReport> loadLocalFeedback(Database& db, std::int64_t levelId, int levelType) {
     const int rows = db.scalar(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK where LEVEL_ID=? and LEVEL_TYPE=?"),
                                levelId, levelType)
                          .toInt();
@@ -74,7 +73,7 @@ std::optional<FeedbackReport> loadLocal(Database& db, std::int64_t levelId, int 
     return r;
 }
 
-void saveLocal(Database& db, const FeedbackReport& r) {
+void saveLocalFeedback(Database& db, const FeedbackReport& r) {
     QString assignments;
     for (const char* c : FeedbackReport::kColumns) assignments += QLatin1String(c) + QStringLiteral("=?,");
     const int rows = db.scalar(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK where LEVEL_ID=? and LEVEL_TYPE=?"),
@@ -146,7 +145,7 @@ bool sendOn(QSqlDatabase& db, const FeedbackReport& r, const FeedbackOrigin& o, 
 
 }  // namespace
 
-bool sendRemote(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
+bool sendRemoteFeedback(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
                 QString* error) {
     const QString name = QStringLiteral("feedback-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = false;
@@ -171,7 +170,7 @@ bool sendRemote(const FeedbackServer& server, const FeedbackReport& report, cons
     return ok;
 }
 
-bool sendRemoteWithin(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
+bool sendRemoteFeedbackWithin(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
                       QString* error) {
     struct Outcome {
         std::mutex mutex;
@@ -183,7 +182,7 @@ bool sendRemoteWithin(const FeedbackServer& server, const FeedbackReport& report
     // A plain thread that may outlive the wait: a server that never answers must not hold the window.
     std::thread([server, report, origin, outcome] {
         QString e;
-        const bool ok = sendRemote(server, report, origin, &e);
+        const bool ok = sendRemoteFeedback(server, report, origin, &e);
         std::lock_guard lock(outcome->mutex);
         outcome->ok = ok;
         outcome->error = e;
@@ -236,34 +235,36 @@ QString optionLines(Database& db, const QString& optionSql, std::int64_t levelId
 
 }  // namespace
 
-QString questionBody(Database& db, std::int64_t levelId, int itemKind) {
+QString feedbackQuestionBody(Database& db, std::int64_t levelId, int itemKind) {
     const QString two = QStringLiteral("  "), one = QStringLiteral(" ");
     auto row = [&](const QString& sql) {
         Statement st = db.prepare(sql);
         st.bind(1, levelId);
         return st;
     };
-    switch (itemKind) {
-        case 1:
-        case 2: {
-            Statement q = row(QStringLiteral("select * from %1 where level_id=?").arg(bank::itemTable(itemKind)));
+    const auto kind = static_cast<ItemKind>(itemKind);
+    switch (kind) {
+        case ItemKind::Single:
+        case ItemKind::Multiple: {
+            Statement q = row(QStringLiteral("select * from %1 where level_id=?").arg(itemTableOf(itemKind)));
             if (!q.next()) return {};
             return questionSpan(q) +
-                   optionLines(db, QStringLiteral("select * from %1 where LEVEL_ID=? order by QUESTION_CODE").arg(bank::optionTable(itemKind)),
-                               levelId, itemKind == 1 ? QStringLiteral("radio") : QStringLiteral("checkbox"), two);
+                   optionLines(db, QStringLiteral("select * from %1 where LEVEL_ID=? order by QUESTION_CODE").arg(optionTableOf(itemKind)),
+                               levelId, kind == ItemKind::Single ? QStringLiteral("radio") : QStringLiteral("checkbox"), two);
         }
-        case 3:
-        case 4: {
-            const QString items = bank::itemTable(itemKind), options = bank::optionTable(itemKind);
+        case ItemKind::SharedStem:
+        case ItemKind::Exercise: {
+            const QString items = itemTableOf(itemKind), options = optionTableOf(itemKind);
             Statement q = row(QStringLiteral("select * from %1 where  level_id=?").arg(items));
             if (!q.next()) return {};
-            const int form = itemKind == 4 ? static_cast<int>(q.int64(u"level_type")) : -1;
-            if (itemKind == 4 && (form == 1 || form == 2)) {
+            const bool exercise = kind == ItemKind::Exercise;
+            const auto form = static_cast<ItemKind>(exercise ? q.int64(u"level_type") : -1);
+            if (exercise && (form == ItemKind::Single || form == ItemKind::Multiple)) {
                 return questionSpan(q) +
                        optionLines(db, QStringLiteral("select * from %1 where LEVEL_ID=? order by QUESTION_CODE").arg(options),
-                                   levelId, form == 1 ? QStringLiteral("radio") : QStringLiteral("checkbox"), two);
+                                   levelId, form == ItemKind::Single ? QStringLiteral("radio") : QStringLiteral("checkbox"), two);
             }
-            if (itemKind == 4 && form != 3 && form != 7) return {};
+            if (exercise && form != ItemKind::SharedStem && form != ItemKind::CaseStem) return {};
             Statement stem = db.prepare(QStringLiteral("select * from %1 where level_id = ?").arg(items));
             stem.bind(1, q.int64(u"UPPER_LEVEL_ID"));
             const bool hasStem = stem.next();
@@ -272,7 +273,7 @@ QString questionBody(Database& db, std::int64_t levelId, int itemKind) {
             // The input type follows the stem's form: 0 (or exercise 3) one answer, 1 (or exercise 7) several.
             const QVariant stemForm = hasStem ? stem.value(u"level_type") : QVariant();
             QString type;
-            if (itemKind == 4) type = form == 3 ? QStringLiteral("radio") : QStringLiteral("checkbox");
+            if (exercise) type = form == ItemKind::SharedStem ? QStringLiteral("radio") : QStringLiteral("checkbox");
             else if (stemForm.isValid() && stemForm.toString() == QLatin1String("0")) type = QStringLiteral("radio");
             else if (stemForm.isValid() && stemForm.toString() == QLatin1String("1")) type = QStringLiteral("checkbox");
             if (!type.isEmpty())
@@ -280,14 +281,14 @@ QString questionBody(Database& db, std::int64_t levelId, int itemKind) {
                                     levelId, type, one);
             return body;
         }
-        case 6:
-        case 8: {
+        case ItemKind::Subjective:
+        case ItemKind::Matching: {
             // No options to show: the stem, then the question.
-            Statement q = row(QStringLiteral("select * from %1 where level_id=?").arg(bank::itemTable(itemKind)));
+            Statement q = row(QStringLiteral("select * from %1 where level_id=?").arg(itemTableOf(itemKind)));
             if (!q.next()) return {};
             QString body;
             if (q.int64(u"UPPER_LEVEL_ID") > 0) {
-                Statement stem = db.prepare(QStringLiteral("select * from %1 where level_id = ?").arg(bank::itemTable(itemKind)));
+                Statement stem = db.prepare(QStringLiteral("select * from %1 where level_id = ?").arg(itemTableOf(itemKind)));
                 stem.bind(1, q.int64(u"UPPER_LEVEL_ID"));
                 if (stem.next()) body += QStringLiteral("<p>%1</p>").arg(stem.text(u"LEVEL_VALUE"));
             }
@@ -298,5 +299,4 @@ QString questionBody(Database& db, std::int64_t levelId, int itemKind) {
     }
 }
 
-}  // namespace feedback
-}  // namespace examora
+}  // namespace examora::records

@@ -7,8 +7,10 @@
 #include <optional>
 
 namespace examora {
-
 class Database;
+}
+
+namespace examora::records {
 
 // A report on a faulty question: which question (its id and ItemKind), the ten fault categories and a free text.
 struct FeedbackReport {
@@ -43,33 +45,30 @@ struct FeedbackOrigin {
     QString firstRow1;  // the chapter last opened for practice, empty if none
 };
 
-namespace feedback {
-
-inline const QString kSentMessage = QStringLiteral("错题反馈成功！");
-inline const QString kFailedMessage = QStringLiteral("错题反馈失败！");
+inline const QString kFeedbackSentMessage = QStringLiteral("错题反馈成功！");
+inline const QString kFeedbackFailedMessage = QStringLiteral("错题反馈失败！");
 
 // The product's feedback server.
-FeedbackServer productionServer();
+FeedbackServer productionFeedbackServer();
 
 // The earlier report on the question, when there is exactly one.
-std::optional<FeedbackReport> loadLocal(Database& db, std::int64_t levelId, int levelType);
+std::optional<FeedbackReport> loadLocalFeedback(Database& db, std::int64_t levelId, int levelType);
 // Keeps the report in the bank: the one earlier row is overwritten, otherwise a row is added.
-void saveLocal(Database& db, const FeedbackReport& report);
+void saveLocalFeedback(Database& db, const FeedbackReport& report);
 
 // Inserts or updates the report on the server; every value is bound. Blocking: returns false with the reason
 // in `error` on any failure.
-bool sendRemote(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
+bool sendRemoteFeedback(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
                 QString* error = nullptr);
 
-// sendRemote on a worker thread: waits at most the server's time limit while the caller's event loop keeps
+// sendRemoteFeedback on a worker thread: waits at most the server's time limit while the caller's event loop keeps
 // running, so the window stays painted. A send still under way at the limit counts as failed and is left to end
 // on its own.
-bool sendRemoteWithin(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
+bool sendRemoteFeedbackWithin(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
                       QString* error = nullptr);
 
 // The question as the feedback window shows it: text and options without the answer, no action bar, no
 // handlers. Kinds without options (6, 8) show the question alone.
-QString questionBody(Database& db, std::int64_t levelId, int itemKind);
+QString feedbackQuestionBody(Database& db, std::int64_t levelId, int itemKind);
 
-}  // namespace feedback
-}  // namespace examora
+}  // namespace examora::records

@@ -1,16 +1,18 @@
 #include "NotesPage.h"
 
+#include "pages/QuestionBlocks.h"
+#include "store/BankCodes.h"
 #include "store/BankLookups.h"
 #include "store/Database.h"
 #include "store/RecordStore.h"
 
 #include <optional>
 
-namespace examora::notes {
+namespace examora::records {
 
 namespace {
 
-enum class Input { Radio, Checkbox, None };
+using pages::OptionInput;
 
 struct Question {
     std::int64_t levelId = 0;
@@ -26,15 +28,15 @@ struct Tables {
     const char* options;
 };
 
-std::optional<Tables> tablesOf(int itemKind) {
+std::optional<Tables> tablesOf(ItemKind itemKind) {
     switch (itemKind) {
-        case 1:
+        case ItemKind::Single:
             return Tables{"ICOM_RADIO_LEVEL_TABLE", "ICOM_RADIO_QUESTION_TABLE"};
-        case 2:
+        case ItemKind::Multiple:
             return Tables{"ICOM_CHECK_LEVEL_TABLE", "ICOM_CHECK_QUESTION_TABLE"};
-        case 3:
+        case ItemKind::SharedStem:
             return Tables{"ICOM_ALL_LEVEL_TABLE", "ICOM_ALL_QUESTION_TABLE"};
-        case 4:
+        case ItemKind::Exercise:
             return Tables{"ICOM_EXERCISE_LEVEL_TABLE", "ICOM_EXERCISE_QUESTION_TABLE"};
         default:
             return std::nullopt;
@@ -59,9 +61,9 @@ QString questionText(const Question& q) {
 }
 
 // Options of a question standing alone, and of a group member (one blank less before the name).
-QString optionsText(Database& db, const char* table, std::int64_t levelId, Input input, bool member) {
-    if (input == Input::None) return {};
-    const QString type = input == Input::Radio ? QStringLiteral("radio") : QStringLiteral("checkbox");
+QString optionsText(Database& db, const char* table, std::int64_t levelId, OptionInput input, bool member) {
+    if (input == OptionInput::None) return {};
+    const QString type = input == OptionInput::Radio ? QStringLiteral("radio") : QStringLiteral("checkbox");
     const QString pattern = member ? QStringLiteral(
                                          "<input  style=\"cursor:hand;\" name=\"answer_%1\"  id=\"answer_select_%2\" "
                                          "type=\"%3\" value=\"%4\" />%4、%5</br></br>")
@@ -87,35 +89,37 @@ QString stemText(Database& db, const char* table, const Question& member, std::o
 
 }  // namespace
 
-QString pageText(Database& db, std::int64_t itemId, int itemKind) {
-    const std::optional<Tables> tables = tablesOf(itemKind);
+QString notePageText(Database& db, std::int64_t itemId, int itemKind) {
+    const auto kind = static_cast<ItemKind>(itemKind);
+    const std::optional<Tables> tables = tablesOf(kind);
     if (!tables) return {};
     const std::optional<Question> q = readQuestion(db, tables->items, QVariant::fromValue<qint64>(itemId));
     if (!q) return {};
 
-    switch (itemKind) {
-        case 1:
-        case 2:
-            return questionText(*q) +
-                   optionsText(db, tables->options, q->levelId, itemKind == 1 ? Input::Radio : Input::Checkbox, false);
-        case 3: {
+    switch (kind) {
+        case ItemKind::Single:
+        case ItemKind::Multiple:
+            return questionText(*q) + optionsText(db, tables->options, q->levelId, pages::optionInputOf(kind), false);
+        case ItemKind::SharedStem: {
             std::optional<Question> stem;
             QString out = stemText(db, tables->items, *q, &stem);
             // The stem's type decides the inputs of every member: 0 (or none) radio, 1 check box.
-            const int stemType = stem ? bank::itemKindOf(stem->levelType) : 0;
-            const Input input = stemType == 0 ? Input::Radio : stemType == 1 ? Input::Checkbox : Input::None;
+            const int stemType = stem ? itemKindOf(stem->levelType) : 0;
+            const OptionInput input = stemType == 0   ? OptionInput::Radio
+                                      : stemType == 1 ? OptionInput::CheckBox
+                                                      : OptionInput::None;
             return out + questionText(*q) + optionsText(db, tables->options, q->levelId, input, true);
         }
-        case 4: {
-            const int form = bank::itemKindOf(q->levelType);
-            if (form == 1 || form == 2)
+        case ItemKind::Exercise: {
+            const auto form = static_cast<ItemKind>(itemKindOf(q->levelType));
+            if (form == ItemKind::Single || form == ItemKind::Multiple)
                 return questionText(*q) +
-                       optionsText(db, tables->options, q->levelId, form == 1 ? Input::Radio : Input::Checkbox, false);
-            if (form == 3 || form == 7) {
+                       optionsText(db, tables->options, q->levelId, pages::optionInputOf(form), false);
+            if (form == ItemKind::SharedStem || form == ItemKind::CaseStem) {
                 std::optional<Question> stem;
                 QString out = stemText(db, tables->items, *q, &stem);
                 return out + questionText(*q) +
-                       optionsText(db, tables->options, q->levelId, form == 3 ? Input::Radio : Input::Checkbox, true);
+                       optionsText(db, tables->options, q->levelId, pages::optionInputOf(form), true);
             }
             return {};
         }
@@ -124,15 +128,11 @@ QString pageText(Database& db, std::int64_t itemId, int itemKind) {
     }
 }
 
-QString loadText(RecordStore& store, std::int64_t itemId) { return store.loadNote(itemId); }
+QString loadNoteText(RecordStore& store, std::int64_t itemId) { return store.loadNote(itemId); }
 
-QString save(RecordStore& store, const NoteContext& context, const QString& text) {
+QString saveNote(RecordStore& store, const NoteContext& context, const QString& text) {
     store.saveNote(context.itemId, context.itemKind, context.chapterId, text);
-    return kSavedMessage;
+    return kNoteSavedMessage;
 }
 
-QString buttonCaption(RecordStore& store, std::int64_t itemId) {
-    return store.countRecords(Note, itemId) != 0 ? kViewNoteCaption : kAddNoteCaption;
-}
-
-}  // namespace examora::notes
+}  // namespace examora::records

@@ -5,9 +5,11 @@
 #include <cstdint>
 
 namespace examora {
-
 class Database;
 class RecordStore;
+}
+
+namespace examora::records {
 
 // The question a notes window is about, and the chapter its note is filed under.
 struct NoteContext {
@@ -17,25 +19,17 @@ struct NoteContext {
     bool operator==(const NoteContext&) const = default;
 };
 
-namespace notes {
-
-inline const QString kSavedMessage = QStringLiteral("笔记保存成功！");
-inline const QString kViewNoteCaption = QStringLiteral("查看笔记");
-inline const QString kAddNoteCaption = QStringLiteral("添加笔记");
+inline const QString kNoteSavedMessage = QStringLiteral("笔记保存成功！");
 
 // The body of the notes window's page: the question with its options (inputs without scripts), under its stem for
 // a group member. Empty for an ItemKind other than 1 to 4, for a question that is not in the bank and for an
 // exercise question of a form the window does not show.
-QString pageText(Database& db, std::int64_t itemId, int itemKind);
+QString notePageText(Database& db, std::int64_t itemId, int itemKind);
 
 // The note to edit, empty when the question has none.
-QString loadText(RecordStore& store, std::int64_t itemId);
+QString loadNoteText(RecordStore& store, std::int64_t itemId);
 
 // Stores the text exactly as typed, as the question's one note under the chapter; returns the message to show.
-QString save(RecordStore& store, const NoteContext& context, const QString& text);
+QString saveNote(RecordStore& store, const NoteContext& context, const QString& text);
 
-// The caption of the question's notes button once the window has closed.
-QString buttonCaption(RecordStore& store, std::int64_t itemId);
-
-}  // namespace notes
-}  // namespace examora
+}  // namespace examora::records

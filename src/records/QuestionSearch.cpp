@@ -6,7 +6,7 @@
 
 #include <QLoggingCategory>
 
-namespace examora {
+namespace examora::records {
 
 namespace {
 Q_LOGGING_CATEGORY(lcSearch, "examora.search", QtWarningMsg)
@@ -40,7 +40,7 @@ QString QuestionSearch::trimmed(const QString& typed) {
 }
 
 std::vector<QuestionSearch::Hit> QuestionSearch::find(const QString& term, Group group, bool useIndex) {
-    const std::shared_ptr<const searchindex::Keys> keys = useIndex ? searchindex::Keys::of(m_db) : nullptr;
+    const std::shared_ptr<const SearchKeys> keys = useIndex ? SearchKeys::of(m_db) : nullptr;
     const auto [first, last] = keys ? keys->range(group) : std::pair<std::int64_t, std::int64_t>{1, 0};
     std::vector<Hit> hits;
     // A hit in a shared-stem group is recorded on its stem.
@@ -50,14 +50,14 @@ std::vector<QuestionSearch::Hit> QuestionSearch::find(const QString& term, Group
         hits.push_back(h);
     };
 
-    const QString phrase = keys ? searchindex::phraseQuery(term) : QString();
+    const QString phrase = keys ? searchPhraseQuery(term) : QString();
     if (!phrase.isEmpty()) {
         // The index alone answers: its rows containing the term are exactly the matching items.
         Statement st = m_db.prepare(
             QStringLiteral("select rowid from search_text where search_text match ?1 and rowid between ?2 and ?3"));
         st.bindAll(phrase, first, last);
         while (st.next()) {
-            const searchindex::Key* k = keys->find(st.int64(0));
+            const SearchKey* k = keys->find(st.int64(0));
             if (k) add(k->levelId, k->treeId, k->hasUpper, k->upperLevelId);
         }
         return hits;
@@ -69,7 +69,7 @@ std::vector<QuestionSearch::Hit> QuestionSearch::find(const QString& term, Group
     if (group == SharedStem) sql += QStringLiteral(",a.upper_level_id");
     sql += tablesClause(group) +
            QStringLiteral(" where a.LEVEL_ID= b.LEVEL_ID and ((a.LEVEL_VALUE like ?1) or (b.QUESTION_VALUE like ?1))");
-    const QString candidates = keys ? searchindex::candidateQuery(term) : QString();
+    const QString candidates = keys ? searchCandidateQuery(term) : QString();
     if (!candidates.isEmpty()) {
         // Candidates from the index, each confirmed by the condition above.
         sql += QStringLiteral(
@@ -102,7 +102,7 @@ QuestionSearch::Result QuestionSearch::run(const QString& typed, bool single, bo
             return result;
         }
         // find() answers only from an index that matches the content; a stale one is passed over and said so.
-        if (searchindex::state(m_db) == searchindex::State::Stale)
+        if (searchIndexState(m_db) == SearchIndexState::Stale)
             qCWarning(lcSearch) << "the search index does not match the bank's questions; searching them one by one";
         const std::pair<bool, Group> groups[] = {{single, Single}, {multiple, Multiple}, {sharedStem, SharedStem}};
         for (const auto& [ticked, group] : groups) {
@@ -124,4 +124,4 @@ QuestionSearch::Result QuestionSearch::run(const QString& typed, bool single, bo
     return result;
 }
 
-}  // namespace examora
+}  // namespace examora::records

@@ -1,19 +1,28 @@
 #pragma once
 
+#include "store/BankCodes.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <vector>
 
 namespace examora {
-
 class Database;
+}
+
+namespace examora::records {
 
 // The question search: finds the items of the chosen groups whose text or option text contains a term, and
 // stores every hit as a search-hit record (the previous hits are dropped first).
 class QuestionSearch final {
 public:
-    enum Group { Single = 1, Multiple = 2, SharedStem = 3 };
+    // The searchable ItemKinds.
+    enum Group {
+        Single = static_cast<int>(ItemKind::Single),
+        Multiple = static_cast<int>(ItemKind::Multiple),
+        SharedStem = static_cast<int>(ItemKind::SharedStem),
+    };
 
     struct Hit {
         std::int64_t levelId = 0;  // for a shared-stem sub-question, its stem
@@ -37,7 +46,7 @@ public:
     explicit QuestionSearch(Database& db) : m_db(db) {}
 
     // Runs a search from the window: the groups ticked, the text as typed, the view's RecordKind.
-    Result run(const QString& typed, bool single, bool multiple, bool sharedStem, int recordKind = 4);
+    Result run(const QString& typed, bool single, bool multiple, bool sharedStem, int recordKind = SearchHit);
 
     // The hits of one group, in the order the matching statement gives them (no records written).
     // `useIndex` false forces the plain scan.
@@ -50,4 +59,4 @@ private:
     Database& m_db;
 };
 
-}  // namespace examora
+}  // namespace examora::records

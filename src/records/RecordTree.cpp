@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace examora {
+namespace examora::records {
 
 RecordTree RecordTree::build(const QVector<TreeNode>& rows) {
     RecordTree tree;
@@ -68,4 +68,4 @@ std::optional<int> chapterItemKind(const QVariant& levelType) {
     return static_cast<int>(v);
 }
 
-}  // namespace examora
+}  // namespace examora::records

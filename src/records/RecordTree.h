@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace examora {
+namespace examora::records {
 
 // The record browser's tree, built from the path nodes of one record kind: a node hangs below the loaded node
 // whose TREE_ID is its ICO_TREE_ID; a node whose parent was not loaded is a top-level node. Siblings keep the
@@ -33,4 +33,4 @@ inline constexpr int kRecordTreeSelectedImage = 4;
 // The ItemKind a clicked chapter is shown by; none when its stored value is not a whole number.
 std::optional<int> chapterItemKind(const QVariant& levelType);
 
-}  // namespace examora
+}  // namespace examora::records

@@ -1,25 +1,26 @@
 #include "BankLookups.h"
 
+#include "BankCodes.h"
 #include "Database.h"
 
 #include <array>
 #include <optional>
 
-namespace examora::bank {
+namespace examora {
 
 namespace {
 
 QString countStatement(int itemKind) {
-    switch (itemKind) {
-        case 1: return QStringLiteral("select max(LEVEL_CODE) from ICOM_RADIO_LEVEL_TABLE where TREE_ID=?");
-        case 2: return QStringLiteral("select max(LEVEL_CODE) from ICOM_CHECK_LEVEL_TABLE where TREE_ID=?");
-        case 3: return QStringLiteral("select max(LEVEL_CODE) from ICOM_ALL_LEVEL_TABLE where TREE_ID=?");
-        case 4: return QStringLiteral("select max(LEVEL_CODE) from ICOM_EXERCISE_LEVEL_TABLE where TREE_ID=?");
+    switch (static_cast<ItemKind>(itemKind)) {
+        case ItemKind::Single: return QStringLiteral("select max(LEVEL_CODE) from ICOM_RADIO_LEVEL_TABLE where TREE_ID=?");
+        case ItemKind::Multiple: return QStringLiteral("select max(LEVEL_CODE) from ICOM_CHECK_LEVEL_TABLE where TREE_ID=?");
+        case ItemKind::SharedStem: return QStringLiteral("select max(LEVEL_CODE) from ICOM_ALL_LEVEL_TABLE where TREE_ID=?");
+        case ItemKind::Exercise: return QStringLiteral("select max(LEVEL_CODE) from ICOM_EXERCISE_LEVEL_TABLE where TREE_ID=?");
         // Stems of a subjective chapter are not questions.
-        case 6:
+        case ItemKind::Subjective:
             return QStringLiteral(
                 "select max(LEVEL_CODE) from ICOM_MAIN_LEVEL_TABLE where  UPPER_LEVEL_ID <> -1 and TREE_ID=?");
-        case 8: return QStringLiteral("select max(LEVEL_CODE) from ICOM_B_RADIO_LEVEL_TABLE where TREE_ID=?");
+        case ItemKind::Matching: return QStringLiteral("select max(LEVEL_CODE) from ICOM_B_RADIO_LEVEL_TABLE where TREE_ID=?");
         default: return QString();
     }
 }
@@ -37,7 +38,7 @@ int itemKindOf(const QVariant& levelType) {
     return ok ? kind : 0;
 }
 
-int chapterQuestionCount(Database& db, std::int64_t treeId, int itemKind) {
+int countChapterQuestions(Database& db, std::int64_t treeId, int itemKind) {
     const QString sql = countStatement(itemKind);
     if (sql.isEmpty()) return 0;
     Statement st = db.prepare(sql);
@@ -45,7 +46,7 @@ int chapterQuestionCount(Database& db, std::int64_t treeId, int itemKind) {
     return readCount(st);
 }
 
-QString sectionTitle(Database& db, std::int64_t configId) {
+QString readSectionTitle(Database& db, std::int64_t configId) {
     Statement st = db.prepare(QStringLiteral(
         "select SUBJECT_TYPE_TITLE from ICOM_SUBJECT_TYPE_CONFIG b,ICOM_SUBJECT_TYPE_TABLE c where b.CONFIG_ID=? "
         "and  b.SUBJECT_TYPE_ID = c.SUBJECT_TYPE_ID "));
@@ -53,7 +54,7 @@ QString sectionTitle(Database& db, std::int64_t configId) {
     return st.next() ? st.text(0) : QString();
 }
 
-std::int64_t questionTotal(Database& db) {
+std::int64_t countBankQuestions(Database& db) {
     // One prepared count statement per ItemKind, reused for every chapter node.
     std::array<std::optional<Statement>, 9> counts;
     std::int64_t total = 0;
@@ -74,4 +75,4 @@ std::int64_t questionTotal(Database& db) {
     return total;
 }
 
-}  // namespace examora::bank
+}  // namespace examora

@@ -1,11 +1,12 @@
 #include "BankSchema.h"
 
+#include "BankCodes.h"
 #include "Database.h"
 
 #include <QDir>
 #include <QFile>
 
-namespace examora::bank {
+namespace examora {
 
 namespace {
 
@@ -113,58 +114,58 @@ void tune(Database& db) {
 
 }  // namespace
 
-QByteArray key() { return QByteArrayLiteral("Qz7#kT2!wM9$pL4&vB6x"); }
+QByteArray bankKey() { return QByteArrayLiteral("Qz7#kT2!wM9$pL4&vB6x"); }
 
-void createSchema(Database& db) {
+void createBankSchema(Database& db) {
     Transaction tx(db);
     db.exec(QString::fromUtf8(kSchema));
-    db.exec(QStringLiteral("pragma application_id=%1; pragma user_version=%2").arg(kApplicationId).arg(kSchemaVersion));
+    db.exec(QStringLiteral("pragma application_id=%1; pragma user_version=%2").arg(kBankApplicationId).arg(kBankSchemaVersion));
     tx.commit();
 }
 
-void open(Database& db, const QString& path, bool readOnly) {
-    db.open(path, key(), readOnly ? Database::OpenMode::ReadOnly : Database::OpenMode::ReadWrite);
+void openBank(Database& db, const QString& path, bool readOnly) {
+    db.open(path, bankKey(), readOnly ? Database::OpenMode::ReadOnly : Database::OpenMode::ReadWrite);
     const QString shown = QDir::toNativeSeparators(path);
     const qint64 appId = db.scalar(QStringLiteral("pragma application_id")).toLongLong();
-    if (appId != kApplicationId) {
+    if (appId != kBankApplicationId) {
         db.close();
         throw DbError(QStringLiteral("无法打开题库文件 %1：这不是本程序的题库。").arg(shown));
     }
     const qint64 version = db.scalar(QStringLiteral("pragma user_version")).toLongLong();
-    if (version > kSchemaVersion) {
+    if (version > kBankSchemaVersion) {
         db.close();
         throw DbError(QStringLiteral("题库文件 %1 的版本（%2）比本程序新，请先升级程序。").arg(shown).arg(version));
     }
     if (!readOnly) tune(db);
 }
 
-void create(Database& db, const QString& path) {
-    db.open(path, key(), Database::OpenMode::Create);
+void createBank(Database& db, const QString& path) {
+    db.open(path, bankKey(), Database::OpenMode::Create);
     tune(db);
     const qint64 tables = db.scalar(QStringLiteral("select count(*) from sqlite_master")).toLongLong();
-    if (tables == 0) createSchema(db);
+    if (tables == 0) createBankSchema(db);
 }
 
-QString itemTable(int itemKind) {
-    switch (itemKind) {
-        case 1: return QStringLiteral("ICOM_RADIO_LEVEL_TABLE");
-        case 2: return QStringLiteral("ICOM_CHECK_LEVEL_TABLE");
-        case 3: return QStringLiteral("ICOM_ALL_LEVEL_TABLE");
-        case 4: return QStringLiteral("ICOM_EXERCISE_LEVEL_TABLE");
-        case 6: return QStringLiteral("ICOM_MAIN_LEVEL_TABLE");
-        case 8: return QStringLiteral("ICOM_B_RADIO_LEVEL_TABLE");
+QString itemTableOf(int itemKind) {
+    switch (static_cast<ItemKind>(itemKind)) {
+        case ItemKind::Single: return QStringLiteral("ICOM_RADIO_LEVEL_TABLE");
+        case ItemKind::Multiple: return QStringLiteral("ICOM_CHECK_LEVEL_TABLE");
+        case ItemKind::SharedStem: return QStringLiteral("ICOM_ALL_LEVEL_TABLE");
+        case ItemKind::Exercise: return QStringLiteral("ICOM_EXERCISE_LEVEL_TABLE");
+        case ItemKind::Subjective: return QStringLiteral("ICOM_MAIN_LEVEL_TABLE");
+        case ItemKind::Matching: return QStringLiteral("ICOM_B_RADIO_LEVEL_TABLE");
         default: return QString();
     }
 }
 
-QString optionTable(int itemKind) {
-    switch (itemKind) {
-        case 1: return QStringLiteral("ICOM_RADIO_QUESTION_TABLE");
-        case 2: return QStringLiteral("ICOM_CHECK_QUESTION_TABLE");
-        case 3: return QStringLiteral("ICOM_ALL_QUESTION_TABLE");
-        case 4: return QStringLiteral("ICOM_EXERCISE_QUESTION_TABLE");
+QString optionTableOf(int itemKind) {
+    switch (static_cast<ItemKind>(itemKind)) {
+        case ItemKind::Single: return QStringLiteral("ICOM_RADIO_QUESTION_TABLE");
+        case ItemKind::Multiple: return QStringLiteral("ICOM_CHECK_QUESTION_TABLE");
+        case ItemKind::SharedStem: return QStringLiteral("ICOM_ALL_QUESTION_TABLE");
+        case ItemKind::Exercise: return QStringLiteral("ICOM_EXERCISE_QUESTION_TABLE");
         default: return QString();
     }
 }
 
-}  // namespace examora::bank
+}  // namespace examora

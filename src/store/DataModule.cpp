@@ -22,7 +22,7 @@ QString DataModule::bankPathFor(const QString& appFolder) {
 void DataModule::create() {
     m_outline.clear();
     m_practiceTree.clear();
-    bank::open(m_db, m_bankPath);
+    openBank(m_db, m_bankPath);
     qCInfo(lcStore).noquote() << "opened bank" << QDir::toNativeSeparators(m_bankPath);
     runStartupQueries();
 }
@@ -80,11 +80,11 @@ void DataModule::selectOutlineNode(std::optional<double> outlineId) {
 }
 
 int DataModule::chapterQuestionCount(std::int64_t treeId, int itemKind) {
-    return bank::chapterQuestionCount(m_db, treeId, itemKind);
+    return countChapterQuestions(m_db, treeId, itemKind);
 }
 
-QString DataModule::sectionTitle(std::int64_t configId) { return bank::sectionTitle(m_db, configId); }
+QString DataModule::sectionTitle(std::int64_t configId) { return readSectionTitle(m_db, configId); }
 
-std::int64_t DataModule::questionTotal() { return bank::questionTotal(m_db); }
+std::int64_t DataModule::questionTotal() { return countBankQuestions(m_db); }
 
 }  // namespace examora

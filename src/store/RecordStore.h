@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BankCodes.h"
 #include "DataModule.h"
 
 #include <QString>
@@ -19,9 +20,6 @@ struct SearchHitRow {
     int itemKind = 0;
     std::int64_t chapterId = 0;
 };
-
-// RecordKind: the FUNCTION_TYPE of a study record and of a path node.
-enum RecordKind : int { Collection = 1, Note = 2, ErrorBook = 3, SearchHit = 4 };
 
 // The one place that reads and writes the study records (tbl_collect) and their chapter paths (COLLECT_TREE).
 // Each writing operation is one unit: it lands whole or not at all, also inside a caller's transaction.

@@ -7,7 +7,7 @@
 
 #include <mutex>
 
-namespace examora::searchindex {
+namespace examora {
 
 namespace {
 
@@ -76,9 +76,30 @@ QString quotedList(const QStringList& names) {
     return QLatin1Char('\'') + names.join(QStringLiteral("', '")) + QLatin1Char('\'');
 }
 
+// The stamp of an index that matches the content; empty when the bank has none or it is stale.
+QString currentStamp(Database& db, SearchIndexState* state = nullptr) {
+    static const QString query =
+        QStringLiteral("select (select count(*) from sqlite_master where type = 'table' and name in ('search_text', "
+                       "'search_keys', 'search_meta')), (select count(*) from sqlite_master where type = 'trigger' and "
+                       "name in (%1))")
+            .arg(quotedList(triggerNames()));
+    static const int kTriggers = static_cast<int>(triggerNames().size());
+    Statement parts = db.prepare(query);
+    parts.next();
+    const int tables = static_cast<int>(parts.int64(0)), triggers = static_cast<int>(parts.int64(1));
+    auto result = [&](SearchIndexState s, const QString& stamp) {
+        if (state) *state = s;
+        return stamp;
+    };
+    if (tables == 0 && triggers == 0) return result(SearchIndexState::Missing, {});
+    if (tables != 3 || triggers != kTriggers) return result(SearchIndexState::Stale, {});
+    const QString stamp = db.scalar(QStringLiteral("select max(stamp) from search_meta")).toString();
+    return result(stamp.isEmpty() ? SearchIndexState::Stale : SearchIndexState::Current, stamp);
+}
+
 }  // namespace
 
-void build(Database& db) {
+void buildSearchIndex(Database& db) {
     Transaction tx(db);
     for (const QString& name : triggerNames()) db.exec(QStringLiteral("drop trigger if exists %1").arg(name));
     db.exec(
@@ -128,67 +149,42 @@ void build(Database& db) {
     tx.commit();
 }
 
-bool available(Database& db) {
+bool searchIndexAvailable(Database& db) {
     return db.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name in "
                                     "('search_text', 'search_keys', 'search_meta')"))
                .toInt() == 3;
 }
 
-namespace {
-
-// The stamp of an index that matches the content; empty when the bank has none or it is stale.
-QString currentStamp(Database& db, State* state = nullptr) {
-    static const QString query =
-        QStringLiteral("select (select count(*) from sqlite_master where type = 'table' and name in ('search_text', "
-                       "'search_keys', 'search_meta')), (select count(*) from sqlite_master where type = 'trigger' and "
-                       "name in (%1))")
-            .arg(quotedList(triggerNames()));
-    static const int kTriggers = static_cast<int>(triggerNames().size());
-    Statement parts = db.prepare(query);
-    parts.next();
-    const int tables = static_cast<int>(parts.int64(0)), triggers = static_cast<int>(parts.int64(1));
-    auto result = [&](State s, const QString& stamp) {
-        if (state) *state = s;
-        return stamp;
-    };
-    if (tables == 0 && triggers == 0) return result(State::Missing, {});
-    if (tables != 3 || triggers != kTriggers) return result(State::Stale, {});
-    const QString stamp = db.scalar(QStringLiteral("select max(stamp) from search_meta")).toString();
-    return result(stamp.isEmpty() ? State::Stale : State::Current, stamp);
-}
-
-}  // namespace
-
-State state(Database& db) {
-    State s = State::Missing;
-    currentStamp(db, &s);
-    return s;
-}
-
-std::pair<std::int64_t, std::int64_t> Keys::range(int group) const {
+std::pair<std::int64_t, std::int64_t> SearchKeys::range(int group) const {
     if (group < 1 || group > 3) return {1, 0};
     return m_ranges[group];
 }
 
-const Key* Keys::find(std::int64_t row) const {
+const SearchKey* SearchKeys::find(std::int64_t row) const {
     const std::int64_t i = row - m_first;
     if (i < 0 || i >= static_cast<std::int64_t>(m_keys.size())) return nullptr;
     return &m_keys[static_cast<std::size_t>(i)];
 }
 
-std::shared_ptr<const Keys> Keys::of(Database& db) {
+SearchIndexState searchIndexState(Database& db) {
+    SearchIndexState s = SearchIndexState::Missing;
+    currentStamp(db, &s);
+    return s;
+}
+
+std::shared_ptr<const SearchKeys> SearchKeys::of(Database& db) {
     const QString stamp = currentStamp(db);
     if (stamp.isEmpty()) return nullptr;
 
     // One bank's keys at a time: the program has one bank open.
     static std::mutex lock;
     static QString cachedStamp;
-    static std::shared_ptr<const Keys> cached;
+    static std::shared_ptr<const SearchKeys> cached;
     {
         std::lock_guard guard(lock);
         if (cached && cachedStamp == stamp) return cached;
     }
-    auto keys = std::make_shared<Keys>();
+    auto keys = std::make_shared<SearchKeys>();
     for (auto& r : keys->m_ranges) r = {1, 0};
     Statement st =
         db.prepare(QStringLiteral("select seq, grp, LEVEL_ID, TREE_ID, UPPER_LEVEL_ID from search_keys order by seq"));
@@ -208,7 +204,7 @@ std::shared_ptr<const Keys> Keys::of(Database& db) {
             if (r.second < r.first) r.first = seq;
             r.second = seq;
         }
-        Key k;
+        SearchKey k;
         k.levelId = st.int64(2);
         k.treeId = st.int64(3);
         k.hasUpper = !st.isNull(4);
@@ -221,13 +217,13 @@ std::shared_ptr<const Keys> Keys::of(Database& db) {
     return cached;
 }
 
-QString phraseQuery(const QString& term) {
+QString searchPhraseQuery(const QString& term) {
     if (hasControl(term) || term.contains(QLatin1Char('%')) || term.contains(QLatin1Char('_'))) return QString();
     if (codePoints(term) < 3) return QString();
     return phrase(lowerAscii(term));
 }
 
-QString candidateQuery(const QString& term) {
+QString searchCandidateQuery(const QString& term) {
     if (hasControl(term)) return QString();
     QStringList phrases;
     QString run;
@@ -245,4 +241,4 @@ QString candidateQuery(const QString& term) {
     return phrases.join(QStringLiteral(" AND "));
 }
 
-}  // namespace examora::searchindex
+}  // namespace examora

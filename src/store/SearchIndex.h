@@ -21,24 +21,22 @@ class Database;
 // option text contains the term, ASCII case aside, which is what LIKE '%term%' gives. A term with wildcards
 // only narrows the candidates, which the exact matching condition confirms. A bank without the index (or a term
 // the index cannot serve) is scanned.
-namespace searchindex {
-
-inline constexpr const char* kTextTable = "search_text";
-inline constexpr const char* kKeyTable = "search_keys";
+inline constexpr const char* kSearchTextTable = "search_text";
+inline constexpr const char* kSearchKeyTable = "search_keys";
 
 // Builds (or rebuilds) the index from the content tables; drops an index of an earlier layout. Triggers on the
 // tables it covers mark it stale at any change of the columns it reads, whoever makes the change.
-void build(Database& db);
+void buildSearchIndex(Database& db);
 // Whether the bank holds index tables at all.
-bool available(Database& db);
+bool searchIndexAvailable(Database& db);
 
 // Missing: no index (the search scans). Current: the index matches the content. Stale: the content changed after
 // the index was built, or the index lacks what would tell (its triggers, its stamp); it must not be answered from.
-enum class State { Missing, Current, Stale };
-State state(Database& db);
+enum class SearchIndexState { Missing, Current, Stale };
+SearchIndexState searchIndexState(Database& db);
 
 // The item behind an index row.
-struct Key {
+struct SearchKey {
     std::int64_t levelId = 0;
     std::int64_t treeId = 0;
     std::int64_t upperLevelId = 0;
@@ -46,30 +44,29 @@ struct Key {
 };
 
 // The key table of a bank, read once per build of the index and kept while the bank's index stays the same.
-class Keys {
+class SearchKeys {
 public:
     // Row numbers of a group's rows, first and last (last < first for a group without rows).
     std::pair<std::int64_t, std::int64_t> range(int group) const;
-    const Key* find(std::int64_t row) const;
+    const SearchKey* find(std::int64_t row) const;
     std::size_t size() const { return m_keys.size(); }
 
     // The keys of the bank's index; null when the bank has none.
-    static std::shared_ptr<const Keys> of(Database& db);
+    static std::shared_ptr<const SearchKeys> of(Database& db);
 
 private:
     std::int64_t m_first = 0;  // row number of m_keys[0]
-    std::vector<Key> m_keys;
+    std::vector<SearchKey> m_keys;
     std::pair<std::int64_t, std::int64_t> m_ranges[4] = {};
 };
 
 // The index query that finds exactly the rows containing `term` (as LIKE '%term%' does for a term without
 // wildcards). Empty when the term has a wildcard, a control character or fewer than three characters.
-QString phraseQuery(const QString& term);
+QString searchPhraseQuery(const QString& term);
 
 // The index query that finds every row that could contain `term` as understood by LIKE '%term%' ('%' and '_'
 // are wildcards): its literal runs of three or more characters, each as a phrase. Empty when no run is long
 // enough or the term has a control character; the caller then scans.
-QString candidateQuery(const QString& term);
+QString searchCandidateQuery(const QString& term);
 
-}  // namespace searchindex
 }  // namespace examora

@@ -18,7 +18,7 @@ QByteArray readAll(const QString& path) {
 class TestLog : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { Log::setClock({}); }
+    void cleanup() { base::Log::setClock({}); }
     void formatLine_data();
     void formatLine();
     void writeLog_appendsPerDay_createsFolder();
@@ -39,21 +39,21 @@ void TestLog::formatLine() {
     QFETCH(QDateTime, when);
     QFETCH(QString, line);
     QFETCH(QString, file);
-    Log::setFolder(QStringLiteral("/app"));
-    QCOMPARE(Log::formatLine(when, QStringLiteral("hello")), line);
-    QCOMPARE(Log::pathFor(when), QStringLiteral("/app/") + file);
+    base::Log::setFolder(QStringLiteral("/app"));
+    QCOMPARE(base::Log::formatLine(when, QStringLiteral("hello")), line);
+    QCOMPARE(base::Log::pathFor(when), QStringLiteral("/app/") + file);
 }
 
 void TestLog::writeLog_appendsPerDay_createsFolder() {
     QTemporaryDir tmp;
-    Log::setFolder(tmp.path());  // no log folder yet
+    base::Log::setFolder(tmp.path());  // no log folder yet
     QDateTime now(QDate(2015, 3, 1), QTime(23, 59, 58));
-    Log::setClock([&] { return now; });
-    writeLog(QStringLiteral("first"));
+    base::Log::setClock([&] { return now; });
+    base::writeLog(QStringLiteral("first"));
     now = now.addSecs(1);
-    writeLog(QStringLiteral("  ---->  [x] \"InfoDlg调用错误\" ----> 错误单元： [E]"));
+    base::writeLog(QStringLiteral("  ---->  [x] \"InfoDlg调用错误\" ----> 错误单元： [E]"));
     now = now.addSecs(2);  // after midnight
-    writeLog(QStringLiteral("next day"));
+    base::writeLog(QStringLiteral("next day"));
 
     QCOMPARE(readAll(tmp.filePath(QStringLiteral("log/2015-03-01Log.txt"))),
              QStringLiteral("2015-03-01 23:59:58  first\r\n2015-03-01 23:59:59    ---->  [x] \"InfoDlg调用错误\" ----> "
@@ -65,10 +65,10 @@ void TestLog::writeLog_appendsPerDay_createsFolder() {
 void TestLog::writeLog_unwritable_throws() {
     QTemporaryDir tmp;
     // The log path is taken by a folder: the file cannot be opened.
-    Log::setFolder(tmp.path());
-    Log::setClock([] { return QDateTime(QDate(2020, 2, 2), QTime(2, 2, 2)); });
+    base::Log::setFolder(tmp.path());
+    base::Log::setClock([] { return QDateTime(QDate(2020, 2, 2), QTime(2, 2, 2)); });
     QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("log/2020-02-02Log.txt"))));
-    QVERIFY_THROWS_EXCEPTION(LogError, writeLog(QStringLiteral("lost")));
+    QVERIFY_THROWS_EXCEPTION(base::LogError, base::writeLog(QStringLiteral("lost")));
 }
 
 QTEST_GUILESS_MAIN(TestLog)

@@ -3,7 +3,7 @@
 
 #include "GuiTestMain.h"
 #include "browser/ui/PageView.h"
-#include "pages/PageScripts.h"
+#include "pages/PageContract.h"
 #include "pages/QuestionBlocks.h"
 #include "base/AppFolder.h"
 
@@ -85,7 +85,7 @@ void TestPageView::init() {
 }
 
 bool TestPageView::show(const QString& body, bool exam) {
-    exam ? m_view->loadExamPage(appFolder(), body) : m_view->loadQuestionPage(appFolder(), body);
+    exam ? m_view->loadExamPage(base::appFolder(), body) : m_view->loadQuestionPage(base::appFolder(), body);
     return m_view->waitForLoaded();
 }
 
@@ -289,8 +289,8 @@ void TestPageView::chapterOf2000_loads() {
 void TestPageView::loads_overlapping_neverMix() {
     const QString first = choice(OptionInput::Radio, "1", "1", "AB", "A");
     const QString second = choice(OptionInput::Radio, "2", "1", "AB", "B");
-    m_view->loadQuestionPage(appFolder(), first);
-    m_view->loadQuestionPage(appFolder(), second);
+    m_view->loadQuestionPage(base::appFolder(), first);
+    m_view->loadQuestionPage(base::appFolder(), second);
     // Asked while the page loads: answered by the latest page.
     m_view->setElementValue(QStringLiteral("scbt_2"), QStringLiteral("取消收藏"));
     QCOMPARE(value("scbt_2"), QStringLiteral("取消收藏"));
@@ -300,7 +300,7 @@ void TestPageView::loads_overlapping_neverMix() {
     // A command of a page that is being replaced is dropped, and the new page still arrives.
     QSignalSpy commands(m_view, &PageView::pageCommand);
     m_view->runPageScript(click("scbt_2"));
-    m_view->loadQuestionPage(appFolder(), first);
+    m_view->loadQuestionPage(base::appFolder(), first);
     QVERIFY(m_view->waitForLoaded());
     QCOMPARE(value("result_1"), QStringLiteral("error"));
     QTest::qWait(200);
@@ -321,7 +321,7 @@ void TestPageView::closedView_notCalledBack() {
 
     // A view closed while a synchronous read waits: the read gives nothing and nothing crashes.
     m_view = new PageView;
-    m_view->loadQuestionPage(appFolder(), choice(OptionInput::Radio, "1", "1", "AB", "A"));
+    m_view->loadQuestionPage(base::appFolder(), choice(OptionInput::Radio, "1", "1", "AB", "A"));
     QTimer::singleShot(0, m_view, [this] { m_view->deleteLater(); });
     PageView* view = m_view;
     QPointer<PageView> guard(view);

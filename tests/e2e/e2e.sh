@@ -40,11 +40,28 @@ fail() {
   tail -n 20 "$work/out.txt" >&2 || true
   exit 1
 }
-# wait_window TITLE [SECONDS]: the id of a visible window whose title contains TITLE
+# A window is named by its title, the program's own fixed text, or as role:NAME by the window role the program
+# gives it: the file dialogs' titles come from Qt and follow the language it is given.
+SAVE_ROLE=examora-save-file OPEN_ROLE=examora-open-file
+# visible_window NAME: the id of a visible window of that name, now
+visible_window() {
+  local id
+  case $1 in
+    role:*)
+      for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        [ "$(xprop -id "$id" -notype WM_WINDOW_ROLE 2>/dev/null)" = "WM_WINDOW_ROLE = \"${1#role:}\"" ] &&
+          { echo "$id"; return 0; }
+      done
+      return 1
+      ;;
+    *) id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$id" ] && echo "$id" ;;
+  esac
+}
+# wait_window NAME [SECONDS]: the id of a visible window of that name
 wait_window() {
   local id
   for _ in $(seq $((${2:-15} * 10))); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$id" ] && { echo "$id"; return 0; }
+    id=$(visible_window "$1") && { echo "$id"; return 0; }
     sleep 0.1
   done
   return 1
@@ -68,11 +85,11 @@ ok_box() {
   done
   return 1
 }
-gone() {  # gone TITLE: waits until no visible window has that title
-  for _ in $(seq 100); do xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0; sleep 0.1; done
+gone() {  # gone NAME: waits until no visible window has that name
+  for _ in $(seq 100); do visible_window "$1" >/dev/null || return 0; sleep 0.1; done
   return 1
 }
-# click WINDOW X Y [double]: a click at a point of a window (its title; the native window behind a title may
+# click WINDOW X Y [double]: a click at a point of a window (its name; the native window behind a name may
 # be made anew while the program runs), in window coordinates
 click() {
   local x y id
@@ -84,8 +101,86 @@ click() {
   if [ "${4:-}" = double ]; then xdotool click --repeat 2 --delay 80 1; else xdotool click 1; fi
 }
 key() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
-# open_by_click WINDOW X Y TITLE: clicks until a window titled TITLE shows (a click that lands while the
-# program is still closing a box is lost, as it would be for a person); prints its id.
+# focused ID: waits until window ID holds the keyboard. The program gives a new window the focus only once the
+# server has shown it, later under load; keys sent before then reach the window underneath.
+focused() {
+  for _ in $(seq 100); do [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
+# key_in NAME KEY...: the keys to the window of that name, once it holds the keyboard
+key_in() {
+  local id
+  id=$(wait_window "$1" 10) || fail "no window $1 for the keys $*"
+  shift
+  focused "$id" || fail "the window $id did not get the keyboard"
+  key "$@"
+}
+# selection WHICH: the text of the primary or clipboard selection ("" when nobody holds it)
+selection() { timeout 5 xclip -o -selection "$1" 2>/dev/null || true; }
+# own_selection WHICH TEXT: this script holds the selection with TEXT until someone takes it; prints the holder's
+# process id once the selection reads back as TEXT.
+own_selection() {
+  local holder
+  printf '%s' "$2" | xclip -quiet -selection "$1" -i >/dev/null 2>&1 &
+  holder=$!
+  for _ in $(seq 50); do [ "$(selection "$1")" = "$2" ] && { echo "$holder"; return 0; }; sleep 0.1; done
+  kill "$holder" 2>/dev/null || true
+  return 1
+}
+# put_text ID TEXT: the focused field of window ID holds exactly TEXT afterwards. The text is pasted, not typed:
+# xdotool types a character outside the keyboard map by remapping a spare key for it, and a busy program reads
+# some of those keys with the map of the moment, dropping or doubling characters. The field is then selected
+# whole, which hands its text to the primary selection: that is read back until it is TEXT.
+put_text() {
+  local id=$1 text=$2 got= clip mark
+  xdotool mousemove 0 0  # no tooltip over the window while it is written to
+  for _ in 1 2 3; do
+    focused "$id" || fail "the window $id did not get the keyboard"
+    mark=$(own_selection primary "e2e-mark-$RANDOM") || fail "cannot hold the primary selection"
+    clip=$(own_selection clipboard "$text") || fail "cannot hold the clipboard"
+    key ctrl+a ctrl+v ctrl+a
+    for _ in $(seq 50); do
+      got=$(selection primary)
+      [ "$got" = "$text" ] && break
+      sleep 0.1
+    done
+    kill "$clip" "$mark" 2>/dev/null || true
+    [ "$got" = "$text" ] && return 0
+  done
+  fail "the field holds \"$got\", not \"$text\""
+}
+# popup_in ID: the id of a popup that shows over window ID (the file-name completer's list, which takes the keys
+# while it shows): a window the server shows outside any manager, whose corner lies in window ID
+popup_in() {
+  local id WINDOW X Y WIDTH HEIGHT SCREEN x0 y0 x1 y1
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  x0=$X y0=$Y x1=$((X + WIDTH)) y1=$((Y + HEIGHT))
+  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    xwininfo -id "$id" 2>/dev/null | grep -q "Override Redirect State: yes" || continue
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    ((X >= x0 && X < x1 && Y >= y0 && Y < y1)) && { echo "$id"; return 0; }
+  done
+  return 1
+}
+# choose_file ROLE PATH WHAT: answers the open file dialog of that role with PATH. The completer's list opens
+# under the field once the folder is read, and a click on the field just above it closes it (a key would reach
+# the dialog itself if the list had just closed).
+choose_file() {
+  local id popup WINDOW X Y WIDTH HEIGHT SCREEN
+  id=$(wait_window "role:$1" 10) || fail "the $3 dialog did not appear"
+  put_text "$id" "$2"
+  if popup=$(popup_in "$id"); then
+    eval "$(xdotool getwindowgeometry --shell "$popup")"
+    xdotool mousemove $((X + 10)) $((Y - 8)) click 1
+    for _ in $(seq 50); do popup_in "$id" >/dev/null || break; sleep 0.1; done
+    popup_in "$id" >/dev/null && fail "the file-name list of the $3 dialog stayed open"
+    visible_window "role:$1" >/dev/null || fail "the $3 dialog closed before its answer"
+  fi
+  key_in "role:$1" Return
+  gone "role:$1" || fail "the $3 dialog stayed open"
+}
+# open_by_click WINDOW X Y NAME: clicks until a window of that name shows (a click that lands while the
+# program is still closing a box is lost, as it would be for a person); prints its name.
 open_by_click() {
   local id
   for _ in 1 2 3; do
@@ -118,7 +213,7 @@ toolbar 0; shot home-again
 click "$main" 1016 17  # the close button
 wait_window "确认" 10 >/dev/null || fail "no confirmation before quitting"
 shot quit-asked
-key Return
+key_in "确认" Return
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "the program did not end after OK"
 pid=

@@ -104,7 +104,7 @@ void TestAnswerSheet::layout_full_takes25_evenWithOtherConfig() {
 void TestAnswerSheet::layout_fromPaper_coversEveryPosition() {
     QTemporaryDir tmp;
     Database db;
-    bank::open(db, test::makeEmptyBank(tmp.path()));
+    openBank(db, test::makeEmptyBank(tmp.path()));
     test::fillExamBank(db, 20, 10, {2, 3, 1, 2, 2, 3, 1, 2}, QVector<int>(8, 4));
     test::fillExamSections(db);
     const int s = PaperAssembler(db).assemblePaper(TitleLevel::DeputySenior);

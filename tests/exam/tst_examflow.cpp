@@ -45,7 +45,7 @@ void TestExamFlow::wholeExam() {
     const QString path = tmp.filePath(QStringLiteral("Ql_Data.db3"));
     QVERIFY(QFile::copy(test::sampleBank(), path));
     Database db;
-    bank::open(db, path);
+    openBank(db, path);
 
     ExamSession session(db, title);
     const int n = session.start();

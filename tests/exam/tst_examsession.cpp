@@ -32,7 +32,7 @@ private:
 
 void TestExamSession::init() {
     m_db.close();
-    bank::open(m_db, test::makeEmptyBank(m_tmp.path(), QStringLiteral("%1.db3").arg(QTest::currentTestFunction())));
+    openBank(m_db, test::makeEmptyBank(m_tmp.path(), QStringLiteral("%1.db3").arg(QTest::currentTestFunction())));
     test::fillExamBank(m_db, 20, 10, QVector<int>(8, 2), QVector<int>(8, 3));
     test::fillExamSections(m_db);
     m_db.exec(QStringLiteral(

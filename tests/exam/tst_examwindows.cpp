@@ -38,7 +38,7 @@
 
 using namespace examora;
 using namespace examora::exam;
-using namespace examora::exam::ui;
+using namespace examora::ui;
 using examora::ui::PictureButton;
 
 Q_DECLARE_METATYPE(examora::exam::TitleLevel)
@@ -134,7 +134,7 @@ void TestExamWindows::cleanup() {
 ExamWindow* TestExamWindows::startExam(TitleLevel title) {
     auto* card = qobject_cast<CandidateCard*>(m_startup->window(QStringLiteral("TFrm_PeopleMachineType")));
     card->setTitleLevel(title);
-    card->speedButton2Click();
+    card->startExam();
     ExamWindow* w = card->examWindow();
     if (w && !w->view()->waitForLoaded()) return nullptr;
     return w;
@@ -510,7 +510,7 @@ void TestExamWindows::countdown_duringScoreWindow_submitsOnce() {
     answer(w, false);
     m_hooks.messages.clear();
     // Ten minutes pass, one tick a minute.
-    for (int i = 0; i < 10; ++i) w->tmrtime1Timer();
+    for (int i = 0; i < 10; ++i) w->countdownTick();
     QCOMPARE(child<QLabel>(w, "Label9")->text(), QStringLiteral("110"));
 
     auto* score = qobject_cast<ScoreWindow*>(m_startup->window(QStringLiteral("TFrm_Knowledge")));

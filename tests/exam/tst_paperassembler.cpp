@@ -65,7 +65,7 @@ private:
 
 void TestPaperAssembler::init() {
     m_db.close();
-    bank::open(m_db, test::makeEmptyBank(m_tmp.path(), QStringLiteral("%1.db3").arg(QTest::currentTestFunction())));
+    openBank(m_db, test::makeEmptyBank(m_tmp.path(), QStringLiteral("%1.db3").arg(QTest::currentTestFunction())));
 }
 
 void TestPaperAssembler::paper_numberedWithoutGap_data() {

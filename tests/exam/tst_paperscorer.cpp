@@ -83,7 +83,7 @@ private:
 
 void TestPaperScorer::init() {
     m_db.close();
-    bank::open(m_db, test::makeEmptyBank(m_tmp.path(), QStringLiteral("%1.db3").arg(QTest::currentTestFunction())));
+    openBank(m_db, test::makeEmptyBank(m_tmp.path(), QStringLiteral("%1.db3").arg(QTest::currentTestFunction())));
     m_db.exec(QStringLiteral(
         "insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE, ORDERNUMBER, SUBJECT_ID) "
         "values (1, -1, '专业知识', null, 1, 1), (10, 1, '内科', null, 1, 1), (100, 10, '第一节', 3, 1, 1)"));

@@ -131,7 +131,7 @@ void TestSectionGate::prompts_exactText() {
 void TestSectionGate::counts_readFromExamTable() {
     QTemporaryDir tmp;
     Database db;
-    bank::open(db, test::makeEmptyBank(tmp.path()));
+    openBank(db, test::makeEmptyBank(tmp.path()));
     test::writeExamPaper(db, {{1, QStringLiteral("1102")}, {2, QStringLiteral("00")}, {99, QStringLiteral("201")},
                               {88, QStringLiteral("1110")}});
     // Stems are no questions.

@@ -66,7 +66,7 @@ void TestFaults::initTestCase() {
     m_base = m_tmp.filePath(QStringLiteral("base.db3"));
     QVERIFY(QFile::copy(test::sampleBank(), m_base));
     Database db;
-    bank::open(db, m_base);
+    openBank(db, m_base);
     exam::PaperAssembler(db).assemblePaper(exam::TitleLevel::DeputySenior);
     for (int position = 1; position <= 30; ++position)
         exam::recordAnswer(db, position, position % 3 ? QStringLiteral("right") : QStringLiteral("error"), QStringLiteral("A"));
@@ -95,8 +95,8 @@ void TestFaults::failingDisk_keepsOldContent() {
         else if (operation == QLatin1String("submit")) exam::scorePaper(db, exam::TitleLevel::DeputySenior);
         else if (operation == QLatin1String("assemble")) exam::PaperAssembler(db).assemblePaper(exam::TitleLevel::FullSenior);
         else if (operation == QLatin1String("search")) {
-            const auto r = QuestionSearch(db).run(QStringLiteral("青霉素"), true, true, true);
-            if (r.outcome == QuestionSearch::Outcome::Failed) throw DbError(r.message);
+            const auto r = records::QuestionSearch(db).run(QStringLiteral("青霉素"), true, true, true);
+            if (r.outcome == records::QuestionSearch::Outcome::Failed) throw DbError(r.message);
         }
     };
     bool succeeded = false;
@@ -107,7 +107,7 @@ void TestFaults::failingDisk_keepsOldContent() {
         QVERIFY(QFile::copy(m_base, work));
         {
             Database db;
-            bank::open(db, work);
+            openBank(db, work);
             FaultVfs::arm(n, static_cast<FaultVfs::Mode>(mode));
             try {
                 run(db);
@@ -125,7 +125,7 @@ void TestFaults::failingDisk_keepsOldContent() {
             FaultVfs::disarm();
         }
         Database reopened;
-        bank::open(reopened, work);
+        openBank(reopened, work);
         QCOMPARE(reopened.scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
         const QByteArray hash = contentHash(reopened);
         if (succeeded) QVERIFY2(hash != m_baseHash, qPrintable(QStringLiteral("write %1 went through but left nothing").arg(n)));

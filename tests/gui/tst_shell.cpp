@@ -57,7 +57,7 @@ private slots:
     void messageBox_layoutByKind();
     void messageBox_failure_loggedAndCancel();
 
-    void main_formShow_titleTotalCountdown();
+    void main_firstShow_titleTotalCountdown();
     void main_switches_panelAndFunctionType_data();
     void main_switches_panelAndFunctionType();
     void main_maximise_rules();
@@ -92,7 +92,7 @@ void TestShell::init() {
 void TestShell::cleanup() {
     m_hooks.uninstall();
     setLauncher(nullptr);
-    setAppClock({});
+    base::setAppClock({});
 }
 
 std::unique_ptr<MainWindow> TestShell::makeMain() {
@@ -173,9 +173,9 @@ void TestShell::messageBox_layoutByKind() {
 
     // Without the icon files the box still has its caption, text and buttons.
     QTemporaryDir bare;
-    appValues().appFolder = bare.path() + QLatin1Char('/');
+    base::appValues().appFolder = bare.path() + QLatin1Char('/');
     MessageBoxWindow noIcons(MessageKind::Info, QStringLiteral("x"));
-    appValues().appFolder = m_folder;
+    base::appValues().appFolder = m_folder;
     QVERIFY(noIcons.findChild<QLabel*>(QStringLiteral("imgWorkCap"))->pixmap().isNull());
     QCOMPARE(noIcons.findChild<QLabel*>(QStringLiteral("lblCaption"))->text(), QStringLiteral("提示"));
     QVERIFY(!noIcons.findChild<QWidget*>(QStringLiteral("imgYes"))->isHidden());
@@ -183,13 +183,13 @@ void TestShell::messageBox_layoutByKind() {
 
 void TestShell::messageBox_failure_loggedAndCancel() {
     QDateTime when(QDate(2015, 3, 1), QTime(21, 5, 7));
-    Log::setClock([&] { return when; });
-    QFile::remove(Log::pathFor(when));
+    base::Log::setClock([&] { return when; });
+    QFile::remove(base::Log::pathFor(when));
     setMessageHook([](MessageKind, const QString&) -> int { throw std::runtime_error("no desktop"); });
     showInfo(QStringLiteral("a"));
     QCOMPARE(askOkCancel(QStringLiteral("b")), kAnswerCancel);
-    Log::setClock({});
-    QFile log(Log::pathFor(when));
+    base::Log::setClock({});
+    QFile log(base::Log::pathFor(when));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromLocal8Bit(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines, (QStringList{
@@ -202,21 +202,21 @@ void TestShell::messageBox_failure_loggedAndCancel() {
 
 // ---- main window ------------------------------------------------------------------------------------------
 
-void TestShell::main_formShow_titleTotalCountdown() {
-    setAppClock([] { return QDateTime(QDate(2015, 3, 1), QTime(10, 0)); });
+void TestShell::main_firstShow_titleTotalCountdown() {
+    base::setAppClock([] { return QDateTime(QDate(2015, 3, 1), QTime(10, 0)); });
     maint::saveExamDate(m_data->db(), QDate(2015, 3, 3));
     auto w = makeMain();
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lbl_showDate"))->text(), QStringLiteral("1"));
     m_data->db().exec(QStringLiteral("delete from TBL_SETDATE"));
 
-    QCOMPARE(w->statusText(0), MainWindow::questionTotalText(bank::questionTotal(m_data->db())));
+    QCOMPARE(w->statusText(0), MainWindow::questionTotalText(countBankQuestions(m_data->db())));
     const QString title = m_data->db().scalar(QStringLiteral("select ID from kemu")).toString();
     QVERIFY(!title.isEmpty());
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Label1"))->text(), title);
     QCOMPARE(w->productTitle(), title);
-    QCOMPARE(appValues().productTitle, title);
+    QCOMPARE(base::appValues().productTitle, title);
     const QString mz = m_data->db().scalar(QStringLiteral("select mz from kemu")).toString();
-    QCOMPARE(w->updateCheck()->updateUrl(), config::updateBaseUrl() + mz + QStringLiteral("/Predate.ini"));
+    QCOMPARE(w->updateCheck()->updateUrl(), base::updateBaseUrl() + mz + QStringLiteral("/Predate.ini"));
     QCOMPARE(w->mainFunctionType(), QStringLiteral("99"));
     QCOMPARE(w->visibleFunctionPanel()->objectName(), QStringLiteral("rzpnlMain_Home"));
     QCOMPARE(w->size(), QSize(1033, 706));
@@ -389,10 +389,10 @@ void TestShell::main_links_openInBrowser() {
     auto w = makeMain();
     for (const char* name : {"Image14", "Image15", "on_line_problem", "Img_phone"})
         QTest::mouseClick(w->findChild<PictureButton*>(QString::fromLatin1(name)), Qt::LeftButton);
-    QCOMPARE(m_hooks.launcher.urls, (QList<QUrl>{QUrl(config::mainSiteUrl()), QUrl(config::fieldSiteUrl()),
-                                           QUrl(config::onlineBankUrl()), QUrl(config::mobileSiteUrl())}));
-    QVERIFY(config::onlineBankUrl().endsWith(QLatin1Char('/')));
-    QCOMPARE(config::onlineBankUrl(), config::fieldSiteUrl() + QLatin1Char('/'));
+    QCOMPARE(m_hooks.launcher.urls, (QList<QUrl>{QUrl(base::mainSiteUrl()), QUrl(base::fieldSiteUrl()),
+                                           QUrl(base::onlineBankUrl()), QUrl(base::mobileSiteUrl())}));
+    QVERIFY(base::onlineBankUrl().endsWith(QLatin1Char('/')));
+    QCOMPARE(base::onlineBankUrl(), base::fieldSiteUrl() + QLatin1Char('/'));
 }
 
 EXAMORA_GUI_TEST_MAIN(TestShell)

@@ -45,7 +45,7 @@ void TestStartup::startup_createsInOrder_handsOverAfterSplashTime() {
     const QString folder = test::makeAppFolder(tmp, test::sampleBank());
     QDir().mkpath(folder + QStringLiteral("Images"));
     QFile::copy(QStringLiteral(EXAMORA_APP_DIR "/Images/Splash.jpg"), folder + QStringLiteral("Images/Splash.jpg"));
-    Log::setFolder(folder);
+    base::Log::setFolder(folder);
 
     QElapsedTimer clock;
     clock.start();
@@ -67,7 +67,7 @@ void TestStartup::startup_createsInOrder_handsOverAfterSplashTime() {
     QCOMPARE(m_errors, QStringList());
 
     // The main window shows the product title and the bank's question total.
-    const qint64 total = bank::questionTotal(s.data().db());
+    const qint64 total = countBankQuestions(s.data().db());
     QVERIFY(total > 100);
     QCOMPARE(s.mainWindow()->statusText(0),
              QStringLiteral("                         正式版试题量：") + QString::number(total));
@@ -87,7 +87,7 @@ void TestStartup::startup_badBank_reportedAndGoesOn() {
     QVERIFY(bad.open(QIODevice::WriteOnly));
     bad.write(QByteArray(4096, 'x'));
     bad.close();
-    Log::setFolder(folder);
+    base::Log::setFolder(folder);
 
     Startup s(folder);
     s.createAll();
@@ -96,7 +96,7 @@ void TestStartup::startup_badBank_reportedAndGoesOn() {
     QVERIFY2(m_errors[0].contains(QStringLiteral("Ql_Data.db3")), qPrintable(m_errors[0]));
     // No picture in this folder: the splash shows empty and says so in the log.
     QVERIFY(!s.splash()->pictureLoaded());
-    QVERIFY(QFile::exists(Log::pathFor(Log::now())));
+    QVERIFY(QFile::exists(base::Log::pathFor(base::Log::now())));
 
     // The main window still comes up; its queries fail with a clear error instead of a crash.
     s.mainWindow()->show();
@@ -107,7 +107,7 @@ void TestStartup::startup_badBank_reportedAndGoesOn() {
 
 void TestStartup::splash_placement() {
     QTemporaryDir tmp;
-    Log::setFolder(tmp.path());
+    base::Log::setFolder(tmp.path());
     SplashWindow splash(tmp.path());
     QCOMPARE(splash.placement(QRect(0, 0, 1920, 1080)), QPoint(698, 337));
     QCOMPARE(splash.placement(QRect(0, 0, 1024, 768)), QPoint(250, 181));

@@ -99,7 +99,7 @@ void TestUpdate::init() {
 
 void TestUpdate::cleanup() {
     m_hooks.uninstall();
-    setNetworkProbe({});
+    base::setNetworkProbe({});
 }
 
 void TestUpdate::newerRelease_ordinal_data() {
@@ -120,7 +120,7 @@ void TestUpdate::newerRelease_ordinal() {
     QFETCH(QString, remote);
     QFETCH(QString, local);
     QFETCH(bool, newer);
-    QCOMPARE(isNewerRelease(remote, local), newer);
+    QCOMPARE(app::isNewerRelease(remote, local), newer);
 }
 
 void TestUpdate::readReleaseDate_missingFileOrKey() {
@@ -128,10 +128,10 @@ void TestUpdate::readReleaseDate_missingFileOrKey() {
     writeFile(m_folder + "a.ini", marker("2015-02-26"));
     writeFile(m_folder + "b.ini", "[File1]\r\nVersion=3\r\n");
     writeFile(m_folder + "c.ini", "[Other]\r\nDate=2014-01-01\r\n");
-    QCOMPARE(readReleaseDate(m_folder + "a.ini", today), QStringLiteral("2015-02-26"));
-    QCOMPARE(readReleaseDate(m_folder + "b.ini", today), QStringLiteral("2015-03-01"));
-    QCOMPARE(readReleaseDate(m_folder + "c.ini", today), QStringLiteral("2015-03-01"));
-    QCOMPARE(readReleaseDate(m_folder + "none.ini", today), QStringLiteral("2015-03-01"));
+    QCOMPARE(app::readReleaseDate(m_folder + "a.ini", today), QStringLiteral("2015-02-26"));
+    QCOMPARE(app::readReleaseDate(m_folder + "b.ini", today), QStringLiteral("2015-03-01"));
+    QCOMPARE(app::readReleaseDate(m_folder + "c.ini", today), QStringLiteral("2015-03-01"));
+    QCOMPARE(app::readReleaseDate(m_folder + "none.ini", today), QStringLiteral("2015-03-01"));
 }
 
 void TestUpdate::automatic_data() {
@@ -182,13 +182,13 @@ void TestUpdate::automatic() {
     UpdateCheck check(m_folder, &owner);
     check.setUpdateUrl(url);
     QSignalSpy finished(&check, &UpdateCheck::automaticCheckFinished);
-    check.timer2Timer();
+    check.automaticCheck();
     QVERIFY(finished.wait(5000));
     QCOMPARE(finished.at(0).at(0).toBool(), offered);
 
     if (offered) {
         QCOMPARE(m_hooks.messages, (QList<QPair<MessageKind, QString>>{{MessageKind::System, QStringLiteral("软件需要更新")}}));
-        QCOMPARE(m_hooks.launcher.programs, QStringList{m_folder + config::updaterFileName()});
+        QCOMPARE(m_hooks.launcher.programs, QStringList{m_folder + base::updaterFileName()});
     } else {
         QCOMPARE(m_hooks.messages.size(), 0);
         QCOMPARE(m_hooks.launcher.programs.size(), 0);
@@ -221,7 +221,7 @@ void TestUpdate::automatic_slowServer_timeLimit_windowResponsive() {
     heartbeat.start(20);
     QElapsedTimer clock;
     clock.start();
-    check.timer2Timer();
+    check.automaticCheck();
     QVERIFY(clock.elapsed() < 100);  // returned at once: the fetch runs in the background
     QVERIFY(finished.wait(3000));
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
@@ -255,7 +255,7 @@ void TestUpdate::manual() {
     QFETCH(QByteArray, fetched);
     QFETCH(QString, message);
     QFETCH(bool, updater);
-    setNetworkProbe([network] { return network; });
+    base::setNetworkProbe([network] { return network; });
     writeFile(m_folder + "predate.ini", marker("2015-02-26"));
     if (!fetched.isEmpty()) writeFile(m_folder + "tmp.ini", fetched);
     QWidget owner;
@@ -269,8 +269,8 @@ void TestUpdate::networkState_realProbeAnswers() {
     // The system's answer, whichever it is, comes back at once and twice the same.
     QElapsedTimer clock;
     clock.start();
-    const bool first = networkAvailable();
-    QCOMPARE(networkAvailable(), first);
+    const bool first = base::networkAvailable();
+    QCOMPARE(base::networkAvailable(), first);
     QVERIFY(clock.elapsed() < 3000);
 }
 

@@ -37,7 +37,7 @@ void writeAll(const QString& path, const QByteArray& bytes) {
 QString makeMarkedBank(const QString& dir, const QString& name, const QString& marker) {
     const QString path = test::makeEmptyBank(dir, name);
     Database db;
-    bank::open(db, path);
+    openBank(db, path);
     db.prepare(QStringLiteral("insert into kemu (ID, mz) values (?, 'zg')")).bindAll(marker).exec();
     db.prepare(QStringLiteral("insert into ICOM_OUTLINE_TABLE values (1, -1, 1, ?)")).bindAll(marker).exec();
     return path;
@@ -45,7 +45,7 @@ QString makeMarkedBank(const QString& dir, const QString& name, const QString& m
 
 QString markerOf(const QString& path) {
     Database db;
-    bank::open(db, path, true);
+    openBank(db, path, true);
     return db.scalar(QStringLiteral("select ID from kemu")).toString();
 }
 
@@ -121,7 +121,7 @@ void TestMaint::countdown() {
 void TestMaint::examDate_savedOnceThenEdited() {
     QTemporaryDir dir;
     Database db;
-    bank::open(db, test::makeEmptyBank(dir.path()));
+    openBank(db, test::makeEmptyBank(dir.path()));
     QVERIFY(!loadExamDate(db));
     saveExamDate(db, QDate(2015, 3, 3));
     QCOMPARE(loadExamDate(db)->date(), QDate(2015, 3, 3));
@@ -143,7 +143,7 @@ void TestMaint::backup_isEncryptedConsistentCopy_whileTransactionsOpen() {
     QTemporaryDir dir;
     const QString bankPath = makeMarkedBank(dir.path(), QStringLiteral("bank.db3"), QStringLiteral("LIVE"));
     Database live;
-    bank::open(live, bankPath);
+    openBank(live, bankPath);
     // The program's own connection is in the middle of a write it has not committed.
     live.exec(QStringLiteral("begin; insert into tbl_collect (LEVEL_ID, FUNCTION_TYPE) values (1, 1)"));
 
@@ -156,7 +156,7 @@ void TestMaint::backup_isEncryptedConsistentCopy_whileTransactionsOpen() {
     validateBank(dest);
     QCOMPARE(markerOf(dest), QStringLiteral("LIVE"));
     Database copy;
-    bank::open(copy, dest, true);
+    openBank(copy, dest, true);
     QCOMPARE(copy.scalar(QStringLiteral("select count(*) from tbl_collect")).toInt(), 0);
     live.exec(QStringLiteral("rollback"));
     QCOMPARE(leftovers(dir.path()), QStringList());
@@ -238,7 +238,7 @@ void TestMaint::backup_ontoLiveBank_refused() {
     data.close();
     QCOMPARE(markerOf(bankPath), QStringLiteral("LIVE"));
     Database check;
-    bank::open(check, bankPath, true);
+    openBank(check, bankPath, true);
     QCOMPARE(check.scalar(QStringLiteral("select count(*) from tbl_collect")).toInt(), 2);
     QCOMPARE(leftovers(folder + QStringLiteral("data")), QStringList());
     QVERIFY(!QFile::exists(bankPath + QStringLiteral("-journal")));
@@ -294,11 +294,11 @@ void TestMaint::restore_badFile_keepsLiveBank() {
         Database db;
         db.open(bad, kind == QLatin1String("other key") ? QByteArray("another key") : QByteArray(),
                 Database::OpenMode::Create);
-        bank::createSchema(db);
+        createBankSchema(db);
     } else if (kind == QLatin1String("missing table") || kind == QLatin1String("missing column")) {
         QFile::copy(good, bad);
         Database db;
-        bank::open(db, bad);
+        openBank(db, bad);
         db.exec(kind == QLatin1String("missing table")
                     ? QStringLiteral("drop table TBL_SETDATE")
                     : QStringLiteral("drop table TBL_SETDATE; create table TBL_SETDATE (id INTEGER)"));

@@ -12,6 +12,7 @@
 #include "maint/BankBackup.h"
 #include "maint/Countdown.h"
 #include "maint/ui/BackupWindow.h"
+#include "maint/ui/RestoreWindow.h"
 #include "maint/ui/SetDateWindow.h"
 #include "store/BankSchema.h"
 #include "store/DataModule.h"
@@ -35,6 +36,36 @@ using namespace examora;
 using namespace examora::ui;
 
 namespace {
+// The first file dialog that shows, once it has: what it offered, and its answer.
+struct SeenDialog {
+    QString role;
+    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+    QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+    QString offered;  // the file selected when it opened
+};
+
+// Answers the next file dialog with `answer` (empty: cancel) from the event loop its exec() runs.
+void answerNextFileDialog(SeenDialog& seen, const QString& answer) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &seen, answer] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog || !dialog->isVisible()) continue;
+            poll->stop();
+            poll->deleteLater();
+            seen = {dialog->windowRole(), dialog->acceptMode(), dialog->fileMode(), dialog->selectedFiles().value(0)};
+            if (answer.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(answer);
+                static_cast<QDialog*>(dialog)->accept();  // QFileDialog's override is protected; it still runs
+            }
+            return;
+        }
+    });
+    poll->start(20);
+}
+
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -52,6 +83,8 @@ private slots:
     void fileDialogs_everyFileListed_chineseTexts();
     void restore_window_namingRuleAndLastChoice();
     void restore_window_badFileRefused_goodFileRestored();
+    void browse_realFileDialog_data();
+    void browse_realFileDialog();
 
 private:
     void click(QWidget* window, const char* name) {
@@ -84,13 +117,13 @@ void TestMaintWindows::init() {
         m_requests << r;
         return m_nextFile;
     });
-    setAppClock([] { return QDateTime(QDate(2015, 3, 1), QTime(10, 0)); });
+    base::setAppClock([] { return QDateTime(QDate(2015, 3, 1), QTime(10, 0)); });
 }
 
 void TestMaintWindows::cleanup() {
     m_hooks.uninstall();
     setFileDialogHook({});
-    setAppClock({});
+    base::setAppClock({});
     m_data.reset();
 }
 
@@ -149,7 +182,7 @@ void TestMaintWindows::backup_window() {
     BackupWindow w(*m_data);
     QCOMPARE(w.windowTitle(), QStringLiteral("数据备份"));
     QCOMPARE(w.size(), QSize(400, 200));
-    QVERIFY(w.edit1()->isReadOnly());
+    QVERIFY(w.pathField()->isReadOnly());
     w.show();
 
     click(&w, "SpeedButton2");
@@ -164,7 +197,7 @@ void TestMaintWindows::backup_window() {
     QCOMPARE(m_requests[0].filter, QStringLiteral("All files (*.db3)|*.*"));
     QCOMPARE(m_requests[0].defaultName, QStringLiteral("Quillary医药软件数据备份20150301"));
     QCOMPARE(qtFilter(m_requests[0].filter), QStringLiteral("All files (*.db3) (*)"));
-    QCOMPARE(w.edit1()->text(), m_nextFile);
+    QCOMPARE(w.pathField()->text(), m_nextFile);
     click(&w, "SpeedButton2");
     QCOMPARE(texts().last(), QStringLiteral("备份成功！"));
     QVERIFY(!w.isVisible());
@@ -197,17 +230,17 @@ void TestMaintWindows::backup_window() {
     QVERIFY(w.isVisible());
     QCOMPARE(QDir(m_tmp->path()).entryList({QStringLiteral("refused*")}, QDir::Files), QStringList());
     // Cancelling the dialog keeps the field.
-    const QString kept = w.edit1()->text();
+    const QString kept = w.pathField()->text();
     m_nextFile.clear();
     click(&w, "SpeedButton1");
-    QCOMPARE(w.edit1()->text(), kept);
+    QCOMPARE(w.pathField()->text(), kept);
 }
 
 void TestMaintWindows::fileDialogs_everyFileListed_chineseTexts() {
     // Qt's own texts come from the program's folder, where the build puts them; elsewhere from Qt's own folder.
-    QCOMPARE(installQtTranslations(QStringLiteral(EXAMORA_APP_DIR "/")),
+    QCOMPARE(base::installQtTranslations(QStringLiteral(EXAMORA_APP_DIR "/")),
              QStringLiteral(EXAMORA_APP_DIR "/translations/qtbase_zh_CN.qm"));
-    QCOMPARE(installQtTranslations(m_tmp->path()),
+    QCOMPARE(base::installQtTranslations(m_tmp->path()),
              QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_zh_CN.qm"));
 
     // A backup under its default name has no dot; the restore dialog must list it.
@@ -250,7 +283,7 @@ void TestMaintWindows::restore_window_namingRuleAndLastChoice() {
     RestoreWindow w(*m_data);
     QCOMPARE(w.windowTitle(), QStringLiteral("数据还原"));
     QCOMPARE(w.size(), QSize(398, 199));
-    QVERIFY(!w.edit1()->isReadOnly());
+    QVERIFY(!w.pathField()->isReadOnly());
     w.show();
     click(&w, "SpeedButton2");
     QCOMPARE(texts(), QStringList{"请选择恢复路径！"});
@@ -262,7 +295,7 @@ void TestMaintWindows::restore_window_namingRuleAndLastChoice() {
     maint::backupBank(m_data->bankPath(), good);
     m_nextFile = good;
     click(&w, "SpeedButton1");
-    QCOMPARE(w.edit1()->text(), good);
+    QCOMPARE(w.pathField()->text(), good);
     QVERIFY(!m_requests[0].save);
     QCOMPARE(m_requests[0].filter, QStringLiteral("All files (*.db3)|*.*"));
 
@@ -272,18 +305,53 @@ void TestMaintWindows::restore_window_namingRuleAndLastChoice() {
     m_data->db().exec(QStringLiteral("delete from kemu; insert into kemu (ID, mz) values ('CHANGED', 'x')"));
     {
         Database db;
-        bank::open(db, other);
+        openBank(db, other);
         db.exec(QStringLiteral("update kemu set ID = 'OTHER'"));
     }
     m_nextFile = other;
     click(&w, "SpeedButton1");
     QCOMPARE(texts().last(), QStringLiteral("请恢复您备份的文件！"));
-    QCOMPARE(w.edit1()->text(), good);
+    QCOMPARE(w.pathField()->text(), good);
     // A typed path is not what gets copied either.
-    w.edit1()->setText(QStringLiteral("/typed/path"));
+    w.pathField()->setText(QStringLiteral("/typed/path"));
     click(&w, "SpeedButton2");
     QCOMPARE(texts().last(), QStringLiteral("成功恢复数据！"));
     QCOMPARE(m_data->db().scalar(QStringLiteral("select ID from kemu")).toString(), QStringLiteral("OTHER"));
+}
+
+void TestMaintWindows::browse_realFileDialog_data() {
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("backup") << true << false;
+    QTest::newRow("backup, cancelled") << true << true;
+    QTest::newRow("restore") << false << false;
+    QTest::newRow("restore, cancelled") << false << true;
+}
+
+// The browse button opens Qt's own dialog (no hook): a role that outside drivers find it by, the mode, the
+// backup's default name offered, and the chosen path in the field.
+void TestMaintWindows::browse_realFileDialog() {
+    QFETCH(bool, backup);
+    QFETCH(bool, cancel);
+    setFileDialogHook({});
+    const QString chosen = m_tmp->filePath(QStringLiteral("Quillary医药软件数据备份e2e.db3"));
+    if (!backup) maint::backupBank(m_data->bankPath(), chosen);
+    std::unique_ptr<BankFileWindow> w;
+    if (backup)
+        w = std::make_unique<BackupWindow>(*m_data);
+    else
+        w = std::make_unique<RestoreWindow>(*m_data);
+    w->show();
+
+    SeenDialog seen;
+    answerNextFileDialog(seen, cancel ? QString() : chosen);
+    click(w.get(), "SpeedButton1");
+    QCOMPARE(seen.role, backup ? kSaveFileRole : kOpenFileRole);
+    QCOMPARE(seen.acceptMode, backup ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    QCOMPARE(seen.fileMode, backup ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (backup) QCOMPARE(QFileInfo(seen.offered).fileName(), QStringLiteral("Quillary医药软件数据备份20150301"));
+    QCOMPARE(w->pathField()->text(), cancel ? QString() : chosen);
+    QCOMPARE(texts(), QStringList());
 }
 
 void TestMaintWindows::restore_window_badFileRefused_goodFileRestored() {

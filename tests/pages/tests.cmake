@@ -1,2 +1,3 @@
 examora_test(tst_pageframe SOURCES pages/tst_pageframe.cpp LIBS examora_core)
 examora_test(tst_renderers SOURCES pages/tst_renderers.cpp LIBS examora_core)
+examora_test(tst_pagecommanddispatcher SOURCES pages/tst_pagecommanddispatcher.cpp LIBS examora_core)

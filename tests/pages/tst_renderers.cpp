@@ -194,7 +194,7 @@ private:
 };
 
 void TestRenderers::initTestCase() {
-    bank::open(m_db, test::makeEmptyBank(m_tmp.path()));
+    openBank(m_db, test::makeEmptyBank(m_tmp.path()));
     m_db.exec(QString::fromUtf8(kFixture));
 }
 

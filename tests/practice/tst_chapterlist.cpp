@@ -49,7 +49,7 @@ void TestChapterList::init() {
     const QString bankFile = test::makeEmptyBank(m_tmp->path(), QStringLiteral("src.db3"));
     {
         Database db;
-        bank::open(db, bankFile);
+        openBank(db, bankFile);
         // Root 1 > groups 10 (four chapters, ORDERNUMBER 30, 10, 20, 40), 11 (one chapter), 12 (none).
         db.exec(QStringLiteral(R"(
             insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE, ORDERNUMBER, SUBJECT_ID)

@@ -2,6 +2,7 @@
 // saves, stored exactly as typed.
 
 #include "TestSupport.h"
+#include "pages/ActionBar.h"
 #include "records/NotesPage.h"
 #include "store/BankSchema.h"
 #include "store/RecordStore.h"
@@ -63,7 +64,7 @@ private:
 };
 
 void TestNotesPage::initTestCase() {
-    bank::open(m_db, test::makeEmptyBank(m_tmp.path()));
+    openBank(m_db, test::makeEmptyBank(m_tmp.path()));
     m_db.exec(QStringLiteral(R"(
         insert into ICOM_QUESTION_TREE_TABLE values (1, -1, '根', null, 1, 1), (100, 1, '单选', 1, 1, 1);
         insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) values
@@ -149,12 +150,12 @@ void TestNotesPage::page_exactText_data() {
 void TestNotesPage::page_exactText() {
     QFETCH(int, kind);
     QFETCH(int, item);
-    QTEST(notes::pageText(m_db, item, kind), "expected");
+    QTEST(records::notePageText(m_db, item, kind), "expected");
 }
 
 // The same page written out once by hand, so that the helpers above cannot share a fault with the code.
 void TestNotesPage::page_firstQuestionLiterally() {
-    QCOMPARE(notes::pageText(m_db, 2, 2),
+    QCOMPARE(records::notePageText(m_db, 2, 2),
              QStringLiteral("<span id=problem_2><p>1、&nbsp&nbsp多选</p><div  style=\"DISPLAY: none\" value=\"error\" "
                             "id=\"result_2\"></div></span><input  style=\"cursor:hand;\"  name=\"answer_2\"  "
                             "id=\"answer_select_21\" type=\"checkbox\" value=\"A\" />A、甲</br></br><input  "
@@ -178,23 +179,23 @@ void TestNotesPage::save_storedExactly() {
     QFETCH(QString, text);
     RecordStore store(m_db);
     store.clearRecordKind(Note);
-    QCOMPARE(notes::save(store, {1, 1, 100}, text), QStringLiteral("笔记保存成功！"));
-    QCOMPARE(notes::loadText(store, 1), text);
-    QCOMPARE(notes::loadText(store, 1).size(), text.size());
+    QCOMPARE(records::saveNote(store, {1, 1, 100}, text), QStringLiteral("笔记保存成功！"));
+    QCOMPARE(records::loadNoteText(store, 1), text);
+    QCOMPARE(records::loadNoteText(store, 1).size(), text.size());
     QCOMPARE(store.countRecords(Note, 1), 1);
 }
 
 void TestNotesPage::save_twice_oneRecord_captionAfter() {
     RecordStore store(m_db);
     store.clearRecordKind(Note);
-    QCOMPARE(notes::loadText(store, 31), QString());
-    QCOMPARE(notes::buttonCaption(store, 31), QStringLiteral("添加笔记"));
-    notes::save(store, {31, 3, 102}, QString());
-    QCOMPARE(notes::buttonCaption(store, 31), QStringLiteral("查看笔记"));
-    notes::save(store, {31, 3, 102}, QStringLiteral("第二次"));
+    QCOMPARE(records::loadNoteText(store, 31), QString());
+    QCOMPARE(pages::notesButtonCaption(store, 31), QStringLiteral("添加笔记"));
+    records::saveNote(store, {31, 3, 102}, QString());
+    QCOMPARE(pages::notesButtonCaption(store, 31), QStringLiteral("查看笔记"));
+    records::saveNote(store, {31, 3, 102}, QStringLiteral("第二次"));
     QCOMPARE(store.countRecords(Note, 31), 1);
-    QCOMPARE(notes::loadText(store, 31), QStringLiteral("第二次"));
-    QCOMPARE(notes::buttonCaption(store, 1), QStringLiteral("添加笔记"));  // other questions untouched
+    QCOMPARE(records::loadNoteText(store, 31), QStringLiteral("第二次"));
+    QCOMPARE(pages::notesButtonCaption(store, 1), QStringLiteral("添加笔记"));  // other questions untouched
 }
 
 QTEST_GUILESS_MAIN(TestNotesPage)

@@ -113,7 +113,7 @@ void TestOutline::click_showsLeafTextOnly() {
     const QString bankFile = test::makeEmptyBank(tmp.path(), QStringLiteral("src.db3"));
     {
         Database db;
-        bank::open(db, bankFile);
+        openBank(db, bankFile);
         db.exec(QStringLiteral(R"(
             insert into ICOM_OUTLINE_TABLE values (1, 0, 1, '第一单元'), (11, 1, 1, '细目一'), (12, 1, 1, '细目二'),
               (2, 0, 1, '第二单元');

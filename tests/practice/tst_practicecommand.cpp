@@ -48,6 +48,15 @@ QString describe(const QVector<PracticeStep>& steps) {
     return out.join(u' ');
 }
 
+// A navigation as the window meets it: a command first reads the page element it needs, then is carried out.
+template <typename ReadPage>
+PracticeReaction navigate(PracticeCommands& commands, const QString& url, ReadPage&& readPage) {
+    const std::optional<PracticeCommand> command = parsePracticeCommand(url);
+    if (!command) return {};
+    const QString element = PracticeCommands::elementToRead(*command);
+    return commands.handle(*command, element.isEmpty() ? std::optional<QString>() : readPage(element));
+}
+
 }  // namespace
 
 class TestPracticeCommand : public QObject {
@@ -75,7 +84,7 @@ private:
 void TestPracticeCommand::init() {
     m_db.close();
     m_tmp = std::make_unique<QTemporaryDir>();
-    bank::open(m_db, test::makeEmptyBank(m_tmp->path()));
+    openBank(m_db, test::makeEmptyBank(m_tmp->path()));
     // Root 1 > group 10 > chapters 100 (single choice, ten questions) and 101 (exercise).
     m_db.exec(QStringLiteral(R"(
         insert into ICOM_QUESTION_TREE_TABLE values (1, -1, '基础知识', null, 1, 1), (10, 1, '药理学', null, 1, 1),
@@ -199,7 +208,7 @@ void TestPracticeCommand::notesAndFeedback_openWithWindowChapter() {
     QCOMPARE(commands.errorProblemId(), QStringLiteral("7"));
     // Closed without saving: the caption stays "添加笔记"; after a save it reads "查看笔记".
     QCOMPARE(describe({commands.afterNotes(7)}), QStringLiteral("set:notes_7=添加笔记"));
-    notes::save(store, r.steps[0].context, QStringLiteral("记住"));
+    records::saveNote(store, r.steps[0].context, QStringLiteral("记住"));
     QCOMPARE(describe({commands.afterNotes(7)}), QStringLiteral("set:notes_7=查看笔记"));
 
     r = commands.handle(*parsePracticeCommand(QStringLiteral("http://ctsc8/")));
@@ -258,16 +267,16 @@ void TestPracticeCommand::navigate_readsPageAndPassesThrough() {
         return std::nullopt;
     };
     for (const char* url : {"about:blank", "about:blank#point_3", "file:///opt/app/#point_3"}) {
-        const PracticeReaction r = commands.navigate(QString::fromLatin1(url), page);
+        const PracticeReaction r = navigate(commands, QString::fromLatin1(url), page);
         QVERIFY(!r.cancel);
         QVERIFY(r.steps.isEmpty());
     }
     QVERIFY(asked.isEmpty());
-    QCOMPARE(describe(commands.navigate(QStringLiteral("http://stat1_5/"), page).steps),
+    QCOMPARE(describe(navigate(commands, QStringLiteral("http://stat1_5/"), page).steps),
              QStringLiteral("colour:Dy_panel1=g count:已完成：1题/未完成：9题"));
-    QCOMPARE(describe(commands.navigate(QStringLiteral("http://ctfk5/"), page).steps),
+    QCOMPARE(describe(navigate(commands, QStringLiteral("http://ctfk5/"), page).steps),
              QStringLiteral("set:scbt_5=取消收藏 msg:收藏成功"));
-    QVERIFY(commands.navigate(QStringLiteral("http://note5/"), page).cancel);
+    QVERIFY(navigate(commands, QStringLiteral("http://note5/"), page).cancel);
     QCOMPARE(asked, (QStringList{QStringLiteral("result_5"), QStringLiteral("scbt_5")}));
 }
 

@@ -1,6 +1,7 @@
 // The practice window's answer sheet: where its buttons go for a question total, and how answers colour and
 // count them.
 
+#include "pages/PageContract.h"
 #include "practice/PracticeSheet.h"
 
 #include <QtTest>
@@ -91,7 +92,7 @@ void TestPracticeSheet::buttons_noneForEmptyChapter() {
 }
 
 void TestPracticeSheet::jumpScript_exactText() {
-    QCOMPARE(jumpToQuestionScript(QStringLiteral("7")),
+    QCOMPARE(examora::pages::jumpToQuestionScript(QStringLiteral("7")),
              QStringLiteral("function showpoint(){document.location.href = '#point_7';}showpoint();"));
 }
 

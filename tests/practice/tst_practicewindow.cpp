@@ -120,7 +120,7 @@ void TestPracticeWindow::init() {
     m_data->create();
 
     m_hooks.install();
-    appValues().currentChapterTitle.clear();
+    base::appValues().currentChapterTitle.clear();
 
     m_main = std::make_unique<MainWindow>(m_folder, *m_data);
     const MainPanels panels = attachMainPanels(*m_main, *m_data);
@@ -168,8 +168,8 @@ PracticeWindow* TestPracticeWindow::openChapter(std::int64_t treeId) {
                                                        QVariant::fromValue<qlonglong>(group), 1,
                                                        Qt::MatchExactly | Qt::MatchRecursive);
     if (found.isEmpty()) return nullptr;
-    m_main->img_KaoSTKClick();
-    m_chapters->dxDBTreeView2Click(found.first());
+    m_main->showChapterPractice();
+    m_chapters->showNodeChapters(found.first());
     int row = -1;
     for (int r = 0; r < m_chapters->rows().size(); ++r)
         if (m_chapters->rows()[r].treeId == treeId) row = r;
@@ -187,7 +187,7 @@ PracticeWindow* TestPracticeWindow::openChapter(std::int64_t treeId) {
 void TestPracticeWindow::outline_switchSelectsSecondNode_parentClickKeepsPage() {
     const practice::OutlineTree& outline = m_outline->outline();
     QVERIFY(outline.nodes().size() > 2);
-    m_main->img_KaoSTGClick();
+    m_main->showOutline();
     QCOMPARE(m_main->visibleFunctionPanel()->objectName(), QStringLiteral("rzpnlKaoSDG"));
     QTreeView* tree = m_outline->tree();
     QCOMPARE(tree->currentIndex().data().toString(), outline.nodes()[1].caption);
@@ -200,7 +200,7 @@ void TestPracticeWindow::outline_switchSelectsSecondNode_parentClickKeepsPage() 
                         outline.nodes()[1].id)
                 .toString();
         QVERIFY(m_outline->page()->waitForLoaded());
-        QCOMPARE(m_outline->page()->pageBytes(), pages::pageBytes(pages::FrameVariant::Practice, appFolder(), text));
+        QCOMPARE(m_outline->page()->pageBytes(), pages::pageBytes(pages::FrameVariant::Practice, base::appFolder(), text));
     } else {
         QVERIFY(m_outline->page()->pageBytes().isEmpty());
     }
@@ -213,7 +213,7 @@ void TestPracticeWindow::outline_switchSelectsSecondNode_parentClickKeepsPage() 
     const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::UserRole + 1, leaf, 1,
                                                        Qt::MatchExactly | Qt::MatchRecursive);
     QCOMPARE(found.size(), 1);
-    m_outline->dxDBTreeView1Click(found.first());
+    m_outline->showNodeText(found.first());
     QVERIFY(m_outline->page()->waitForLoaded());
     const QString leafText =
         m_data->db()
@@ -221,15 +221,15 @@ void TestPracticeWindow::outline_switchSelectsSecondNode_parentClickKeepsPage() 
                     outline.nodes()[leaf].id)
             .toString();
     const QByteArray shown = m_outline->page()->pageBytes();
-    QCOMPARE(shown, pages::pageBytes(pages::FrameVariant::Practice, appFolder(), leafText));
+    QCOMPARE(shown, pages::pageBytes(pages::FrameVariant::Practice, base::appFolder(), leafText));
 
     // The root has children: the page keeps the text it shows.
-    m_outline->dxDBTreeView1Click(tree->model()->index(0, 0));
+    m_outline->showNodeText(tree->model()->index(0, 0));
     QCOMPARE(m_outline->page()->pageBytes(), shown);
 
     // Opening the outline again collapses the first two nodes and selects the second again.
     tree->expandAll();
-    m_main->img_KaoSTGClick();
+    m_main->showOutline();
     QCOMPARE(tree->currentIndex().data().toString(), outline.nodes()[1].caption);
     QVERIFY(!tree->isExpanded(tree->currentIndex()));  // collapsed again, though visible
     if (secondIsLeaf)
@@ -239,7 +239,7 @@ void TestPracticeWindow::outline_switchSelectsSecondNode_parentClickKeepsPage() 
 }
 
 void TestPracticeWindow::chapterPanel_switchListsFirstGroup_gridColumns() {
-    m_main->img_KaoSTKClick();
+    m_main->showChapterPractice();
     QCOMPARE(m_main->mainFunctionType(), QStringLiteral("9"));
     QCOMPARE(m_main->visibleFunctionPanel()->objectName(), QStringLiteral("rzpnlKaoSProblem"));
     QTreeView* tree = m_chapters->tree();
@@ -265,9 +265,9 @@ void TestPracticeWindow::chapterPanel_switchListsFirstGroup_gridColumns() {
     QCOMPARE(grid->currentIndex().row(), 0);
 
     // A root keeps the list; a second group replaces it with its own chapters.
-    m_chapters->dxDBTreeView2Click(tree->model()->index(1, 0));
+    m_chapters->showNodeChapters(tree->model()->index(1, 0));
     QCOMPARE(m_chapters->rows().size(), rows.size());
-    m_chapters->dxDBTreeView2Click(tree->model()->index(1, 0, tree->model()->index(0, 0)));
+    m_chapters->showNodeChapters(tree->model()->index(1, 0, tree->model()->index(0, 0)));
     QVERIFY(m_chapters->rows().first().treeId != rows.first().treeId);
     QCOMPARE(m_data->db().scalar(QStringLiteral("select count(*) from tbl_temp_threetree")).toInt(),
              m_chapters->rows().size());
@@ -283,8 +283,8 @@ void TestPracticeWindow::chapterPanel_doubleClickOnEmptyGrid_opensNothing() {
     QCOMPARE(m_chapters->grid()->model()->rowCount(), 0);
     QTest::mouseDClick(m_chapters->grid()->viewport(), Qt::LeftButton, {}, QPoint(50, 10));
     QVERIFY(!PracticeWindow::current());
-    QVERIFY(!m_chapters->crdbGrid1DblClick());
-    QVERIFY(appValues().currentChapterTitle.isEmpty());
+    QVERIFY(!m_chapters->openPracticeWindow());
+    QVERIFY(base::appValues().currentChapterTitle.isEmpty());
 }
 
 void TestPracticeWindow::open_eachItemKind_data() {
@@ -313,7 +313,7 @@ void TestPracticeWindow::open_eachItemKind() {
     QCOMPARE(w->chapter().treeId, treeId);
     QCOMPARE(w->chapter().levelType, kind);
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Lbl_Title"))->text(), title);
-    QCOMPARE(appValues().currentChapterTitle, title);
+    QCOMPARE(base::appValues().currentChapterTitle, title);
     QCOMPARE(w->statusText(0), m_main->statusText(0));
 
     if (kind == 0) {
@@ -459,7 +459,7 @@ void TestPracticeWindow::notes_writtenTwice_storedExactly() {
 
     bool seen = false;
     QString pageText, memoAtOpen;
-    NoteContext context;
+    records::NoteContext context;
     onNextModal<NotesWindow>(this, [&](NotesWindow* n) {
         seen = true;
         context = n->context();
@@ -468,16 +468,16 @@ void TestPracticeWindow::notes_writtenTwice_storedExactly() {
         memoAtOpen = n->memo()->toPlainText();
         n->memo()->setPlainText(first);
         test::saveShot(n, "notes_window");
-        n->speedButton1Click();
+        n->saveNote();
         n->memo()->setPlainText(second);
-        n->speedButton1Click();
-        n->speedButton2Click();
+        n->saveNote();
+        n->cancel();
     });
     QSignalSpy handled(w, &PracticeWindow::commandHandled);
     w->pageView()->runPageScript(click(notesButton));
     QTRY_COMPARE(handled.count(), 1);
     QVERIFY(seen);
-    QCOMPARE(context, (NoteContext{item.id, 1, 111}));
+    QCOMPARE(context, (records::NoteContext{item.id, 1, 111}));
     QCOMPARE(w->errorProblemId(), QString::number(item.id));
     QVERIFY(memoAtOpen.isEmpty());
     QVERIFY2(pageText.contains(QStringLiteral("A、")), qPrintable(pageText));
@@ -497,7 +497,7 @@ void TestPracticeWindow::notes_writtenTwice_storedExactly() {
     onNextModal<NotesWindow>(this, [&](NotesWindow* n) {
         memoAtOpen = n->memo()->toPlainText();
         n->memo()->setPlainText(QStringLiteral("不保存"));
-        n->speedButton2Click();
+        n->cancel();
     });
     w->pageView()->runPageScript(click(notesButton));
     QTRY_COMPARE(handled.count(), 2);
@@ -521,7 +521,7 @@ void TestPracticeWindow::notes_subjectiveQuestion_emptyPage() {
         n->pageView()->waitForLoaded();
         pageText = n->pageView()->evaluate(QStringLiteral("document.body.innerText.trim()")).value_or(QString()).toString();
         n->memo()->setPlainText(QStringLiteral("简答要点"));
-        n->speedButton1Click();
+        n->saveNote();
         n->close();
     });
     QSignalSpy handled(w, &PracticeWindow::commandHandled);
@@ -544,7 +544,7 @@ void TestPracticeWindow::feedback_fromPage_windowOnQuestion() {
         kind = f->itemKind();
         f->pageView()->waitForLoaded();
         pageText = f->pageView()->evaluate(QStringLiteral("document.body.innerText")).value_or(QString()).toString();
-        f->speedButton2Click();
+        f->cancel();
     });
     QSignalSpy handled(w, &PracticeWindow::commandHandled);
     w->pageView()->runPageScript(click(QStringLiteral("errorProblem_%1").arg(item.id)));
@@ -564,7 +564,7 @@ void TestPracticeWindow::twoWindows_keepOwnChapterSheetAndId() {
     QVERIFY(b);
     QVERIFY(a != b);
     QCOMPARE(PracticeWindow::current(), b);
-    QCOMPARE(appValues().currentChapterTitle, b->chapter().title);
+    QCOMPARE(base::appValues().currentChapterTitle, b->chapter().title);
     QVERIFY(a->pageView()->waitForLoaded());
     QVERIFY(b->pageView()->waitForLoaded());
     // The chapter list moved on: the first window keeps its chapter.
@@ -574,7 +574,7 @@ void TestPracticeWindow::twoWindows_keepOwnChapterSheetAndId() {
     const Item item = radioItem(111, 0);
     a->pageView()->runPageScript(click(QStringLiteral("answer_select_%1").arg(item.right)));
     QTRY_COMPARE(a->sheetButton(item.code)->mark(), Mark::Right);
-    onNextModal<FeedbackWindow>(this, [](FeedbackWindow* f) { f->speedButton2Click(); });
+    onNextModal<FeedbackWindow>(this, [](FeedbackWindow* f) { f->cancel(); });
     QSignalSpy handled(a, &PracticeWindow::commandHandled);
     a->pageView()->runPageScript(click(QStringLiteral("errorProblem_%1").arg(item.id)));
     QTRY_COMPARE(handled.count(), 1);
@@ -587,7 +587,7 @@ void TestPracticeWindow::twoWindows_keepOwnChapterSheetAndId() {
 
     // Closing the current window leaves the other one working.
     QPointer<PracticeWindow> gone(b);
-    b->imgCloseClick();
+    b->close();
     QTRY_VERIFY(!gone);
     QVERIFY(!PracticeWindow::current());
     const Item next = radioItem(111, 1);
@@ -598,17 +598,17 @@ void TestPracticeWindow::twoWindows_keepOwnChapterSheetAndId() {
 void TestPracticeWindow::titleBar_maximiseRestoreAndCloseFrees() {
     PracticeWindow* w = openChapter(111);
     QVERIFY(w);
-    auto* imgMax = w->findChild<PictureButton*>(QStringLiteral("imgMax"));
-    auto picture = [&] { return imgMax->pixmap().toImage().convertToFormat(QImage::Format_RGB32); };
+    auto* maximizeButton = w->findChild<PictureButton*>(QStringLiteral("imgMax"));
+    auto picture = [&] { return maximizeButton->pixmap().toImage().convertToFormat(QImage::Format_RGB32); };
     auto file = [&](const char* name) {
         return QImage(m_folder + QStringLiteral("images/") + QString::fromLatin1(name)).convertToFormat(QImage::Format_RGB32);
     };
-    QCOMPARE(imgMax->geometry().topLeft(), QPoint(994, 4));
-    w->imgMaxClick();
+    QCOMPARE(maximizeButton->geometry().topLeft(), QPoint(994, 4));
+    w->toggleMaximized();
     QTRY_VERIFY(w->isMaximized());
     QCOMPARE(picture(), file("max2.png"));
-    QCOMPARE(imgMax->geometry().right(), w->width() - (1050 - 994 - 27) - 1);
-    w->imgMaxClick();
+    QCOMPARE(maximizeButton->geometry().right(), w->width() - (1050 - 994 - 27) - 1);
+    w->toggleMaximized();
     QTRY_VERIFY(!w->isMaximized());
     QCOMPARE(picture(), file("Max1.png"));
 

@@ -22,14 +22,14 @@ using namespace examora;
 
 namespace {
 
-FeedbackServer testServer() { return test::feedbackTestServer(); }
+records::FeedbackServer testServer() { return test::feedbackTestServer(); }
 
-QStringList remoteRows(const FeedbackServer& server, qint64 id, int kind) {
+QStringList remoteRows(const records::FeedbackServer& server, qint64 id, int kind) {
     return test::feedbackRemoteRows(server, id, kind);
 }
 
-FeedbackReport report(qint64 id, int kind, QString text, std::initializer_list<int> checked) {
-    FeedbackReport r;
+records::FeedbackReport report(qint64 id, int kind, QString text, std::initializer_list<int> checked) {
+    records::FeedbackReport r;
     r.levelId = id;
     r.levelType = kind;
     r.content = std::move(text);
@@ -53,34 +53,34 @@ private slots:
 void TestFeedback::local_savedAndRestored() {
     QTemporaryDir tmp;
     Database db;
-    bank::open(db, test::makeEmptyBank(tmp.path()));
-    QVERIFY(!feedback::loadLocal(db, 7, 1));
+    openBank(db, test::makeEmptyBank(tmp.path()));
+    QVERIFY(!records::loadLocalFeedback(db, 7, 1));
     const QString text = QStringLiteral("选项 C 的\"剂量\"写错了 it's '0.5 g' <b>不是</b> 5 g");
-    feedback::saveLocal(db, report(7, 1, text, {0, 9}));
-    auto back = feedback::loadLocal(db, 7, 1);
+    records::saveLocalFeedback(db, report(7, 1, text, {0, 9}));
+    auto back = records::loadLocalFeedback(db, 7, 1);
     QVERIFY(back);
     QCOMPARE(back->content, text);
     QCOMPARE(back->flags, report(7, 1, {}, {0, 9}).flags);
-    QVERIFY(!feedback::loadLocal(db, 7, 3));  // another ItemKind is another report
+    QVERIFY(!records::loadLocalFeedback(db, 7, 3));  // another ItemKind is another report
 
-    feedback::saveLocal(db, report(7, 1, QStringLiteral("second"), {4}));
+    records::saveLocalFeedback(db, report(7, 1, QStringLiteral("second"), {4}));
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK")).toInt(), 1);
-    QCOMPARE(feedback::loadLocal(db, 7, 1)->content, QStringLiteral("second"));
-    QCOMPARE(feedback::loadLocal(db, 7, 1)->flags, report(7, 1, {}, {4}).flags);
+    QCOMPARE(records::loadLocalFeedback(db, 7, 1)->content, QStringLiteral("second"));
+    QCOMPARE(records::loadLocalFeedback(db, 7, 1)->flags, report(7, 1, {}, {4}).flags);
 }
 
 void TestFeedback::remote_insertThenUpdate_textIntact() {
-    const FeedbackServer server = testServer();
+    const records::FeedbackServer server = testServer();
     QVERIFY2(server.port > 0, "no test server: EXAMORA_PG_STATE not set or unreadable");
-    const FeedbackOrigin origin{QStringLiteral("医药高级"), QStringLiteral("主管药师（中级）考试宝典"),
+    const records::FeedbackOrigin origin{QStringLiteral("医药高级"), QStringLiteral("主管药师（中级）考试宝典"),
                                 QStringLiteral("第一节 药物效应动力学")};
     QString error;
     const QString quoted = QStringLiteral("题干里 'D' 选项的\"单位\"错了; drop table x; -- 𠀀");
-    QVERIFY2(feedback::sendRemoteWithin(server, report(4101, 1, quoted, {1, 2}), origin, &error), qPrintable(error));
+    QVERIFY2(records::sendRemoteFeedbackWithin(server, report(4101, 1, quoted, {1, 2}), origin, &error), qPrintable(error));
     QCOMPARE(remoteRows(server, 4101, 1),
              QStringList{QStringLiteral("医药高级|主管药师（中级）考试宝典|第一节 药物效应动力学|0110000000|") + quoted});
 
-    QVERIFY2(feedback::sendRemoteWithin(server, report(4101, 1, QStringLiteral("改为：图片不显示"), {0}), origin, &error),
+    QVERIFY2(records::sendRemoteFeedbackWithin(server, report(4101, 1, QStringLiteral("改为：图片不显示"), {0}), origin, &error),
              qPrintable(error));
     QCOMPARE(remoteRows(server, 4101, 1),
              QStringList{QStringLiteral("医药高级|主管药师（中级）考试宝典|第一节 药物效应动力学|1000000000|改为：图片不显示")});
@@ -88,7 +88,7 @@ void TestFeedback::remote_insertThenUpdate_textIntact() {
 }
 
 void TestFeedback::remote_serverDown_failsClearly() {
-    FeedbackServer server = testServer();
+    records::FeedbackServer server = testServer();
     QTcpServer probe;  // a port that nothing listens on
     QVERIFY(probe.listen(QHostAddress::LocalHost));
     server.port = probe.serverPort();
@@ -96,13 +96,13 @@ void TestFeedback::remote_serverDown_failsClearly() {
     QString error;
     QElapsedTimer t;
     t.start();
-    QVERIFY(!feedback::sendRemoteWithin(server, report(1, 1, QStringLiteral("x"), {}), {}, &error));
+    QVERIFY(!records::sendRemoteFeedbackWithin(server, report(1, 1, QStringLiteral("x"), {}), {}, &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(t.elapsed() < 10000);
 }
 
 void TestFeedback::remote_serverNeverAnswers_timeLimitHolds() {
-    FeedbackServer server = testServer();
+    records::FeedbackServer server = testServer();
     // A socket that listens and never accepts: the system completes the connection, nobody ever answers.
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
@@ -117,7 +117,7 @@ void TestFeedback::remote_serverNeverAnswers_timeLimitHolds() {
     QString error;
     QElapsedTimer t;
     t.start();
-    QVERIFY(!feedback::sendRemoteWithin(server, report(1, 1, QStringLiteral("x"), {}), {}, &error));
+    QVERIFY(!records::sendRemoteFeedbackWithin(server, report(1, 1, QStringLiteral("x"), {}), {}, &error));
     QVERIFY2(t.elapsed() < 4000, qPrintable(QString::number(t.elapsed())));
     QVERIFY(!error.isEmpty());
 }
@@ -151,7 +151,7 @@ void TestFeedback::questionBody() {
     QFETCH(QString, body);
     QTemporaryDir tmp;
     Database db;
-    bank::open(db, test::makeEmptyBank(tmp.path()));
+    openBank(db, test::makeEmptyBank(tmp.path()));
     db.exec(QStringLiteral(R"(
         insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) values (1, 5, 1, '题一');
         insert into ICOM_RADIO_QUESTION_TABLE values (2, 1, 'B', '乙', 0), (1, 1, 'A', '甲', 1);
@@ -164,7 +164,7 @@ void TestFeedback::questionBody() {
         insert into ICOM_MAIN_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE, UPPER_LEVEL_ID) values
           (40, 8, 1, '论述题干', -1), (41, 8, 1, '简述', 40);
     )"));
-    QCOMPARE(feedback::questionBody(db, id, kind), body);
+    QCOMPARE(records::feedbackQuestionBody(db, id, kind), body);
 }
 
 QTEST_GUILESS_MAIN(TestFeedback)

@@ -69,6 +69,7 @@ private slots:
     void tree_parentClick_keepsPage_badKind_message();
     void exerciseRecords_membersUnderStem();
     void page_collectAndUncollect_useThePagesChapter();
+    void page_collectUnknownCaption_changesNothing();
     void page_notesAndFeedback_hooks();
     void search_window_rules();
     void search_hitsInAllGroups_thenNone();
@@ -347,6 +348,29 @@ void TestRecordBrowser::page_collectAndUncollect_useThePagesChapter() {
     QCOMPARE(store.loadNote(1), QStringLiteral("笔记"));
 }
 
+void TestRecordBrowser::page_collectUnknownCaption_changesNothing() {
+    RecordStore store(m_data->db());
+    store.addCollection(1, 1, 111);
+    store.addCollection(3, 1, 111);
+    clickEntry("Img_MySC");
+    QVERIFY(clickChapter(QStringLiteral("第一节 药物的结构、性质与稳定性")));
+    QCOMPARE(value(QStringLiteral("scbt_1")), QStringLiteral("取消收藏"));
+
+    // A caption the page never offers is neither a collect nor an uncollect. The collect on question 3 is sent once
+    // the first command has reached the browser, so it is carried out after it.
+    int commands = 0;
+    connect(m_browser->page(), &browser::PageView::pageCommand, this, [&] { ++commands; });
+    m_browser->page()->runPageScript(
+        QStringLiteral("var b=document.getElementById('scbt_1');b.setAttribute('value','收藏');b.click();"));
+    QTRY_COMPARE(commands, 1);
+    m_browser->page()->runPageScript(QStringLiteral("document.getElementById('scbt_3').click();"));
+    QTRY_COMPARE(m_hooks.messages.size(), 1);
+    QCOMPARE(m_hooks.messages[0], qMakePair(MessageKind::System, QStringLiteral("取消收藏成功！")));
+    QCOMPARE(store.countRecords(Collection, 3), 0);
+    QCOMPARE(store.countRecords(Collection, 1), 1);
+    QCOMPARE(value(QStringLiteral("scbt_1")), QStringLiteral("收藏"));
+}
+
 void TestRecordBrowser::page_notesAndFeedback_hooks() {
     RecordStore store(m_data->db());
     store.addCollection(1, 1, 111);
@@ -362,7 +386,7 @@ void TestRecordBrowser::page_notesAndFeedback_hooks() {
         seenChapter = QString::number(m_data->currentRecordNode->treeId);
         // The notes window shows the question in a view of its own while the command waits for it.
         browser::PageView view;
-        view.loadQuestionPage(appFolder(), QStringLiteral("<p>题目</p>"));
+        view.loadQuestionPage(base::appFolder(), QStringLiteral("<p>题目</p>"));
         QVERIFY(view.waitForLoaded(5000));
         // What the notes window does on "确定".
         RecordStore(m_data->db())
@@ -412,7 +436,7 @@ void TestRecordBrowser::search_window_rules() {
     for (const QString& text : {QStringLiteral("it's 药物"), QString(10000, QChar(u'药'))}) {
         m_search->edit()->setText(text);
         QTest::mouseClick(find, Qt::LeftButton);
-        QCOMPARE(m_search->lastResult().outcome, QuestionSearch::Outcome::Searched);
+        QCOMPARE(m_search->lastResult().outcome, records::QuestionSearch::Outcome::Searched);
     }
     QCOMPARE(m_hooks.messages.size(), 2);
 

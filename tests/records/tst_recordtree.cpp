@@ -12,9 +12,9 @@ namespace {
 TreeNode node(std::int64_t id, std::int64_t parent) { return TreeNode{id, parent, QString::number(id), {}, 0, {}}; }
 
 // "id(depth)[children]" for each top-level node, in order.
-QString shape(const RecordTree& t) {
+QString shape(const records::RecordTree& t) {
     std::function<QString(int)> one = [&](int i) {
-        const RecordTreeItem& it = t.items[i];
+        const records::RecordTreeItem& it = t.items[i];
         QString s = QStringLiteral("%1(%2)").arg(it.node.treeId).arg(it.depth);
         if (!it.children.isEmpty()) {
             QStringList c;
@@ -57,7 +57,7 @@ void TestRecordTree::build_data() {
 void TestRecordTree::build() {
     QFETCH(QVector<TreeNode>, rows);
     QFETCH(QString, expected);
-    const RecordTree tree = RecordTree::build(rows);
+    const records::RecordTree tree = records::RecordTree::build(rows);
     QCOMPARE(shape(tree), expected);
     QCOMPARE(tree.items.size(), rows.size());
 }
@@ -76,7 +76,7 @@ void TestRecordTree::itemKind_data() {
 void TestRecordTree::itemKind() {
     QFETCH(QVariant, stored);
     QFETCH(int, kind);
-    QCOMPARE(chapterItemKind(stored).value_or(-1), kind);
+    QCOMPARE(records::chapterItemKind(stored).value_or(-1), kind);
 }
 
 QTEST_GUILESS_MAIN(TestRecordTree)

@@ -77,8 +77,8 @@ void TestRecordWindows::init() {
     m_data->create();
     m_hooks.install();
     FeedbackWindow::setServer(test::feedbackTestServer());
-    appValues().productTitle = QStringLiteral("主管药师（中级）考试宝典");
-    appValues().currentChapterTitle = QStringLiteral("第一节 药物的结构、性质与稳定性");
+    base::appValues().productTitle = QStringLiteral("主管药师（中级）考试宝典");
+    base::appValues().currentChapterTitle = QStringLiteral("第一节 药物的结构、性质与稳定性");
 }
 
 void TestRecordWindows::cleanup() {
@@ -139,7 +139,7 @@ void TestRecordWindows::notes_eachKind_pageAndSavedUnderChapter() {
     runModal(window, [&](NotesWindow* w) {
         page = bodyText(w->pageView());
         w->memo()->setPlainText(QStringLiteral("'单引号' \"双引号\" <i>标签</i>"));
-        w->speedButton1Click();
+        w->saveNote();
         w->close();
     });
     QCOMPARE(page.contains(QStringLiteral("A、")), options);
@@ -154,7 +154,7 @@ void TestRecordWindows::notes_eachKind_pageAndSavedUnderChapter() {
 }
 
 void TestRecordWindows::feedback_serverUp_insertThenUpdate_restoredNextTime() {
-    const FeedbackServer server = test::feedbackTestServer();
+    const records::FeedbackServer server = test::feedbackTestServer();
     QVERIFY2(server.port > 0, "no test server: EXAMORA_PG_STATE not set or unreadable");
     const std::int64_t id = firstItem(QStringLiteral("ICOM_RADIO_LEVEL_TABLE"), 111);
     const QString text = QStringLiteral("选项 'B' 的\"剂量\"写错了; <b>0.5 g</b>");
@@ -166,13 +166,13 @@ void TestRecordWindows::feedback_serverUp_insertThenUpdate_restoredNextTime() {
     bool allClear = true;
     runModal(window, [&](FeedbackWindow* w) {
         page = bodyText(w->pageView());
-        for (int i = 0; i < FeedbackReport::kCategories; ++i) allClear = allClear && !w->category(i)->isChecked();
+        for (int i = 0; i < records::FeedbackReport::kCategories; ++i) allClear = allClear && !w->category(i)->isChecked();
         allClear = allClear && w->memo()->toPlainText().isEmpty();
         w->category(1)->setChecked(true);
         w->category(7)->setChecked(true);
         w->memo()->setPlainText(text);
         test::saveShot(w, "feedback_window");
-        w->speedButton1Click();
+        w->submitReport();
     });
     QVERIFY(allClear);
     QVERIFY(page.contains(QStringLiteral("A、")));
@@ -189,7 +189,7 @@ void TestRecordWindows::feedback_serverUp_insertThenUpdate_restoredNextTime() {
         w->category(1)->setChecked(false);
         w->category(9)->setChecked(true);
         w->memo()->setPlainText(QStringLiteral("重复"));
-        w->speedButton1Click();
+        w->submitReport();
     });
     QVERIFY(restored);
     QCOMPARE(m_hooks.messages.size(), 2);
@@ -201,7 +201,7 @@ void TestRecordWindows::feedback_serverUp_insertThenUpdate_restoredNextTime() {
 }
 
 void TestRecordWindows::feedback_serverDown_failsKeepsLocalRow_busyMeanwhile() {
-    FeedbackServer down = test::feedbackTestServer();
+    records::FeedbackServer down = test::feedbackTestServer();
     QTcpServer probe;  // a port nothing listens on
     QVERIFY(probe.listen(QHostAddress::LocalHost));
     down.port = probe.serverPort();
@@ -230,14 +230,14 @@ void TestRecordWindows::feedback_serverDown_failsKeepsLocalRow_busyMeanwhile() {
         });
         w->category(4)->setChecked(true);
         w->memo()->setPlainText(QStringLiteral("错别字"));
-        w->speedButton1Click();
+        w->submitReport();
     });
     QVERIFY(seen.busyCursor);
     QVERIFY(!seen.okEnabled);
     QVERIFY(!seen.cancelEnabled);
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(m_hooks.messages, (QList<QPair<MessageKind, QString>>{{MessageKind::Info, QStringLiteral("错题反馈失败！")}}));
-    const std::optional<FeedbackReport> kept = feedback::loadLocal(m_data->db(), id, 2);
+    const std::optional<records::FeedbackReport> kept = records::loadLocalFeedback(m_data->db(), id, 2);
     QVERIFY(kept);
     QVERIFY(kept->flags[4]);
     QCOMPARE(kept->content, QStringLiteral("错别字"));
@@ -247,10 +247,10 @@ void TestRecordWindows::feedback_cancel_storesNothing() {
     const std::int64_t id = firstItem(QStringLiteral("ICOM_RADIO_LEVEL_TABLE"), 111);
     runModal(new FeedbackWindow(*m_data, id, 1), [](FeedbackWindow* w) {
         w->category(0)->setChecked(true);
-        w->speedButton2Click();
+        w->cancel();
     });
     QVERIFY(m_hooks.messages.isEmpty());
-    QVERIFY(!feedback::loadLocal(m_data->db(), id, 1));
+    QVERIFY(!records::loadLocalFeedback(m_data->db(), id, 1));
 }
 
 void TestRecordWindows::feedback_subjectiveAndMatching_questionWithoutOptions_data() {
@@ -276,7 +276,7 @@ void TestRecordWindows::feedback_subjectiveAndMatching_questionWithoutOptions() 
     runModal(new FeedbackWindow(*m_data, id, kind), [&](FeedbackWindow* w) {
         page = bodyText(w->pageView());
         inputs = w->pageView()->evaluate(QStringLiteral("document.getElementsByTagName('input').length"))->toInt();
-        w->speedButton2Click();
+        w->cancel();
     });
     QCOMPARE(inputs, 0);
     QVERIFY2(!page.trimmed().isEmpty(), qPrintable(question));

@@ -16,7 +16,7 @@ using namespace examora;
 
 namespace {
 
-using Hits = std::vector<QuestionSearch::Hit>;
+using Hits = std::vector<records::QuestionSearch::Hit>;
 
 Hits sorted(Hits h) {
     std::sort(h.begin(), h.end(), [](const auto& a, const auto& b) {
@@ -55,7 +55,7 @@ private:
 };
 
 void TestSearch::initTestCase() {
-    bank::open(m_db, test::makeEmptyBank(m_tmp.path()));
+    openBank(m_db, test::makeEmptyBank(m_tmp.path()));
     m_db.exec(QStringLiteral(R"(
         insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values
           (1, -1, '根', null, 1), (10, 1, '组', null, 1), (100, 10, '单选', 1, 1), (101, 10, '多选', 2, 2),
@@ -76,7 +76,7 @@ void TestSearch::initTestCase() {
         insert into ICOM_ALL_QUESTION_TABLE (QUESTION_ID, LEVEL_ID, QUESTION_CODE, QUESTION_VALUE, IF_RIGHT) values
           (21, 21, 'A', '青霉素过敏', 1), (22, 22, 'A', '停用青霉素', 1), (23, 22, 'B', '继续用药', 0);
     )"));
-    searchindex::build(m_db);
+    buildSearchIndex(m_db);
 }
 
 void TestSearch::run_rules_data() {
@@ -84,7 +84,7 @@ void TestSearch::run_rules_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("hits");
     QTest::newRow("three groups, stem recorded for members") << "青霉素" << "" << "1@100/k1 3@100/k1 11@101/k2 20@102/k3 20@102/k3";
-    QTest::newRow("two characters with blanks is too short") << "  青霉 \t" << QuestionSearch::kTooShortMessage << "";
+    QTest::newRow("two characters with blanks is too short") << "  青霉 \t" << records::QuestionSearch::kTooShortMessage << "";
     QTest::newRow("three characters are searched") << " 葡萄糖 " << "" << "4@100/k1";
     QTest::newRow("apostrophe is a character") << "it's" << "" << "4@100/k1";
     QTest::newRow("ASCII case folded") << "penicillin" << "" << "2@100/k1";
@@ -102,7 +102,7 @@ void TestSearch::run_rules() {
     QFETCH(QString, hits);
     RecordStore store(m_db);
     store.addSearchHit(999, 1, 100);  // an earlier search's hit: gone in every case
-    QuestionSearch search(m_db);
+    records::QuestionSearch search(m_db);
     const auto result = search.run(typed, true, true, true);
     QCOMPARE(result.message, message);
     QCOMPARE(hitList(result.hits), hits);
@@ -119,8 +119,8 @@ void TestSearch::run_noGroup_changesNothing() {
     RecordStore store(m_db);
     store.clearRecordKind(SearchHit);
     store.addSearchHit(1, 1, 100);
-    const auto result = QuestionSearch(m_db).run(QStringLiteral("青霉素"), false, false, false);
-    QCOMPARE(result.outcome, QuestionSearch::Outcome::NoGroup);
+    const auto result = records::QuestionSearch(m_db).run(QStringLiteral("青霉素"), false, false, false);
+    QCOMPARE(result.outcome, records::QuestionSearch::Outcome::NoGroup);
     QCOMPARE(result.message, QStringLiteral("请选择查询范围！"));
     QCOMPARE(store.listPathNodes(SearchHit).size(), 3);
 }
@@ -135,8 +135,8 @@ void TestSearch::index_givesPlainResults_fixedTerms_data() {
 
 void TestSearch::index_givesPlainResults_fixedTerms() {
     QFETCH(QString, term);
-    QuestionSearch search(m_db);
-    for (auto g : {QuestionSearch::Single, QuestionSearch::Multiple, QuestionSearch::SharedStem})
+    records::QuestionSearch search(m_db);
+    for (auto g : {records::QuestionSearch::Single, records::QuestionSearch::Multiple, records::QuestionSearch::SharedStem})
         QCOMPARE(hitList(search.find(term, g, true)), hitList(search.find(term, g, false)));
 }
 
@@ -151,12 +151,12 @@ void TestSearch::index_givesPlainResults_randomCorpus() {
     };
     QTemporaryDir tmp;
     Database db;
-    bank::open(db, test::makeEmptyBank(tmp.path()));
+    openBank(db, test::makeEmptyBank(tmp.path()));
     Transaction tx(db);
     std::int64_t option = 1;
     for (int item = 1; item <= 400; ++item) {
         const int kind = 1 + item % 3;
-        const QString items = bank::itemTable(kind), options = bank::optionTable(kind);
+        const QString items = itemTableOf(kind), options = optionTableOf(kind);
         db.prepare(QStringLiteral("insert into %1 (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) values (?, ?, ?, ?)").arg(items))
             .bindAll(item, 100 + kind, item, randomText(0, 30))
             .exec();
@@ -167,8 +167,8 @@ void TestSearch::index_givesPlainResults_randomCorpus() {
                 .exec();
     }
     tx.commit();
-    searchindex::build(db);
-    QuestionSearch search(db);
+    buildSearchIndex(db);
+    records::QuestionSearch search(db);
     int nonEmpty = 0;
     for (int i = 0; i < 300; ++i) {
         QString term = randomText(3, 9);
@@ -177,7 +177,7 @@ void TestSearch::index_givesPlainResults_randomCorpus() {
             if (text.size() > 4) term = text.mid(rng.bounded(int(text.size()) - 3), 3 + rng.bounded(3));
             if (rng.bounded(2)) term = term.toUpper();
         }
-        for (auto g : {QuestionSearch::Single, QuestionSearch::Multiple, QuestionSearch::SharedStem}) {
+        for (auto g : {records::QuestionSearch::Single, records::QuestionSearch::Multiple, records::QuestionSearch::SharedStem}) {
             const Hits indexed = search.find(term, g, true), plain = search.find(term, g, false);
             QVERIFY2(hitList(indexed) == hitList(plain), qPrintable(term));
             nonEmpty += !plain.empty();
@@ -199,7 +199,7 @@ void TestSearch::index_givesPlainResults_caseFoldingAndOddCharacters() {
     };
     QTemporaryDir tmp;
     Database db;
-    bank::open(db, test::makeEmptyBank(tmp.path()));
+    openBank(db, test::makeEmptyBank(tmp.path()));
     Transaction tx(db);
     std::int64_t option = 1;
     for (int item = 1; item <= 300; ++item) {
@@ -215,13 +215,13 @@ void TestSearch::index_givesPlainResults_caseFoldingAndOddCharacters() {
                 .exec();
     }
     tx.commit();
-    searchindex::build(db);
-    QuestionSearch search(db);
+    buildSearchIndex(db);
+    records::QuestionSearch search(db);
     int nonEmpty = 0;
     for (int i = 0; i < 400; ++i) {
         const QString term = randomText(3, 6);
-        const Hits indexed = search.find(term, QuestionSearch::Single, true);
-        const Hits plain = search.find(term, QuestionSearch::Single, false);
+        const Hits indexed = search.find(term, records::QuestionSearch::Single, true);
+        const Hits plain = search.find(term, records::QuestionSearch::Single, false);
         QVERIFY2(hitList(indexed) == hitList(plain), qPrintable(term));
         nonEmpty += !plain.empty();
     }
@@ -232,20 +232,20 @@ void TestSearch::index_rebuilt_searchSeesNewContent() {
     // The index's keys are kept between searches; a rebuilt index (new content) must not be answered from them.
     QTemporaryDir tmp;
     Database db;
-    bank::open(db, test::makeEmptyBank(tmp.path()));
+    openBank(db, test::makeEmptyBank(tmp.path()));
     db.exec(
         QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) values "
                        "(5, 100, 1, '头孢曲松钠');"
                        "insert into ICOM_RADIO_QUESTION_TABLE values (1, 5, 'A', 'x', 1)"));
-    searchindex::build(db);
-    QuestionSearch search(db);
-    QCOMPARE(hitList(search.find(QStringLiteral("头孢曲松"), QuestionSearch::Single)), QStringLiteral("5@100/k1"));
+    buildSearchIndex(db);
+    records::QuestionSearch search(db);
+    QCOMPARE(hitList(search.find(QStringLiteral("头孢曲松"), records::QuestionSearch::Single)), QStringLiteral("5@100/k1"));
     db.exec(
         QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) values "
                        "(3, 101, 1, '注射用头孢曲松');"
                        "insert into ICOM_RADIO_QUESTION_TABLE values (2, 3, 'A', 'y', 1)"));
-    searchindex::build(db);
-    QCOMPARE(hitList(search.find(QStringLiteral("头孢曲松"), QuestionSearch::Single)),
+    buildSearchIndex(db);
+    QCOMPARE(hitList(search.find(QStringLiteral("头孢曲松"), records::QuestionSearch::Single)),
              QStringLiteral("3@101/k1 5@100/k1"));
 }
 
@@ -254,11 +254,11 @@ void TestSearch::bankWithoutIndex_scans() {
     const QString copy = tmp.filePath(QStringLiteral("noindex.db3"));
     {
         Database db;
-        bank::open(db, test::makeEmptyBank(tmp.path(), QStringLiteral("noindex.db3")));
+        openBank(db, test::makeEmptyBank(tmp.path(), QStringLiteral("noindex.db3")));
         db.exec(QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) values (1, 100, 1, '头孢曲松');"
                                "insert into ICOM_RADIO_QUESTION_TABLE values (1, 1, 'A', 'x', 1)"));
-        QVERIFY(!searchindex::available(db));
-        QCOMPARE(hitList(QuestionSearch(db).find(QStringLiteral("头孢曲"), QuestionSearch::Single)), QStringLiteral("1@100/k1"));
+        QVERIFY(!searchIndexAvailable(db));
+        QCOMPARE(hitList(records::QuestionSearch(db).find(QStringLiteral("头孢曲"), records::QuestionSearch::Single)), QStringLiteral("1@100/k1"));
     }
 }
 
@@ -286,21 +286,21 @@ void TestSearch::staleIndex_neverAnswers() {
     QFETCH(QString, hits);
     QTemporaryDir tmp;
     Database db;
-    bank::open(db, test::makeEmptyBank(tmp.path()));
+    openBank(db, test::makeEmptyBank(tmp.path()));
     db.exec(
         QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) values "
                        "(5, 100, 1, '头孢曲松钠'), (3, 101, 1, '其他');"
                        "insert into ICOM_RADIO_QUESTION_TABLE values (1, 5, 'A', 'x', 1), (2, 3, 'A', 'y', 1)"));
-    searchindex::build(db);
-    QCOMPARE(searchindex::state(db), searchindex::State::Current);
-    QuestionSearch search(db);
+    buildSearchIndex(db);
+    QCOMPARE(searchIndexState(db), SearchIndexState::Current);
+    records::QuestionSearch search(db);
     const QString term = QStringLiteral("头孢曲松");
-    QCOMPARE(hitList(search.find(term, QuestionSearch::Single)), QStringLiteral("5@100/k1"));
+    QCOMPARE(hitList(search.find(term, records::QuestionSearch::Single)), QStringLiteral("5@100/k1"));
 
     db.exec(change);
-    QCOMPARE(searchindex::state(db), searchindex::State::Stale);
+    QCOMPARE(searchIndexState(db), SearchIndexState::Stale);
     Hits found;
-    for (auto group : {QuestionSearch::Single, QuestionSearch::Multiple, QuestionSearch::SharedStem}) {
+    for (auto group : {records::QuestionSearch::Single, records::QuestionSearch::Multiple, records::QuestionSearch::SharedStem}) {
         const Hits h = search.find(term, group);
         found.insert(found.end(), h.begin(), h.end());
     }
@@ -310,9 +310,9 @@ void TestSearch::staleIndex_neverAnswers() {
     QCOMPARE(hitList(search.run(term, true, true, true).hits), hits);
 
     // Built again, it answers again.
-    searchindex::build(db);
-    QCOMPARE(searchindex::state(db), searchindex::State::Current);
-    QCOMPARE(hitList(search.find(term, QuestionSearch::Single)), hitList(search.find(term, QuestionSearch::Single, false)));
+    buildSearchIndex(db);
+    QCOMPARE(searchIndexState(db), SearchIndexState::Current);
+    QCOMPARE(hitList(search.find(term, records::QuestionSearch::Single)), hitList(search.find(term, records::QuestionSearch::Single, false)));
 }
 
 QTEST_GUILESS_MAIN(TestSearch)

@@ -30,7 +30,7 @@ void TestDatabase::bankFile_isEncryptedOnDisk() {
     const QString path = test::makeEmptyBank(m_tmp.path());
     {
         Database db;
-        bank::open(db, path);
+        openBank(db, path);
         db.prepare(QStringLiteral("insert into kemu (ID, mz) values (?, ?)"))
             .bindAll(QStringLiteral("主管药师 secret-title"), QStringLiteral("zgys"))
             .exec();
@@ -43,7 +43,7 @@ void TestDatabase::bankFile_isEncryptedOnDisk() {
     QVERIFY(!bytes.contains("ICOM_QUESTION_TREE_TABLE"));
 
     Database db;
-    bank::open(db, path, true);
+    openBank(db, path, true);
     QCOMPARE(db.scalar(QStringLiteral("select ID from kemu")).toString(), QStringLiteral("主管药师 secret-title"));
 }
 
@@ -74,7 +74,7 @@ void TestDatabase::open_badFile_clearErrorNamingFile() {
         Database db;
         const QByteArray key = kind == QLatin1String("wrongkey") ? QByteArrayLiteral("another-key-of-20-ch")
                              : kind == QLatin1String("plain")    ? QByteArray()
-                                                                 : bank::key();
+                                                                 : bankKey();
         db.open(path, key, Database::OpenMode::Create);
         db.exec(QStringLiteral("create table t (x); insert into t values (1)"));
     } else if (kind == QLatin1String("random")) {
@@ -93,7 +93,7 @@ void TestDatabase::open_badFile_clearErrorNamingFile() {
 
     Database db;
     try {
-        bank::open(db, path);
+        openBank(db, path);
         if (kind == QLatin1String("truncated")) {
             // A cut-off file may still open; reading all of it must fail cleanly.
             db.scalar(QStringLiteral("select count(*) from ICOM_RADIO_QUESTION_TABLE"));
@@ -122,7 +122,7 @@ void TestDatabase::closedConnection_statementFailsClearly() {
 
 void TestDatabase::affinities_keepCodeRules() {
     Database db;
-    bank::open(db, test::makeEmptyBank(m_tmp.path(), QStringLiteral("affinity.db3")));
+    openBank(db, test::makeEmptyBank(m_tmp.path(), QStringLiteral("affinity.db3")));
     // Codes written as text compare with numbers.
     db.exec(QStringLiteral("insert into ICOM_Person_Machine (LEVEL_ID, LEVEL_TYPE, LEVEL_CODE, serino) "
                            "values (1, '3', '31', '31.2')"));
@@ -138,13 +138,13 @@ void TestDatabase::affinities_keepCodeRules() {
              10LL);
     db.exec(QStringLiteral("insert into tbl_collect (LEVEL_ID, FUNCTION_TYPE) values (1, '2')"));
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=2")).toInt(), 1);
-    QCOMPARE(db.scalar(QStringLiteral("pragma application_id")).toInt(), bank::kApplicationId);
-    QCOMPARE(db.scalar(QStringLiteral("pragma user_version")).toInt(), bank::kSchemaVersion);
+    QCOMPARE(db.scalar(QStringLiteral("pragma application_id")).toInt(), kBankApplicationId);
+    QCOMPARE(db.scalar(QStringLiteral("pragma user_version")).toInt(), kBankSchemaVersion);
 }
 
 void TestDatabase::boundText_roundTripsExactly() {
     Database db;
-    bank::open(db, test::makeEmptyBank(m_tmp.path(), QStringLiteral("text.db3")));
+    openBank(db, test::makeEmptyBank(m_tmp.path(), QStringLiteral("text.db3")));
     const QString note = QStringLiteral("它's \"引号\" <b>HTML</b> '; drop table tbl_collect; -- 𠀀\r\n") +
                          QString(100000, QChar(u'药'));
     db.prepare(QStringLiteral("insert into tbl_collect (LEVEL_ID, FUNCTION_TYPE, notes) values (?, 2, ?)"))
@@ -155,7 +155,7 @@ void TestDatabase::boundText_roundTripsExactly() {
 
 void TestDatabase::transaction_failedWrite_leavesNothing() {
     Database db;
-    bank::open(db, test::makeEmptyBank(m_tmp.path(), QStringLiteral("tx.db3")));
+    openBank(db, test::makeEmptyBank(m_tmp.path(), QStringLiteral("tx.db3")));
     try {
         Transaction tx(db);
         db.exec(QStringLiteral("insert into tbl_temp_threetree (TREE_ID) values (1)"));

@@ -16,7 +16,7 @@ namespace {
 QString makeBank(const QString& dir, const QString& name, const QString& title) {
     const QString path = test::makeEmptyBank(dir, name);
     Database db;
-    bank::open(db, path);
+    openBank(db, path);
     db.exec(QStringLiteral(R"(
         insert into ICOM_OUTLINE_TABLE values (1, -1, 1, '药理学'), (2, 1, 1, '药效学'), (3, 2, 1, '无正文的节点');
         insert into ICOM_OUTLINE_VALUE_TABLE values (1, '<p>第一段</p>'), (1, '<p>第二段</p>'), (2, '<p>量效关系</p>');

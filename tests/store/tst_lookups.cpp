@@ -23,7 +23,7 @@ private:
 };
 
 void TestLookups::initTestCase() {
-    bank::open(m_db, test::makeEmptyBank(m_tmp.path()));
+    openBank(m_db, test::makeEmptyBank(m_tmp.path()));
     m_db.exec(QStringLiteral(R"(
         -- chapter 10: single choice numbered 1..40, only 3 rows (the count is the highest number)
         insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE) values (1, 10, 1), (2, 10, 2), (3, 10, 40);
@@ -66,19 +66,19 @@ void TestLookups::chapterQuestionCount() {
     QFETCH(qint64, tree);
     QFETCH(int, kind);
     QFETCH(int, expected);
-    QCOMPARE(bank::chapterQuestionCount(m_db, tree, kind), expected);
+    QCOMPARE(countChapterQuestions(m_db, tree, kind), expected);
 }
 
 void TestLookups::sectionTitle() {
-    QCOMPARE(bank::sectionTitle(m_db, 11), QStringLiteral("A1型题（单句型最佳选择题）"));
-    QCOMPARE(bank::sectionTitle(m_db, 12), QString());
-    QCOMPARE(bank::sectionTitle(m_db, 13), QString());  // type without a heading row
-    QCOMPARE(bank::sectionTitle(m_db, 404), QString());
+    QCOMPARE(readSectionTitle(m_db, 11), QStringLiteral("A1型题（单句型最佳选择题）"));
+    QCOMPARE(readSectionTitle(m_db, 12), QString());
+    QCOMPARE(readSectionTitle(m_db, 13), QString());  // type without a heading row
+    QCOMPARE(readSectionTitle(m_db, 404), QString());
 }
 
 void TestLookups::questionTotal_sumsEveryChapter() {
     Database db;
-    bank::open(db, test::makeEmptyBank(m_tmp.path(), QStringLiteral("total.db3")));
+    openBank(db, test::makeEmptyBank(m_tmp.path(), QStringLiteral("total.db3")));
     db.exec(QStringLiteral(R"(
         insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, LEVEL_TYPE) values
           (1, -1, null), (2, 1, ''), (3, 2, 1), (4, 2, '3'), (5, 2, 7), (6, 2, 0);
@@ -86,7 +86,7 @@ void TestLookups::questionTotal_sumsEveryChapter() {
         insert into ICOM_ALL_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, UPPER_LEVEL_ID) values (2, 4, 35, 9);
         insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE) values (3, 5, 1000), (4, 6, 1000);
     )"));
-    QCOMPARE(bank::questionTotal(db), 155LL);
+    QCOMPARE(countBankQuestions(db), 155LL);
 }
 
 QTEST_GUILESS_MAIN(TestLookups)

@@ -26,7 +26,7 @@ private:
 };
 
 void TestRecordStore::init() {
-    bank::open(m_db, test::makeEmptyBank(m_tmp.path()));
+    openBank(m_db, test::makeEmptyBank(m_tmp.path()));
     // Root 1 > group 10 > chapters 100, 101; root 1 > group 11 > chapter 110; root 2 > group 20 > chapter 200.
     m_db.exec(QStringLiteral(R"(
         insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE, ORDERNUMBER, SUBJECT_ID) values

@@ -29,8 +29,8 @@ QString makeWindowTestFolder(const QTemporaryDir& tmp, const QString& bankFile, 
     }
     if (static_cast<int>(pictures) & static_cast<int>(Pictures::Questions))
         copyFolder(built + QStringLiteral("pictures"), folder + QStringLiteral("pictures"));
-    Log::setFolder(folder);
-    appValues().appFolder = folder;
+    base::Log::setFolder(folder);
+    base::appValues().appFolder = folder;
     return folder;
 }
 

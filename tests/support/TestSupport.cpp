@@ -15,7 +15,7 @@ QString makeEmptyBank(const QString& dir, const QString& name) {
     const QString path = dir + QLatin1Char('/') + name;
     QFile::remove(path);
     Database db;
-    bank::create(db, path);
+    createBank(db, path);
     return path;
 }
 
@@ -26,8 +26,8 @@ QString makeAppFolder(const QTemporaryDir& tmp, const QString& bankFile) {
     return folder;
 }
 
-FeedbackServer feedbackTestServer() {
-    FeedbackServer s;
+records::FeedbackServer feedbackTestServer() {
+    records::FeedbackServer s;
     QFile f(qEnvironmentVariable("EXAMORA_PG_STATE"));
     if (!f.open(QIODevice::ReadOnly)) return s;
     for (const QByteArray& line : f.readAll().split('\n')) {
@@ -44,7 +44,7 @@ FeedbackServer feedbackTestServer() {
 }
 
 // The server's rows for a question, as "lei|xueke|first_Row1|flags|content".
-QStringList feedbackRemoteRows(const FeedbackServer& server, qint64 id, int kind) {
+QStringList feedbackRemoteRows(const records::FeedbackServer& server, qint64 id, int kind) {
     QStringList rows;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("check"));

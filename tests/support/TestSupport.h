@@ -23,9 +23,9 @@ int runBankTool(const QStringList& args, QByteArray* out = nullptr, QByteArray* 
 
 // The feedback server of the tests (a PostgreSQL on loopback, the CTest fixture feedback_server) as the state file
 // named by EXAMORA_PG_STATE describes it; port 0 when the variable is unset or the file unreadable.
-FeedbackServer feedbackTestServer();
+records::FeedbackServer feedbackTestServer();
 
 // The server's rows for a question, as "lei|xueke|first_Row1|flags|content" (flags: ten digits).
-QStringList feedbackRemoteRows(const FeedbackServer& server, qint64 id, int kind);
+QStringList feedbackRemoteRows(const records::FeedbackServer& server, qint64 id, int kind);
 
 }  // namespace examora::test

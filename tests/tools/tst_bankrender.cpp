@@ -35,7 +35,7 @@ void TestBankRender::render_practicePage_sameAsWindow() {
     QFETCH(qint64, tree);
     QFETCH(int, kind);
     Database db;
-    bank::open(db, test::sampleBank(), true);
+    openBank(db, test::sampleBank(), true);
     const QString body = pages::PageRenderer(db).practicePage(kind, tree).value();
     QVERIFY(body.size() > 1000);
 

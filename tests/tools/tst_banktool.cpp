@@ -101,7 +101,7 @@ void TestBankTool::sampleBank_passesCheck_andExercisesEveryKind() {
     QCOMPARE(out, QByteArray());
 
     Database db;
-    bank::open(db, test::sampleBank(), true);
+    openBank(db, test::sampleBank(), true);
     auto count = [&](const char* sql) { return db.scalar(QString::fromUtf8(sql)).toLongLong(); };
     QVERIFY(count("select count(*) from ICOM_RADIO_LEVEL_TABLE") >= 60);
     QVERIFY(count("select count(*) from ICOM_CHECK_LEVEL_TABLE") >= 40);
@@ -114,7 +114,7 @@ void TestBankTool::sampleBank_passesCheck_andExercisesEveryKind() {
     for (int kind : {1, 2, 3, 4, 6, 8})
         QVERIFY2(db.scalar(QStringLiteral("select count(*) from ICOM_QUESTION_TREE_TABLE t where LEVEL_TYPE=? and "
                                           "exists (select 1 from %1 i where i.TREE_ID=t.TREE_ID)")
-                               .arg(bank::itemTable(kind)),
+                               .arg(itemTableOf(kind)),
                            kind)
                          .toInt() > 0,
                  qPrintable(QStringLiteral("no chapter of kind %1").arg(kind)));
@@ -179,7 +179,7 @@ void TestBankTool::build_numbersQuestionsAndStems() {
     const QString path = m_tmp.filePath(QStringLiteral("small.db3"));
     banktool::writeBankFile(path, smallModel());
     Database db;
-    bank::open(db, path);
+    openBank(db, path);
     QVERIFY(banktool::checkBank(db).isEmpty());
     Statement st = db.prepare(QStringLiteral(
         "select LEVEL_CODE, UPPER_LEVEL_ID, level_type, LEVEL_VALUE from ICOM_ALL_LEVEL_TABLE order by LEVEL_ID"));
@@ -188,8 +188,8 @@ void TestBankTool::build_numbersQuestionsAndStems() {
     QCOMPARE(rows, (QStringList{QStringLiteral("1/stem/0/患者，男，45岁。"), QStringLiteral("1/sub/0/第一小题"),
                                 QStringLiteral("2/sub/0/第二小题"), QStringLiteral("3/stem/0/另一个题干"),
                                 QStringLiteral("3/sub/0/第三小题")}));
-    QCOMPARE(bank::chapterQuestionCount(db, 4, 3), 3);
-    QCOMPARE(bank::chapterQuestionCount(db, 3, 1), 2);
+    QCOMPARE(countChapterQuestions(db, 4, 3), 3);
+    QCOMPARE(countChapterQuestions(db, 3, 1), 2);
     // Ids are unique across the item tables; options keep their letters and marks.
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from (select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE intersect "
                                       "select LEVEL_ID from ICOM_ALL_LEVEL_TABLE)")).toInt(), 0);
@@ -219,7 +219,7 @@ void TestBankTool::check_reportsEachProblem() {
     banktool::writeBankFile(path, smallModel());
     {
         Database db;
-        bank::open(db, path);
+        openBank(db, path);
         db.exec(damage);
     }
     QByteArray out, err;
@@ -234,10 +234,10 @@ void TestBankTool::synth_isDeterministicAndSound() {
              0);
     banktool::writeBankFile(b, banktool::synthesize(6000, 7));
     Database da, dbb;
-    bank::open(da, a, true);
-    bank::open(dbb, b, true);
+    openBank(da, a, true);
+    openBank(dbb, b, true);
     QCOMPARE(dump(da), dump(dbb));
-    QCOMPARE(bank::questionTotal(da), 6000LL);
+    QCOMPARE(countBankQuestions(da), 6000LL);
     QCOMPARE(banktool::checkBank(da), QStringList());
     // The first chapter is the largest a chapter gets; every kind is present.
     QCOMPARE(da.scalar(QStringLiteral("select max(LEVEL_CODE) from ICOM_RADIO_LEVEL_TABLE")).toInt(), 2000);
@@ -246,7 +246,7 @@ void TestBankTool::synth_isDeterministicAndSound() {
 
     banktool::writeBankFile(b, banktool::synthesize(6000, 8));
     Database other;
-    bank::open(other, b, true);
+    openBank(other, b, true);
     QVERIFY(dump(other) != dump(da));
 }
 
@@ -285,8 +285,8 @@ void TestBankTool::cli_sqlKeepsSearchIndexCurrent_checkReportsStale() {
     banktool::writeBankFile(path, smallModel());
     auto indexFinds = [&](const QString& term) {
         Database db;
-        bank::open(db, path, true);
-        if (searchindex::state(db) != searchindex::State::Current) return QStringLiteral("stale");
+        openBank(db, path, true);
+        if (searchIndexState(db) != SearchIndexState::Current) return QStringLiteral("stale");
         QStringList ids;
         Statement st = db.prepare(QStringLiteral("select k.LEVEL_ID from search_text t join search_keys k on k.seq = "
                                                  "t.rowid where search_text match ? order by 1"));
@@ -298,7 +298,7 @@ void TestBankTool::cli_sqlKeepsSearchIndexCurrent_checkReportsStale() {
     QCOMPARE(test::runBankTool({QStringLiteral("check"), path}, &out, &err), 0);
     const QString levelId = [&] {
         Database db;
-        bank::open(db, path, true);
+        openBank(db, path, true);
         return db.scalar(QStringLiteral("select min(LEVEL_ID) from ICOM_RADIO_LEVEL_TABLE")).toString();
     }();
 
@@ -325,7 +325,7 @@ void TestBankTool::cli_sqlKeepsSearchIndexCurrent_checkReportsStale() {
     // Changed by another writer: check names the stale index; the tool brings it up to date.
     {
         Database db;
-        bank::open(db, path);
+        openBank(db, path);
         db.exec(QStringLiteral("update ICOM_RADIO_QUESTION_TABLE set QUESTION_VALUE = '克拉霉素' where LEVEL_ID = %1")
                     .arg(levelId));
     }

@@ -26,8 +26,8 @@ void checkNumbering(Database& db, QStringList& problems) {
         db.prepare(QStringLiteral("select TREE_ID, LEVEL_TYPE, TREE_TITLE from ICOM_QUESTION_TREE_TABLE order by TREE_ID"));
     while (nodes.next()) {
         const std::int64_t tree = nodes.int64(0);
-        const int kind = bank::itemKindOf(nodes.value(1));
-        const QString table = bank::itemTable(kind);
+        const int kind = itemKindOf(nodes.value(1));
+        const QString table = itemTableOf(kind);
         if (table.isEmpty()) continue;
         const bool stems = hasColumn(db, table, QStringLiteral("UPPER_LEVEL_ID"));
         Statement codes = db.prepare(
@@ -47,7 +47,7 @@ void checkNumbering(Database& db, QStringList& problems) {
                 break;
             }
         }
-        const int count = bank::chapterQuestionCount(db, tree, kind);
+        const int count = countChapterQuestions(db, tree, kind);
         if (count != static_cast<int>(seen.size()))
             problems << QStringLiteral("%1：题量 %2 与题目数 %3 不符").arg(where).arg(count).arg(seen.size());
     }
@@ -56,10 +56,10 @@ void checkNumbering(Database& db, QStringList& problems) {
         Statement st = db.prepare(QStringLiteral("select count(*) from %1 i where not exists (select 1 from "
                                                  "ICOM_QUESTION_TREE_TABLE t where t.TREE_ID = i.TREE_ID and "
                                                  "t.LEVEL_TYPE = %2)")
-                                      .arg(bank::itemTable(kind))
+                                      .arg(itemTableOf(kind))
                                       .arg(kind));
         if (st.next() && st.int64(0) > 0)
-            problems << QStringLiteral("%1：%2 道题不属于题型为 %3 的章节").arg(bank::itemTable(kind)).arg(st.int64(0)).arg(kind);
+            problems << QStringLiteral("%1：%2 道题不属于题型为 %3 的章节").arg(itemTableOf(kind)).arg(st.int64(0)).arg(kind);
     }
 }
 
@@ -82,12 +82,12 @@ void checkAnswers(Database& db, QStringList& problems) {
         Statement st = db.prepare(
             QStringLiteral("select i.LEVEL_ID, i.TREE_ID, i.LEVEL_CODE, (select count(*) from %2 o where o.LEVEL_ID = "
                            "i.LEVEL_ID and o.IF_RIGHT = 1) from %1 i where %3")
-                .arg(bank::itemTable(r.kind), bank::optionTable(r.kind), r.filter));
+                .arg(itemTableOf(r.kind), optionTableOf(r.kind), r.filter));
         while (st.next()) {
             const std::int64_t right = st.int64(3);
             if (right == 0 || (r.single && right > 1)) {
                 problems << QStringLiteral("%1 LEVEL_ID %2（章节 %3 第 %4 题）：%5")
-                                .arg(bank::itemTable(r.kind))
+                                .arg(itemTableOf(r.kind))
                                 .arg(st.int64(0))
                                 .arg(st.int64(1))
                                 .arg(st.int64(2))
@@ -101,13 +101,13 @@ void checkAnswers(Database& db, QStringList& problems) {
         Statement st = db.prepare(
             QStringLiteral("select s.LEVEL_ID, s.ANSWER, coalesce(m.Answer_Count, 0) from %1 s join %1 m on "
                            "m.LEVEL_ID = s.UPPER_LEVEL_ID where m.UPPER_LEVEL_ID = -1%2")
-                .arg(bank::itemTable(kind), kind == 4 ? QStringLiteral(" and m.level_type = 8") : QString()));
+                .arg(itemTableOf(kind), kind == 4 ? QStringLiteral(" and m.level_type = 8") : QString()));
         while (st.next()) {
             const QString answer = st.text(1);
             const std::int64_t letters = std::min<std::int64_t>(st.int64(2), 15);
             if (answer.size() != 1 || answer[0] < QLatin1Char('A') || answer[0].unicode() >= u'A' + letters)
                 problems << QStringLiteral("%1 LEVEL_ID %2：配伍题答案“%3”不在备选字母 A 到 %4 之内")
-                                .arg(bank::itemTable(kind))
+                                .arg(itemTableOf(kind))
                                 .arg(st.int64(0))
                                 .arg(answer)
                                 .arg(QChar(static_cast<char16_t>(u'A' + std::max<std::int64_t>(letters, 1) - 1)));
@@ -122,20 +122,20 @@ void checkStems(Database& db, QStringList& problems) {
             QStringLiteral("select s.LEVEL_ID from %1 s where s.UPPER_LEVEL_ID not in (-1, 0) and s.UPPER_LEVEL_ID is "
                            "not null and not exists (select 1 from %1 m where m.LEVEL_ID = s.UPPER_LEVEL_ID and "
                            "m.UPPER_LEVEL_ID = -1 and m.TREE_ID = s.TREE_ID)")
-                .arg(bank::itemTable(kind)));
+                .arg(itemTableOf(kind)));
         while (st.next())
-            problems << QStringLiteral("%1 LEVEL_ID %2：小题指向的题干不存在").arg(bank::itemTable(kind)).arg(st.int64(0));
+            problems << QStringLiteral("%1 LEVEL_ID %2：小题指向的题干不存在").arg(itemTableOf(kind)).arg(st.int64(0));
     }
 }
 
 void checkSections(Database& db, QStringList& problems) {
     std::set<std::int64_t> configs;
     for (int kind : {1, 2, 3, 4, 6, 8}) {
-        Statement st = db.prepare(QStringLiteral("select distinct config_id from %1").arg(bank::itemTable(kind)));
+        Statement st = db.prepare(QStringLiteral("select distinct config_id from %1").arg(itemTableOf(kind)));
         while (st.next()) configs.insert(st.int64(0));
     }
     for (std::int64_t c : configs)
-        if (bank::sectionTitle(db, c).trimmed().isEmpty())
+        if (readSectionTitle(db, c).trimmed().isEmpty())
             problems << QStringLiteral("config_id %1 没有题型标题").arg(c);
 }
 
@@ -178,7 +178,7 @@ QStringList checkBank(Database& db) {
     checkStems(db, problems);
     checkSections(db, problems);
     checkSettings(db, problems);
-    if (searchindex::state(db) == searchindex::State::Stale)
+    if (searchIndexState(db) == SearchIndexState::Stale)
         problems << QStringLiteral("搜索索引已过期：建索引后题目内容有改动（运行 examora-bank sql 题库文件 \"\" 即可重建）");
     return problems;
 }

@@ -40,7 +40,7 @@ public:
 
     void chapter(const TreeNode& node) {
         const int kind = node.kind.value_or(0);
-        const QString table = bank::itemTable(kind);
+        const QString table = itemTableOf(kind);
         if (table.isEmpty()) return;
         int code = 0;
         for (const Item& item : node.items) {
@@ -74,7 +74,7 @@ private:
             QString marks = QStringLiteral("?");
             for (int i = 1; i < n; ++i) marks += QStringLiteral(",?");
             st = std::make_unique<Statement>(m_db.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
-                                                              .arg(bank::itemTable(kind), cols, marks)));
+                                                              .arg(itemTableOf(kind), cols, marks)));
         }
         return *st;
     }
@@ -85,7 +85,7 @@ private:
             st = std::make_unique<Statement>(m_db.prepare(
                 QStringLiteral("insert into %1 (QUESTION_ID,LEVEL_ID,QUESTION_CODE,QUESTION_VALUE,IF_RIGHT) "
                                "values (?,?,?,?,?)")
-                    .arg(bank::optionTable(kind))));
+                    .arg(optionTableOf(kind))));
         }
         return *st;
     }
@@ -115,7 +115,7 @@ private:
         if (!item.isStem) ++stats.questions;
 
         if (!item.options.isEmpty()) {
-            if (bank::optionTable(kind).isEmpty())
+            if (optionTableOf(kind).isEmpty())
                 throw DbError(QStringLiteral("第 %1 行：这类题目没有选项表").arg(item.line));
             Statement& opt = optionInsert(kind);
             for (const Option& o : item.options) {
@@ -183,7 +183,7 @@ WriteStats writeModel(Database& db, const BankModel& model) {
         }
     }
     tx.commit();
-    searchindex::build(db);
+    buildSearchIndex(db);
     db.exec(QStringLiteral("analyze"));
     return writer.stats;
 }
@@ -195,7 +195,7 @@ WriteStats writeBankFile(const QString& path, const BankModel& model) {
     WriteStats stats;
     {
         Database db;
-        bank::create(db, tmp);
+        createBank(db, tmp);
         stats = writeModel(db, model);
         db.exec(QStringLiteral("vacuum"));
     }

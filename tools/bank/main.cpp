@@ -73,7 +73,7 @@ QString cell(sqlite3_stmt* st, int i) {
 int cmdSql(const QStringList& args) {
     if (args.isEmpty() || args.size() > 2) throw UsageError("sql takes a bank and an optional statement");
     Database db;
-    bank::open(db, args[0]);
+    openBank(db, args[0]);
     QByteArray sql;
     if (args.size() == 2) sql = args[1].toUtf8();
     else {
@@ -84,8 +84,8 @@ int cmdSql(const QStringList& args) {
     // Statements before a failing one have taken effect: the index follows them either way.
     auto keepIndexCurrent = [&db] {
         // Inside a transaction left open the changes are rolled back on close, and the stale mark with them.
-        if (sqlite3_get_autocommit(db.handle()) && searchindex::state(db) == searchindex::State::Stale) {
-            searchindex::build(db);
+        if (sqlite3_get_autocommit(db.handle()) && searchIndexState(db) == SearchIndexState::Stale) {
+            buildSearchIndex(db);
             std::fprintf(stderr, "examora-bank: search index rebuilt\n");
         }
     };
@@ -120,7 +120,7 @@ int cmdSql(const QStringList& args) {
 int cmdCheck(const QStringList& args) {
     if (args.size() != 1) throw UsageError("check takes one bank");
     Database db;
-    bank::open(db, args[0], true);
+    openBank(db, args[0], true);
     const QStringList problems = banktool::checkBank(db);
     for (const QString& p : problems) out(p + QLatin1Char('\n'));
     return problems.isEmpty() ? 0 : 1;
@@ -166,11 +166,11 @@ int cmdRender(const QStringList& args) {
     if (!ok) throw std::runtime_error("render: chapter id is not a number: " + tree.toStdString());
 
     Database db;
-    bank::open(db, file, true);
+    openBank(db, file, true);
     Statement node = db.prepare(QStringLiteral("select LEVEL_TYPE from ICOM_QUESTION_TREE_TABLE where TREE_ID=?"));
     node.bind(1, treeId);
     if (!node.next()) throw std::runtime_error("render: no chapter " + tree.toStdString() + " in the bank");
-    const int itemKind = bank::itemKindOf(node.value(0));
+    const int itemKind = itemKindOf(node.value(0));
 
     pages::PageRenderer renderer(db);
     const std::optional<QString> body =

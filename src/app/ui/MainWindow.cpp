@@ -10,6 +10,7 @@
 #include "base/AppValues.h"
 #include "base/ShellConfig.h"
 #include "maint/Countdown.h"
+#include "store/BankCodes.h"
 #include "store/DataModule.h"
 
 #include <QApplication>
@@ -58,16 +59,16 @@ QFont treeFont() {
 MainWindow::MainWindow(const QString& appFolder, DataModule& data, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_appFolder(appFolder),
-      m_images(appPath(appFolder, QStringLiteral("images"))),
+      m_images(base::appPath(appFolder, QStringLiteral("images"))),
       m_data(data) {
-    // FormCreate: the page scripts' host must not trap on floating-point exceptions.
+    // The page scripts' host must not trap on floating-point exceptions.
     std::fenv_t env;
     std::feholdexcept(&env);
-    appValues().appFolder = appFolder;
+    base::appValues().appFolder = appFolder;
 
     setObjectName(QStringLiteral("TFrm_Main"));
     setWindowTitle(QStringLiteral("Quillary"));
-    setWindowIcon(QIcon(appPath(appFolder, QStringLiteral("Images/examora.png"))));
+    setWindowIcon(QIcon(base::appPath(appFolder, QStringLiteral("Images/examora.png"))));
     resize(1033, 706);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
@@ -85,19 +86,19 @@ MainWindow::MainWindow(const QString& appFolder, DataModule& data, QWidget* pare
     auto* stack = new QGridLayout(client);
     stack->setContentsMargins(0, 0, 0, 0);
     m_home = buildHomePanel();
-    m_webBrowser1 = new browser::PageView;
-    m_webBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    m_outline = buildSplitPanel(QStringLiteral("rzpnlKaoSDG"), QStringLiteral("dxDBTreeView1"), m_webBrowser1);
+    m_outlineView = new browser::PageView;
+    m_outlineView->setObjectName(QStringLiteral("WebBrowser1"));
+    m_outline = buildSplitPanel(QStringLiteral("rzpnlKaoSDG"), QStringLiteral("dxDBTreeView1"), m_outlineView);
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("CRDBGrid1"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->verticalHeader()->hide();
     m_practice = buildSplitPanel(QStringLiteral("rzpnlKaoSProblem"), QStringLiteral("dxDBTreeView2"), m_grid);
-    m_wb2 = new browser::PageView;
-    m_wb2->setObjectName(QStringLiteral("wb2"));
-    m_common = buildSplitPanel(QStringLiteral("rzpnlCommon"), QStringLiteral("dxDBTreeView3"), m_wb2);
-    for (browser::PageView* view : {m_webBrowser1, m_wb2}) view->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_recordView = new browser::PageView;
+    m_recordView->setObjectName(QStringLiteral("wb2"));
+    m_common = buildSplitPanel(QStringLiteral("rzpnlCommon"), QStringLiteral("dxDBTreeView3"), m_recordView);
+    for (browser::PageView* view : {m_outlineView, m_recordView}) view->setContextMenuPolicy(Qt::PreventContextMenu);
     for (QWidget* panel : {m_home, m_outline, m_practice, m_common}) {
         panel->setParent(client);
         stack->addWidget(panel, 0, 0);
@@ -129,38 +130,38 @@ QWidget* MainWindow::buildTitleBar() {
     const struct {
         const char* name;
         void (MainWindow::*click)();
-    } buttons[] = {{"imgMin", &MainWindow::imgMinClick},
-                   {"imgMax", &MainWindow::imgMaxClick},
-                   {"imgClose", &MainWindow::imgCloseClick}};
+    } buttons[] = {{"imgMin", &MainWindow::minimizeAllWindows},
+                   {"imgMax", &MainWindow::toggleMaximized},
+                   {"imgClose", &MainWindow::confirmQuit}};
     for (const auto& b : buttons) {
         auto* button = new PictureButton(QString::fromLatin1(b.name), m_titleBar);
         button->resize(27, 22);
         button->setNamedPictures(m_images, QStringLiteral(".png"));
         connect(button, &PictureButton::clicked, this, b.click);
-        if (button->objectName() == QLatin1String("imgMax")) m_imgMax = button;
+        if (button->objectName() == QLatin1String("imgMax")) m_maximizeButton = button;
     }
     m_titleBar->installEventFilter(this);
     return m_titleBar;
 }
 
 QWidget* MainWindow::buildToolBar() {
-    auto* pnlTool = new QWidget(this);
-    pnlTool->setObjectName(QStringLiteral("pnlTool"));
-    pnlTool->setFixedHeight(kToolHeight);
-    pnlTool->setStyleSheet(QStringLiteral("#pnlTool{background:#2a73bd;}"));
-    pictureLabel(pnlTool, QStringLiteral("Img_ToolBack"), m_images + QStringLiteral("/toolbar_bg.png"));
-    auto* bar = new QWidget(pnlTool);
+    auto* toolBar = new QWidget(this);
+    toolBar->setObjectName(QStringLiteral("pnlTool"));
+    toolBar->setFixedHeight(kToolHeight);
+    toolBar->setStyleSheet(QStringLiteral("#pnlTool{background:#2a73bd;}"));
+    pictureLabel(toolBar, QStringLiteral("Img_ToolBack"), m_images + QStringLiteral("/toolbar_bg.png"));
+    auto* bar = new QWidget(toolBar);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     const struct {
         const char* name;
         void (MainWindow::*click)();
-    } tools[] = {{"Img_HomePage", &MainWindow::img_HomePageClick},
-                 {"Img_KaoSTK", &MainWindow::img_KaoSTKClick},
-                 {"Img_KaoSTG", &MainWindow::img_KaoSTGClick},
-                 {"Img_MySC", &MainWindow::img_MySCClick},
-                 {"ImgPeopleMachine", &MainWindow::imgPeopleMachineClick},
-                 {"Img_ProblemSearch", &MainWindow::img_ProblemSearchClick},
-                 {"Img_ErrorProblem", &MainWindow::img_ErrorProblemClick},
+    } tools[] = {{"Img_HomePage", &MainWindow::showHome},
+                 {"Img_KaoSTK", &MainWindow::showChapterPractice},
+                 {"Img_KaoSTG", &MainWindow::showOutline},
+                 {"Img_MySC", &MainWindow::showCollections},
+                 {"ImgPeopleMachine", &MainWindow::openMockExam},
+                 {"Img_ProblemSearch", &MainWindow::showSearch},
+                 {"Img_ErrorProblem", &MainWindow::showErrorBook},
                  {"Img_SoftUpdate", nullptr}};
     int x = 0;
     for (const auto& t : tools) {
@@ -174,8 +175,8 @@ QWidget* MainWindow::buildToolBar() {
         if (button->objectName() == QLatin1String("Img_KaoSTK")) button->setToolTip(QStringLiteral("这是我的提示"));
     }
     bar->setGeometry(0, 0, x, kToolHeight);
-    pnlTool->installEventFilter(this);
-    return pnlTool;
+    toolBar->installEventFilter(this);
+    return toolBar;
 }
 
 QWidget* MainWindow::buildHomePanel() {
@@ -195,20 +196,20 @@ QWidget* MainWindow::buildHomePanel() {
     auto modal = [this](QDialog* MainWindow::*window) { return [this, window] { openModal(this->*window); }; };
     auto link = [this](QString (*url)()) { return [this, url] { openLink(url()); }; };
 
-    tile("Img_Mnks", "home_practice", {40, 30, 400, 210}, &MainWindow::img_KaoSTKClick);
-    tile("img_study_notes", "home_notes", {480, 30, 150, 110}, &MainWindow::img_study_notesClick);
+    tile("Img_Mnks", "home_practice", {40, 30, 400, 210}, &MainWindow::showChapterPractice);
+    tile("img_study_notes", "home_notes", {480, 30, 150, 110}, &MainWindow::showNotes);
     connect(tile("Image1", "home_backup", {650, 30, 150, 110}, nullptr), &PictureButton::clicked, this,
             modal(&MainWindow::m_backupWindow));
     connect(tile("Image12", "home_restore", {820, 30, 150, 110}, nullptr), &PictureButton::clicked, this,
             modal(&MainWindow::m_restoreWindow));
     connect(tile("on_line_problem", "home_online", {480, 154, 150, 110}, nullptr), &PictureButton::clicked, this,
-            link(&config::onlineBankUrl));
+            link(&base::onlineBankUrl));
     connect(tile("Img_phone", "home_phone", {650, 154, 150, 110}, nullptr), &PictureButton::clicked, this,
-            link(&config::mobileSiteUrl));
+            link(&base::mobileSiteUrl));
     connect(tile("Image14", "home_site", {480, 310, 140, 38}, nullptr), &PictureButton::clicked, this,
-            link(&config::mainSiteUrl));
+            link(&base::mainSiteUrl));
     connect(tile("Image15", "home_field", {636, 310, 140, 38}, nullptr), &PictureButton::clicked, this,
-            link(&config::fieldSiteUrl));
+            link(&base::fieldSiteUrl));
 
     // The separator lines open the backup window too.
     auto* sepV = new PictureButton(QStringLiteral("Image10"), home);
@@ -288,7 +289,7 @@ QWidget* MainWindow::buildStatusBar() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const int widths[] = {440, 250, 50};
-    const QString texts[] = {QStringLiteral(" 正式版试题量："), config::siteLine(), config::slogan()};
+    const QString texts[] = {QStringLiteral(" 正式版试题量："), base::siteLine(), base::slogan()};
     for (int i = 0; i < 3; ++i) {
         m_statusPanels[i] = new QLabel(texts[i], status);
         m_statusPanels[i]->setObjectName(QStringLiteral("StatusBar1_Panel%1").arg(i));
@@ -338,84 +339,84 @@ QWidget* MainWindow::visibleFunctionPanel() const {
     return nullptr;
 }
 
-void MainWindow::clearRecordPage() { m_wb2->loadQuestionPage(appFolder(), QString()); }
+void MainWindow::clearRecordPage() { m_recordView->loadQuestionPage(appFolder(), QString()); }
 
 void MainWindow::setCountdown(int days) { m_showDate->setText(QString::number(days)); }
 
-void MainWindow::img_HomePageClick() {
+void MainWindow::showHome() {
     if (isMaximized()) {
         showNormal();
-        m_imgMax->loadNamedFile(QStringLiteral("max1.png"));
+        m_maximizeButton->loadNamedFile(QStringLiteral("max1.png"));
     }
-    m_mainFunctionType = QStringLiteral("99");
+    m_mainPanel = MainPanel::Home;
     showFunctionPanel(m_home);
 }
 
-void MainWindow::img_KaoSTKClick() {
+void MainWindow::showChapterPractice() {
     clearRecordPage();
-    m_mainFunctionType = QStringLiteral("9");
+    m_mainPanel = MainPanel::ChapterPractice;
     showFunctionPanel(m_practice);
     emit chapterPracticeShown();
 }
 
-void MainWindow::img_KaoSTGClick() {
+void MainWindow::showOutline() {
     clearRecordPage();
     showFunctionPanel(m_outline);
     if (m_data.outline().isEmpty()) return;
     emit outlineShown();
 }
 
-void MainWindow::img_MySCClick() {
+void MainWindow::showCollections() {
     clearRecordPage();
-    m_mainFunctionType = QStringLiteral("1");
+    m_mainPanel = MainPanel::Collections;
     showFunctionPanel(m_common);
-    emit recordViewShown(1);
+    emit recordViewShown(Collection);
 }
 
-void MainWindow::img_study_notesClick() {
-    m_mainFunctionType = QStringLiteral("2");
+void MainWindow::showNotes() {
+    m_mainPanel = MainPanel::Notes;
     showFunctionPanel(m_common);
-    emit recordViewShown(2);
+    emit recordViewShown(Note);
 }
 
-void MainWindow::img_ErrorProblemClick() {
+void MainWindow::showErrorBook() {
     clearRecordPage();
-    m_mainFunctionType = QStringLiteral("3");
+    m_mainPanel = MainPanel::ErrorBook;
     showFunctionPanel(m_common);
-    emit recordViewShown(3);
+    emit recordViewShown(ErrorBook);
 }
 
-void MainWindow::img_ProblemSearchClick() {
+void MainWindow::showSearch() {
     clearRecordPage();
-    m_mainFunctionType = QStringLiteral("4");
+    m_mainPanel = MainPanel::SearchHits;
     showFunctionPanel(m_common);
     clearRecordPage();
     emit searchRequested();
 }
 
-void MainWindow::imgPeopleMachineClick() { emit examLoginRequested(); }
+void MainWindow::openMockExam() { emit examLoginRequested(); }
 
-void MainWindow::imgMinClick() {
+void MainWindow::minimizeAllWindows() {
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows)
         if (w->isVisible()) w->showMinimized();
 }
 
-void MainWindow::imgMaxClick() {
-    if (m_mainFunctionType == QLatin1String("99")) {
+void MainWindow::toggleMaximized() {
+    if (m_mainPanel == MainPanel::Home) {
         showInfo(QStringLiteral("首页不允许最大化！"));
         return;
     }
     if (isMaximized()) {
         showNormal();
-        m_imgMax->loadNamedFile(QStringLiteral("max1.png"));
+        m_maximizeButton->loadNamedFile(QStringLiteral("max1.png"));
     } else {
         showMaximized();
-        m_imgMax->loadNamedFile(QStringLiteral("max2.png"));
+        m_maximizeButton->loadNamedFile(QStringLiteral("max2.png"));
     }
 }
 
-void MainWindow::imgCloseClick() {
+void MainWindow::confirmQuit() {
     if (askOkCancel(QStringLiteral("确定退出系统？")) != kAnswerOk) return;
     m_quitConfirmed = true;
     hide();
@@ -437,34 +438,34 @@ void MainWindow::showEvent(QShowEvent* event) {
             const QRect r = screen->availableGeometry();
             move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
         }
-        formShow();
+        loadStartState();
     }
     QWidget::showEvent(event);
 }
 
-void MainWindow::formShow() {
+void MainWindow::loadStartState() {
     RightClickFilter::installOnce();
     guarded([&] {
         Statement st = m_data.db().prepare(QStringLiteral("select * from kemu "));
         if (st.next()) {
-            m_update->setUpdateUrl(config::updateMarkerUrl(st.text(u"mz")));
+            m_update->setUpdateUrl(base::updateMarkerUrl(st.text(u"mz")));
             m_title->setText(st.text(u"ID"));
         } else {
-            m_update->setUpdateUrl(config::updateMarkerUrl(QString()));
+            m_update->setUpdateUrl(base::updateMarkerUrl(QString()));
             m_title->clear();
         }
     });
-    appValues().updateUrl = m_update->updateUrl();
+    base::appValues().updateUrl = m_update->updateUrl();
     guarded([&] {
         const auto exam = maint::loadExamDate(m_data.db());
-        const QDateTime now = appNow();
+        const QDateTime now = base::appNow();
         setCountdown(maint::countdown(exam.value_or(now), now));
     });
     guarded([&] { m_statusPanels[0]->setText(questionTotalText(m_data.questionTotal())); });
-    m_mainFunctionType = QStringLiteral("99");
+    m_mainPanel = MainPanel::Home;
     m_update->timer()->start();
     m_productTitle = m_title->text();
-    appValues().productTitle = m_productTitle;
+    base::appValues().productTitle = m_productTitle;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

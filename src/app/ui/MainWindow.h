@@ -34,8 +34,8 @@ public:
 
     QString appFolder() const { return m_appFolder; }
     // The active function: "99" home, "9" chapter practice, "1" to "4" the record views.
-    QString mainFunctionType() const override { return m_mainFunctionType; }
-    void setMainFunctionType(const QString& value) { m_mainFunctionType = value; }
+    MainPanel mainPanel() const override { return m_mainPanel; }
+    QString mainFunctionType() const { return mainPanelCode(m_mainPanel); }
     QString productTitle() const { return m_productTitle; }
     QString errorProblemId() const { return m_errorProblemId; }
     void setErrorProblemId(const QString& id) override { m_errorProblemId = id; }
@@ -60,18 +60,21 @@ public:
     // Pictures of the tree views (ilImgList_Tree), index 0..4.
     QIcon treeImage(int index) const override { return m_treeImages.value(index); }
 
-    // The switches of the toolbar and the home panel, by control name (Img_HomePage, Img_KaoSTK, ...).
-    void img_HomePageClick();
-    void img_KaoSTKClick();
-    void img_KaoSTGClick();
-    void img_MySCClick();
-    void img_study_notesClick();
-    void img_ErrorProblemClick();
-    void img_ProblemSearchClick();
-    void imgPeopleMachineClick();
-    void imgMinClick();
-    void imgMaxClick();
-    void imgCloseClick();
+    // The switches of the toolbar and the home panel: each shows its function panel.
+    void showHome();
+    void showChapterPractice();
+    void showOutline();
+    // The record views: collected questions (1), notes (2), the error book (3), search hits (4).
+    void showCollections();
+    void showNotes();
+    void showErrorBook();
+    void showSearch();
+    void openMockExam();
+    // The title bar's buttons.
+    void minimizeAllWindows();
+    void toggleMaximized();
+    // Ends the program once the user confirms.
+    void confirmQuit();
 
 signals:
     void closed();
@@ -88,7 +91,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void formShow();
+    void loadStartState();
     QWidget* buildTitleBar();
     QWidget* buildToolBar();
     QWidget* buildHomePanel();
@@ -103,13 +106,13 @@ private:
     QLabel* m_title = nullptr;
     QWidget* m_titleBar = nullptr;
     QWidget* m_bottomBar = nullptr;
-    PictureButton* m_imgMax = nullptr;
+    PictureButton* m_maximizeButton = nullptr;
     QWidget* m_home = nullptr;
     QWidget* m_outline = nullptr;
     QWidget* m_practice = nullptr;
     QWidget* m_common = nullptr;
-    browser::PageView* m_webBrowser1 = nullptr;
-    browser::PageView* m_wb2 = nullptr;
+    browser::PageView* m_outlineView = nullptr;
+    browser::PageView* m_recordView = nullptr;
     QTableView* m_grid = nullptr;
     QLabel* m_showDate = nullptr;
     QLabel* m_statusPanels[3] = {};
@@ -118,7 +121,7 @@ private:
     QDialog* m_backupWindow = nullptr;
     QDialog* m_restoreWindow = nullptr;
     QDialog* m_setDateWindow = nullptr;
-    QString m_mainFunctionType = QStringLiteral("99");
+    MainPanel m_mainPanel = MainPanel::Home;
     QString m_productTitle;
     QString m_errorProblemId;
     QPoint m_dragOffset;

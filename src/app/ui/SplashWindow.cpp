@@ -12,35 +12,35 @@ namespace examora::ui {
 
 SplashWindow::SplashWindow(const QString& appFolder, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::SplashScreen),
-      m_image1(new QLabel(this)),
-      m_timer1(new QTimer(this)) {
+      m_picture(new QLabel(this)),
+      m_handOverTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("TfrmSplash"));
     setFixedSize(kWidth, kHeight);
-    m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image1->setGeometry(0, 0, kWidth, kHeight);
-    m_image1->setScaledContents(true);
+    m_picture->setObjectName(QStringLiteral("Image1"));
+    m_picture->setGeometry(0, 0, kWidth, kHeight);
+    m_picture->setScaledContents(true);
 
     // Case matters on some file systems: the picture folder is spelled "Images" here.
-    QImageReader reader(appPath(appFolder, QStringLiteral("Images/Splash.jpg")));
+    QImageReader reader(base::appPath(appFolder, QStringLiteral("Images/Splash.jpg")));
     const QImage picture = reader.read();
     if (picture.isNull()) {
         try {
-            writeLog(QStringLiteral("Load Image\\Splash.png failed!"));
-        } catch (const LogError&) {
+            base::writeLog(QStringLiteral("Load Image\\Splash.png failed!"));
+        } catch (const base::LogError&) {
             // Nothing else can report it: the splash shows without its picture.
         }
     } else {
-        m_image1->setPixmap(QPixmap::fromImage(picture));
+        m_picture->setPixmap(QPixmap::fromImage(picture));
         m_loaded = true;
     }
 
     // The timer runs from creation, so the time spent creating the other windows counts.
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
-    m_timer1->setInterval(kHandOverMs);
+    m_handOverTimer->setObjectName(QStringLiteral("Timer1"));
+    m_handOverTimer->setInterval(kHandOverMs);
     // A coarse timer may fire up to 5 % early; the hand-over is 2.5 s after creation.
-    m_timer1->setTimerType(Qt::PreciseTimer);
-    connect(m_timer1, &QTimer::timeout, this, &SplashWindow::handOver);
-    m_timer1->start();
+    m_handOverTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_handOverTimer, &QTimer::timeout, this, &SplashWindow::handOver);
+    m_handOverTimer->start();
 }
 
 QPoint SplashWindow::placement(const QRect& screen) const {
@@ -53,7 +53,7 @@ void SplashWindow::showEvent(QShowEvent* event) {
 }
 
 void SplashWindow::handOver() {
-    m_timer1->stop();
+    m_handOverTimer->stop();
     hide();
     if (m_main) {
         m_main->show();

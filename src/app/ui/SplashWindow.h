@@ -31,8 +31,8 @@ protected:
 private:
     void handOver();
 
-    QLabel* m_image1;
-    QTimer* m_timer1;
+    QLabel* m_picture;
+    QTimer* m_handOverTimer;
     QWidget* m_main = nullptr;
     bool m_loaded = false;
 };

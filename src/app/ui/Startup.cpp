@@ -8,6 +8,7 @@
 #include "exam/ui/LoginWindow.h"
 #include "exam/ui/ScoreWindow.h"
 #include "maint/ui/BackupWindow.h"
+#include "maint/ui/RestoreWindow.h"
 #include "maint/ui/SetDateWindow.h"
 #include "records/ui/RecordBrowser.h"
 #include "records/ui/SearchWindow.h"
@@ -48,7 +49,7 @@ MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
     // Notes and feedback asked for by a practice page open over its window, on its question.
     QObject::connect(panels.chapters, &ChapterPanel::practiceWindowOpened, &main, [&data](PracticeWindow* window) {
         QObject::connect(window, &PracticeWindow::notesRequested, window,
-                         [&data, window](const NoteContext& context) { NotesWindow::openModal(data, context, window); });
+                         [&data, window](const records::NoteContext& context) { NotesWindow::openModal(data, context, window); });
         QObject::connect(window, &PracticeWindow::feedbackRequested, window,
                          [&data, window](std::int64_t itemId, int itemKind) {
                              FeedbackWindow::openModal(data, itemId, itemKind, window);
@@ -61,7 +62,7 @@ Startup::Startup(const QString& appFolder) : m_appFolder(appFolder) {}
 
 Startup::~Startup() {
     // An exam window still open works on the bank: it goes before the data module.
-    if (auto* card = qobject_cast<exam::ui::CandidateCard*>(window(QStringLiteral("TFrm_PeopleMachineType"))))
+    if (auto* card = qobject_cast<ui::CandidateCard*>(window(QStringLiteral("TFrm_PeopleMachineType"))))
         delete card->examWindow();
     m_windows.clear();
     m_main.reset();
@@ -89,11 +90,11 @@ void Startup::createAll() {
         } else if (objectName == QLatin1String("TFrm_data_huiF")) {
             w = std::make_unique<RestoreWindow>(*m_data);
         } else if (objectName == QLatin1String("TFrm_PeopleMachineLogin")) {
-            w = std::make_unique<exam::ui::LoginWindow>();
+            w = std::make_unique<ui::LoginWindow>();
         } else if (objectName == QLatin1String("TFrm_PeopleMachineType")) {
-            w = std::make_unique<exam::ui::CandidateCard>(m_data->db());
+            w = std::make_unique<ui::CandidateCard>(m_data->db());
         } else if (objectName == QLatin1String("TFrm_Knowledge")) {
-            w = std::make_unique<exam::ui::ScoreWindow>(m_data->db());
+            w = std::make_unique<ui::ScoreWindow>(m_data->db());
         } else if (objectName == QLatin1String("TFrm_SetDate")) {
             auto setDate = std::make_unique<SetDateWindow>(*m_data);
             QObject::connect(setDate.get(), &SetDateWindow::examDateSaved, m_main.get(), &MainWindow::setCountdown);
@@ -116,14 +117,14 @@ void Startup::createAll() {
                                   qobject_cast<QDialog*>(window(QStringLiteral("TFrm_SetDate"))));
 
     // The mock exam: login, candidate card, and the score window every exam window shows.
-    auto* login = qobject_cast<exam::ui::LoginWindow*>(window(QStringLiteral("TFrm_PeopleMachineLogin")));
-    auto* card = qobject_cast<exam::ui::CandidateCard*>(window(QStringLiteral("TFrm_PeopleMachineType")));
-    auto* score = qobject_cast<exam::ui::ScoreWindow*>(window(QStringLiteral("TFrm_Knowledge")));
+    auto* login = qobject_cast<ui::LoginWindow*>(window(QStringLiteral("TFrm_PeopleMachineLogin")));
+    auto* card = qobject_cast<ui::CandidateCard*>(window(QStringLiteral("TFrm_PeopleMachineType")));
+    auto* score = qobject_cast<ui::ScoreWindow*>(window(QStringLiteral("TFrm_Knowledge")));
     login->setCandidateCard(card);
     card->setLoginWindow(login);
     card->setScoreWindow(score);
     score->setCentreOn(m_main.get());
-    QObject::connect(m_main.get(), &MainWindow::examLoginRequested, login, &exam::ui::LoginWindow::showLogin);
+    QObject::connect(m_main.get(), &MainWindow::examLoginRequested, login, &ui::LoginWindow::showLogin);
 
     // The record browser works in the main window's record panel; it lives as long as the main window.
     m_records = attachMainPanels(*m_main, *m_data).records;
@@ -132,12 +133,12 @@ void Startup::createAll() {
     QObject::connect(m_records, &RecordBrowser::notesRequested, m_main.get(), [this](std::int64_t levelId) {
         const auto& node = m_data->currentRecordNode;
         NotesWindow::openModal(*m_data,
-                               NoteContext{levelId, node ? bank::itemKindOf(node->levelType) : 0, node ? node->treeId : 0},
+                               records::NoteContext{levelId, node ? itemKindOf(node->levelType) : 0, node ? node->treeId : 0},
                                m_main.get());
     });
     QObject::connect(m_records, &RecordBrowser::feedbackRequested, m_main.get(), [this](std::int64_t levelId) {
         const auto& node = m_data->currentRecordNode;
-        FeedbackWindow::openModal(*m_data, levelId, node ? bank::itemKindOf(node->levelType) : 0, m_main.get());
+        FeedbackWindow::openModal(*m_data, levelId, node ? itemKindOf(node->levelType) : 0, m_main.get());
     });
 
     m_splash->setMainWindow(m_main.get());

@@ -15,18 +15,18 @@
 namespace examora::ui {
 
 UpdateCheck::UpdateCheck(const QString& appFolder, QWidget* owner)
-    : QObject(owner), m_appFolder(appFolder), m_owner(owner), m_timer2(new QTimer(this)),
-      m_timeoutMs(FileDownload::kDefaultTimeoutMs) {
-    m_timer2->setObjectName(QStringLiteral("Timer2"));
-    m_timer2->setInterval(1000);
-    m_timer2->setSingleShot(true);
-    connect(m_timer2, &QTimer::timeout, this, &UpdateCheck::timer2Timer);
+    : QObject(owner), m_appFolder(appFolder), m_owner(owner), m_delay(new QTimer(this)),
+      m_timeoutMs(app::FileDownload::kDefaultTimeoutMs) {
+    m_delay->setObjectName(QStringLiteral("Timer2"));
+    m_delay->setInterval(1000);
+    m_delay->setSingleShot(true);
+    connect(m_delay, &QTimer::timeout, this, &UpdateCheck::automaticCheck);
 }
 
-QString UpdateCheck::updaterPath() const { return appPath(m_appFolder, config::updaterFileName()); }
+QString UpdateCheck::updaterPath() const { return base::appPath(m_appFolder, base::updaterFileName()); }
 
-void UpdateCheck::timer2Timer() {
-    m_timer2->stop();
+void UpdateCheck::automaticCheck() {
+    m_delay->stop();
     if (!m_net) {
         m_net = new QNetworkAccessManager(this);
         m_net->setProxy(QNetworkProxy::NoProxy);
@@ -37,8 +37,8 @@ void UpdateCheck::timer2Timer() {
         return;
     }
     // In the background: the window stays responsive, and the time limit ends a server that never answers.
-    FileDownload::start(
-        m_net, url, appPath(m_appFolder, QStringLiteral("tmp.ini")),
+    app::FileDownload::start(
+        m_net, url, base::appPath(m_appFolder, QStringLiteral("tmp.ini")),
         [this](bool ok) {
             if (ok) compareFetched();
             else emit automaticCheckFinished(false);
@@ -49,9 +49,9 @@ void UpdateCheck::timer2Timer() {
 void UpdateCheck::compareFetched() {
     bool offered = false;
     try {
-        const QString remote = readReleaseDate(appPath(m_appFolder, QStringLiteral("tmp.ini")));
-        const QString local = readReleaseDate(appPath(m_appFolder, QStringLiteral("predate.ini")));
-        if (isNewerRelease(remote, local)) {
+        const QString remote = app::readReleaseDate(base::appPath(m_appFolder, QStringLiteral("tmp.ini")));
+        const QString local = app::readReleaseDate(base::appPath(m_appFolder, QStringLiteral("predate.ini")));
+        if (app::isNewerRelease(remote, local)) {
             offered = true;
             showSystemMessage(m_owner, QStringLiteral("软件需要更新"), QStringLiteral("信息"));
             startUpdater();
@@ -63,18 +63,18 @@ void UpdateCheck::compareFetched() {
 }
 
 void UpdateCheck::manualCheck() {
-    if (!networkAvailable()) {
+    if (!base::networkAvailable()) {
         showInfo(QStringLiteral("请检查网络连接"));
         return;
     }
-    const QString fetched = appPath(m_appFolder, QStringLiteral("tmp.ini"));
-    const QString remote = readReleaseDate(fetched);
-    const QString local = readReleaseDate(appPath(m_appFolder, QStringLiteral("predate.ini")));
+    const QString fetched = base::appPath(m_appFolder, QStringLiteral("tmp.ini"));
+    const QString remote = app::readReleaseDate(fetched);
+    const QString local = app::readReleaseDate(base::appPath(m_appFolder, QStringLiteral("predate.ini")));
     if (!QFileInfo::exists(fetched)) {
         showInfo(QStringLiteral("已经是最新版本"));
         return;
     }
-    if (isNewerRelease(remote, local)) {
+    if (app::isNewerRelease(remote, local)) {
         showInfo(QStringLiteral("软件需要更新"));
         startUpdater();
     } else {

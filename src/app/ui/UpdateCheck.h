@@ -21,10 +21,10 @@ public:
     QString updateUrl() const { return m_updateUrl; }
     // The time limit of the fetch (tests shorten it).
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
-    QTimer* timer() const { return m_timer2; }
+    QTimer* timer() const { return m_delay; }
 
-    // Timer2: the automatic check, at most once.
-    void timer2Timer();
+    // The automatic check, at most once.
+    void automaticCheck();
     // The toolbar's manual check (no fetch).
     void manualCheck();
 
@@ -41,7 +41,7 @@ private:
     QString m_appFolder;
     QWidget* m_owner;
     QString m_updateUrl;
-    QTimer* m_timer2;
+    QTimer* m_delay;
     QNetworkAccessManager* m_net = nullptr;
     int m_timeoutMs;
 };

@@ -29,13 +29,17 @@ std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, const FileRequest& 
     // The description alone, as the windows give it; the pattern behind it is not shown.
     dialog->setOption(QFileDialog::HideNameFilterDetails);
     dialog->setNameFilter(qtFilter(request.filter));
+    // A window role that stays the same whatever the language of the title, for what drives the program from
+    // outside.
     if (request.save) {
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setWindowRole(kSaveFileRole);
         if (!request.defaultName.isEmpty()) dialog->selectFile(request.defaultName);
     } else {
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setWindowRole(kOpenFileRole);
     }
     return dialog;
 }

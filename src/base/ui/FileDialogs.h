@@ -19,6 +19,10 @@ struct FileRequest {
 using FileDialogHook = std::function<QString(const FileRequest&)>;
 void setFileDialogHook(FileDialogHook hook);
 
+// The window roles of the two dialogs (WM_WINDOW_ROLE on X11), which do not change with the language.
+inline const QString kSaveFileRole = QStringLiteral("examora-save-file");
+inline const QString kOpenFileRole = QStringLiteral("examora-open-file");
+
 // The chosen full path, or empty when the user cancelled.
 QString chooseFile(QWidget* parent, const FileRequest& request);
 

@@ -40,7 +40,7 @@ QString exceptionMessage(const std::exception& e) { return QString::fromUtf8(e.w
 
 // The log line of a box that could not be shown; a failure of the log itself reaches the caller.
 void logFailure(const std::exception& e, const char* call) {
-    writeLog(QStringLiteral("  ---->  [") + exceptionMessage(e) + QStringLiteral("] \"") + QString::fromUtf8(call) +
+    base::writeLog(QStringLiteral("  ---->  [") + exceptionMessage(e) + QStringLiteral("] \"") + QString::fromUtf8(call) +
              QStringLiteral("\" ----> 错误单元： [") + className(e) + QLatin1Char(']'));
 }
 
@@ -52,7 +52,7 @@ int runBox(MessageKind kind, const QString& text) {
     return box->exec();
 }
 
-QString folder() { return currentAppFolder(); }
+QString folder() { return base::appFolder(); }
 
 }  // namespace
 
@@ -61,7 +61,7 @@ void setMessageHook(MessageHook h) { hook() = std::move(h); }
 void showInfo(const QString& text) {
     try {
         runBox(MessageKind::Info, text);
-    } catch (const LogError&) {
+    } catch (const base::LogError&) {
         throw;
     } catch (const std::exception& e) {
         logFailure(e, "InfoDlg调用错误");
@@ -71,7 +71,7 @@ void showInfo(const QString& text) {
 int askOkCancel(const QString& text) {
     try {
         return runBox(MessageKind::OkCancel, text);
-    } catch (const LogError&) {
+    } catch (const base::LogError&) {
         throw;
     } catch (const std::exception& e) {
         logFailure(e, "OKCancelDlg调用错误");
@@ -93,15 +93,15 @@ MessageBoxWindow::MessageBoxWindow(MessageKind kind, const QString& text, QWidge
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       m_kind(kind),
       m_viewCaption(text),
-      m_rbg1(new QLabel(this)),
-      m_imgCapLogo(new QLabel(this)),
-      m_lblCaption(new QLabel(this)),
-      m_imgClose(new PictureButton(QStringLiteral("imgClose"), this)),
-      m_imgWorkCap(new QLabel(this)),
-      m_lblText(new QLabel(this)),
-      m_imgYes(new PictureButton(QStringLiteral("imgYes"), this)),
-      m_imgCancel(new PictureButton(QStringLiteral("imgCancel"), this)),
-      m_imgNo(new PictureButton(QStringLiteral("imgNo"), this)) {
+      m_captionBand(new QLabel(this)),
+      m_captionLogo(new QLabel(this)),
+      m_caption(new QLabel(this)),
+      m_closeButton(new PictureButton(QStringLiteral("imgClose"), this)),
+      m_kindIcon(new QLabel(this)),
+      m_text(new QLabel(this)),
+      m_yesButton(new PictureButton(QStringLiteral("imgYes"), this)),
+      m_cancelButton(new PictureButton(QStringLiteral("imgCancel"), this)),
+      m_noButton(new PictureButton(QStringLiteral("imgNo"), this)) {
     setObjectName(QStringLiteral("TFrmMessageBox"));
     setProperty("tag", static_cast<int>(kind));
     setFixedSize(477, 292);
@@ -111,66 +111,66 @@ MessageBoxWindow::MessageBoxWindow(MessageKind kind, const QString& text, QWidge
     f.setPixelSize(19);
     setFont(f);
 
-    const QString images = appPath(folder(), QStringLiteral("images"));
+    const QString images = base::appPath(folder(), QStringLiteral("images"));
     auto picture = [&](const QString& name) { return QPixmap(images + QLatin1Char('/') + name); };
 
-    auto* rbg1 = static_cast<QLabel*>(m_rbg1);
-    rbg1->setObjectName(QStringLiteral("rbg1"));
-    rbg1->setGeometry(0, 0, 477, 33);
-    rbg1->setScaledContents(true);
-    rbg1->setPixmap(picture(QStringLiteral("msg_caption.png")));
-    rbg1->setStyleSheet(QStringLiteral("background:#1f5f9f;"));
-    rbg1->installEventFilter(this);
+    auto* captionBand = static_cast<QLabel*>(m_captionBand);
+    captionBand->setObjectName(QStringLiteral("rbg1"));
+    captionBand->setGeometry(0, 0, 477, 33);
+    captionBand->setScaledContents(true);
+    captionBand->setPixmap(picture(QStringLiteral("msg_caption.png")));
+    captionBand->setStyleSheet(QStringLiteral("background:#1f5f9f;"));
+    captionBand->installEventFilter(this);
 
-    auto* rbg2 = new QLabel(this);
-    rbg2->setObjectName(QStringLiteral("rbg2"));
-    rbg2->setGeometry(0, 33, 477, 161);
-    rbg2->setScaledContents(true);
-    rbg2->setPixmap(picture(QStringLiteral("msg_body.png")));
-    rbg2->setStyleSheet(QStringLiteral("background:#f4f7fb;"));
+    auto* bodyBand = new QLabel(this);
+    bodyBand->setObjectName(QStringLiteral("rbg2"));
+    bodyBand->setGeometry(0, 33, 477, 161);
+    bodyBand->setScaledContents(true);
+    bodyBand->setPixmap(picture(QStringLiteral("msg_body.png")));
+    bodyBand->setStyleSheet(QStringLiteral("background:#f4f7fb;"));
 
     // Black down to the hot-light blue, as the button band of the system's own look.
-    auto* rbg3 = new QLabel(this);
-    rbg3->setObjectName(QStringLiteral("rbg3"));
-    rbg3->setGeometry(0, 194, 477, 98);
-    rbg3->setScaledContents(true);
+    auto* buttonBand = new QLabel(this);
+    buttonBand->setObjectName(QStringLiteral("rbg3"));
+    buttonBand->setGeometry(0, 194, 477, 98);
+    buttonBand->setScaledContents(true);
     const QPixmap band = picture(QStringLiteral("msg_band.png"));
     if (band.isNull())
-        rbg3->setStyleSheet(QStringLiteral("background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #000000,stop:1 #0066cc);"));
+        buttonBand->setStyleSheet(QStringLiteral("background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #000000,stop:1 #0066cc);"));
     else
-        rbg3->setPixmap(band);
+        buttonBand->setPixmap(band);
 
-    m_imgCapLogo->setObjectName(QStringLiteral("imgCapLogo"));
-    m_imgCapLogo->setGeometry(0, 0, 33, 33);
-    m_imgCapLogo->setAlignment(Qt::AlignCenter);
+    m_captionLogo->setObjectName(QStringLiteral("imgCapLogo"));
+    m_captionLogo->setGeometry(0, 0, 33, 33);
+    m_captionLogo->setAlignment(Qt::AlignCenter);
 
-    m_lblCaption->setObjectName(QStringLiteral("lblCaption"));
-    m_lblCaption->setGeometry(45, 0, 300, 33);
-    m_lblCaption->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-    m_lblCaption->setStyleSheet(QStringLiteral("color:white; font-weight:bold;"));
-    m_lblCaption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_caption->setObjectName(QStringLiteral("lblCaption"));
+    m_caption->setGeometry(45, 0, 300, 33);
+    m_caption->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    m_caption->setStyleSheet(QStringLiteral("color:white; font-weight:bold;"));
+    m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    m_imgClose->setGeometry(477 - 27 - 4, 5, 27, 22);
-    m_imgClose->setStatePictures(images + QStringLiteral("/msg_close_1.png"), images + QStringLiteral("/msg_close_2.png"),
+    m_closeButton->setGeometry(477 - 27 - 4, 5, 27, 22);
+    m_closeButton->setStatePictures(images + QStringLiteral("/msg_close_1.png"), images + QStringLiteral("/msg_close_2.png"),
                                  images + QStringLiteral("/msg_close_3.png"));
-    m_imgClose->setPressShift(true);
+    m_closeButton->setPressShift(true);
 
-    m_imgWorkCap->setObjectName(QStringLiteral("imgWorkCap"));
-    m_imgWorkCap->setGeometry(19, 93, 64, 64);
-    m_imgWorkCap->setScaledContents(true);
+    m_kindIcon->setObjectName(QStringLiteral("imgWorkCap"));
+    m_kindIcon->setGeometry(19, 93, 64, 64);
+    m_kindIcon->setScaledContents(true);
 
-    m_lblText->setObjectName(QStringLiteral("lblText"));
-    m_lblText->setGeometry(97, 33, 375, 204);
-    m_lblText->setWordWrap(true);
-    m_lblText->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-    m_lblText->setTextFormat(Qt::PlainText);
-    m_lblText->setStyleSheet(QStringLiteral("color:black;"));
-    m_lblText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_text->setObjectName(QStringLiteral("lblText"));
+    m_text->setGeometry(97, 33, 375, 204);
+    m_text->setWordWrap(true);
+    m_text->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setStyleSheet(QStringLiteral("color:black;"));
+    m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     const struct {
         PictureButton* button;
         const char* stem;
-    } buttons[] = {{m_imgYes, "msg_yes"}, {m_imgCancel, "msg_cancel"}, {m_imgNo, "msg_no"}};
+    } buttons[] = {{m_yesButton, "msg_yes"}, {m_cancelButton, "msg_cancel"}, {m_noButton, "msg_no"}};
     for (const auto& b : buttons) {
         const QString stem = images + QLatin1Char('/') + QString::fromLatin1(b.stem);
         b.button->resize(120, 35);
@@ -180,39 +180,39 @@ MessageBoxWindow::MessageBoxWindow(MessageKind kind, const QString& text, QWidge
         b.button->raise();
     }
     // The backgrounds were made after the parts in front of them.
-    rbg3->lower();
-    rbg2->lower();
-    rbg1->lower();
+    buttonBand->lower();
+    bodyBand->lower();
+    captionBand->lower();
 
-    connect(m_imgYes, &PictureButton::clicked, this, [this] { done(m_yesReturn); });
-    connect(m_imgCancel, &PictureButton::clicked, this, [this] { done(kAnswerCancel); });
-    connect(m_imgClose, &PictureButton::clicked, this, [this] { done(kAnswerCancel); });
-    m_imgNo->hide();
-    formShow();
+    connect(m_yesButton, &PictureButton::clicked, this, [this] { done(m_yesReturn); });
+    connect(m_cancelButton, &PictureButton::clicked, this, [this] { done(kAnswerCancel); });
+    connect(m_closeButton, &PictureButton::clicked, this, [this] { done(kAnswerCancel); });
+    m_noButton->hide();
+    applyKind();
 }
 
-void MessageBoxWindow::formShow() {
-    m_lblText->setText(m_viewCaption);
-    const QString images = appPath(folder(), QStringLiteral("Images"));
+void MessageBoxWindow::applyKind() {
+    m_text->setText(m_viewCaption);
+    const QString images = base::appPath(folder(), QStringLiteral("Images"));
     const bool ask = m_kind == MessageKind::OkCancel;
     m_yesReturn = kAnswerOk;
-    m_imgCancel->setVisible(ask);
-    m_imgNo->hide();
+    m_cancelButton->setVisible(ask);
+    m_noButton->hide();
     const QString stem = images + (ask ? QStringLiteral("/MQuestion") : QStringLiteral("/MInfo"));
     // A small icon that fails to load leaves the large one out too.
     const QIcon small(stem + QStringLiteral(".ico"));
     const QPixmap smallPicture = small.pixmap(32, 32);
     if (!smallPicture.isNull()) {
-        m_imgCapLogo->setPixmap(smallPicture);
-        m_imgWorkCap->setPixmap(QPixmap(stem + QStringLiteral(".png")));
+        m_captionLogo->setPixmap(smallPicture);
+        m_kindIcon->setPixmap(QPixmap(stem + QStringLiteral(".png")));
     }
     if (ask) {
-        m_imgYes->move(200, 222);
-        m_imgCancel->move(330, 222);
+        m_yesButton->move(200, 222);
+        m_cancelButton->move(330, 222);
     } else {
-        m_imgYes->move(330, 222);
+        m_yesButton->move(330, 222);
     }
-    m_lblCaption->setText(ask ? QStringLiteral("确认") : QStringLiteral("提示"));
+    m_caption->setText(ask ? QStringLiteral("确认") : QStringLiteral("提示"));
 }
 
 void MessageBoxWindow::showEvent(QShowEvent* event) {
@@ -251,7 +251,7 @@ void MessageBoxWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool MessageBoxWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_rbg1 && event->type() == QEvent::MouseButtonPress &&
+    if (watched == m_captionBand && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (QWindow* w = windowHandle()) w->startSystemMove();
         return true;

@@ -55,20 +55,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void formShow();
+    void applyKind();
 
     MessageKind m_kind;
     QString m_viewCaption;
     int m_yesReturn = kAnswerOk;
-    QWidget* m_rbg1;
-    QLabel* m_imgCapLogo;
-    QLabel* m_lblCaption;
-    PictureButton* m_imgClose;
-    QLabel* m_imgWorkCap;
-    QLabel* m_lblText;
-    PictureButton* m_imgYes;
-    PictureButton* m_imgCancel;
-    PictureButton* m_imgNo;
+    QWidget* m_captionBand;
+    QLabel* m_captionLogo;
+    QLabel* m_caption;
+    PictureButton* m_closeButton;
+    QLabel* m_kindIcon;
+    QLabel* m_text;
+    PictureButton* m_yesButton;
+    PictureButton* m_cancelButton;
+    PictureButton* m_noButton;
     QPointer<QPropertyAnimation> m_fade;  // deletes itself when it stops
     bool m_closing = false;
 };

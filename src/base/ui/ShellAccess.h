@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/MainPanel.h"
+
 #include <QIcon>
 #include <QString>
 
@@ -18,8 +20,8 @@ public:
     virtual QIcon treeImage(int index) const = 0;
     // The text of a status bar panel.
     virtual QString statusText(int panel) const = 0;
-    // The active function: "99" home, "9" chapter practice, "1" to "4" the record views.
-    virtual QString mainFunctionType() const = 0;
+    // The active function.
+    virtual MainPanel mainPanel() const = 0;
     // The question the error-feedback window of the record views works on.
     virtual void setErrorProblemId(const QString& id) = 0;
 };

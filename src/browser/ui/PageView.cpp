@@ -2,10 +2,9 @@
 
 #include "PageProfile.h"
 #include "PageScheme.h"
+#include "pages/PageContract.h"
 
 #include <QEventLoop>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QPointer>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
@@ -26,15 +25,6 @@ protected:
 private:
     PageView* m_view;
 };
-
-namespace {
-
-QString jsString(const QString& s) {
-    const QByteArray json = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(json.mid(1, json.size() - 2));
-}
-
-}  // namespace
 
 PageView::PageView(QWidget* parent) : QWebEngineView(parent) {
     setPage(new PageWebPage(pageProfile(), this));
@@ -127,7 +117,7 @@ bool PageView::acceptNavigation(const QUrl& url, bool isMainFrame) {
         return true;
     // An anchor such as #point_3 resolves against the file:// base: following it would open the folder.
     if (isMainFrame && url.isLocalFile() && url.hasFragment()) {
-        runPageScript(QStringLiteral("location.hash = ") + jsString(url.fragment(QUrl::FullyEncoded)) +
+        runPageScript(QStringLiteral("location.hash = ") + pages::jsString(url.fragment(QUrl::FullyEncoded)) +
                       QStringLiteral(";"));
         return false;
     }
@@ -200,10 +190,6 @@ std::optional<QVariant> PageView::evaluate(const QString& script, int timeoutMs)
 }
 
 namespace {
-QString valueScript(const QString& id) {
-    return QStringLiteral("(function(){var e=document.getElementById(") + jsString(id) +
-           QStringLiteral(");return e===null?null:e.getAttribute(\"value\");})()");
-}
 std::optional<QString> valueOf(const QVariant& v) {
     if (v.isNull() || !v.isValid()) return std::nullopt;
     return v.toString();
@@ -211,18 +197,16 @@ std::optional<QString> valueOf(const QVariant& v) {
 }  // namespace
 
 std::optional<QString> PageView::elementValue(const QString& id, int timeoutMs) {
-    const std::optional<QVariant> v = evaluate(valueScript(id), timeoutMs);
+    const std::optional<QVariant> v = evaluate(pages::readValueScript(id), timeoutMs);
     return v ? valueOf(*v) : std::nullopt;
 }
 
 void PageView::readElementValue(const QString& id, std::function<void(const std::optional<QString>&)> done) {
-    runPageScript(valueScript(id), [done = std::move(done)](const QVariant& v) { done(valueOf(v)); });
+    runPageScript(pages::readValueScript(id), [done = std::move(done)](const QVariant& v) { done(valueOf(v)); });
 }
 
 void PageView::setElementValue(const QString& id, const QString& value) {
-    runPageScript(QStringLiteral("(function(){var e=document.getElementById(") + jsString(id) +
-                  QStringLiteral(");if(e!==null)e.setAttribute(\"value\",") + jsString(value) +
-                  QStringLiteral(");})()"));
+    runPageScript(pages::setValueScript(id, value));
 }
 
 }  // namespace examora::browser

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QStyle>
 
-namespace examora::exam::ui {
+namespace examora::ui {
 
 namespace {
 
@@ -34,11 +34,11 @@ AnswerSheet::AnswerSheet(const QString& imagesFolder, QWidget* parent)
     setObjectName(QStringLiteral("SheetArea"));
     setFixedWidth(kWidth);
     swatch(this, QStringLiteral("Shape_right"), QStringLiteral("#2fae4e"), 18);
-    m_lblRight = legendText(this, QStringLiteral("Lbl_right"), QStringLiteral("已答"), 38);
+    m_greenLegend = legendText(this, QStringLiteral("Lbl_right"), QStringLiteral("已答"), 38);
     swatch(this, QStringLiteral("Shape_Error"), QStringLiteral("#e23b3b"), 84);
-    m_lblError = legendText(this, QStringLiteral("Lbl_Error"), QStringLiteral("在答"), 104);
+    m_redLegend = legendText(this, QStringLiteral("Lbl_Error"), QStringLiteral("在答"), 104);
     swatch(this, QStringLiteral("Shape_Face"), QStringLiteral("#f4f6f9"), 150);
-    m_label3 = legendText(this, QStringLiteral("label3"), QStringLiteral("未答"), 170);
+    m_unansweredLegend = legendText(this, QStringLiteral("label3"), QStringLiteral("未答"), 170);
     // One rule per colour: a button is restyled only when its colour changes.
     setStyleSheet(QStringLiteral(
         "QPushButton{border:1px solid #8a9bb0; border-radius:3px; color:black; font-size:11px; padding:0;}"
@@ -57,12 +57,12 @@ QString AnswerSheet::colourName(Colour c) {
     return QStringLiteral("face");
 }
 
-void AnswerSheet::build(const SheetLayout& layout, const QHash<int, QString>& captions) {
+void AnswerSheet::build(const exam::SheetLayout& layout, const QHash<int, QString>& captions) {
     qDeleteAll(m_built);
     m_built.clear();
     m_buttons.clear();
     int bottom = 100;
-    for (const SheetLabel& l : layout.labels) {
+    for (const exam::SheetLabel& l : layout.labels) {
         auto* label = new QLabel(l.text, this);
         label->setObjectName(QStringLiteral("lbl_section_%1").arg(m_built.size()));
         label->setGeometry(l.geometry.translated(0, kContentTop));
@@ -71,9 +71,9 @@ void AnswerSheet::build(const SheetLayout& layout, const QHash<int, QString>& ca
         m_built << label;
         bottom = std::max(bottom, l.geometry.bottom() + kContentTop);
     }
-    for (const SheetButton& b : layout.buttons) {
+    for (const exam::SheetButton& b : layout.buttons) {
         auto* button = new QPushButton(captions.value(b.position), this);
-        button->setObjectName(sheetButtonName(b.position));
+        button->setObjectName(exam::sheetButtonName(b.position));
         button->setProperty("tag", b.position);
         button->setProperty("colour", colourName(Colour::Face));
         button->setGeometry(b.geometry.translated(0, kContentTop));
@@ -109,8 +109,8 @@ void AnswerSheet::setColour(int position, Colour colour) {
 }
 
 void AnswerSheet::setLegend(const QString& green, const QString& red) {
-    m_lblRight->setText(green);
-    m_lblError->setText(red);
+    m_greenLegend->setText(green);
+    m_redLegend->setText(red);
 }
 
 void AnswerSheet::paintEvent(QPaintEvent*) {
@@ -123,4 +123,4 @@ void AnswerSheet::paintEvent(QPaintEvent*) {
                  QRect(0, kCard, src.width(), src.height() - kCard));
 }
 
-}  // namespace examora::exam::ui
+}  // namespace examora::ui

@@ -9,7 +9,7 @@
 
 class QPushButton;
 
-namespace examora::exam::ui {
+namespace examora::ui {
 
 // The answer sheet of the exam window: a legend, a heading per section and a numbered button per exam question
 // ("Dy_panel<position>", the position as its tag and the question's caption), over a stretched background.
@@ -24,7 +24,7 @@ public:
     explicit AnswerSheet(const QString& imagesFolder, QWidget* parent = nullptr);
 
     // Replaces the headings and buttons.
-    void build(const SheetLayout& layout, const QHash<int, QString>& captions);
+    void build(const exam::SheetLayout& layout, const QHash<int, QString>& captions);
 
     QPushButton* button(int position) const { return m_buttons.value(position); }
     bool hasButton(int position) const { return m_buttons.contains(position); }
@@ -45,11 +45,11 @@ protected:
 
 private:
     QPixmap m_background;
-    QLabel* m_lblRight;
-    QLabel* m_lblError;
-    QLabel* m_label3;
+    QLabel* m_greenLegend;
+    QLabel* m_redLegend;
+    QLabel* m_unansweredLegend;
     QList<QWidget*> m_built;
     QHash<int, QPushButton*> m_buttons;
 };
 
-}  // namespace examora::exam::ui
+}  // namespace examora::ui

@@ -16,9 +16,8 @@
 #include <QPainter>
 #include <QRadioButton>
 
-namespace examora::exam::ui {
+namespace examora::ui {
 
-using examora::ui::PictureButton;
 
 namespace {
 
@@ -42,19 +41,19 @@ CandidateCard::CandidateCard(Database& db, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), m_db(db) {
     setObjectName(QStringLiteral("TFrm_PeopleMachineType"));
     setWindowTitle(QStringLiteral("卫生专业技术资格考试"));
-    const QString images = appPath(currentAppFolder(), QStringLiteral("images")) + QLatin1Char('/');
+    const QString images = base::appPath(base::appFolder(), QStringLiteral("images")) + QLatin1Char('/');
     m_background = QPixmap(images + QStringLiteral("exam_login_bg.jpg"));
 
-    m_image4 = picture(this, QStringLiteral("Image4"), images + QStringLiteral("exam_card_panel.png"));
-    m_image2 = picture(this, QStringLiteral("Image2"), images + QStringLiteral("exam_card_photo.png"));
-    m_image3 = picture(this, QStringLiteral("Image3"), images + QStringLiteral("exam_card_nameplate.png"));
+    m_panel = picture(this, QStringLiteral("Image4"), images + QStringLiteral("exam_card_panel.png"));
+    m_photo = picture(this, QStringLiteral("Image2"), images + QStringLiteral("exam_card_photo.png"));
+    m_nameplate = picture(this, QStringLiteral("Image3"), images + QStringLiteral("exam_card_nameplate.png"));
 
-    m_label12 = new QLabel(QStringLiteral("卫生专业技术资格考试"), this);
-    m_label12->setObjectName(QStringLiteral("Label12"));
-    m_label12->resize(760, 56);
-    m_label12->setStyleSheet(QStringLiteral("color:white; font-size:32px; font-weight:bold;"));
+    m_heading = new QLabel(QStringLiteral("卫生专业技术资格考试"), this);
+    m_heading->setObjectName(QStringLiteral("Label12"));
+    m_heading->resize(760, 56);
+    m_heading->setStyleSheet(QStringLiteral("color:white; font-size:32px; font-weight:bold;"));
 
-    const QStringList texts = candidateCardLabels();
+    const QStringList texts = exam::candidateCardLabels();
     for (int i = 0; i < texts.size(); ++i) {
         auto* l = new QLabel(texts.at(i), this);
         l->setObjectName(QStringLiteral("Label%1").arg(i + 1));
@@ -63,24 +62,24 @@ CandidateCard::CandidateCard(Database& db, QWidget* parent)
         m_labels << l;
     }
 
-    m_rzRadioGroup1 = new QGroupBox(QStringLiteral("选择职称"), this);
-    m_rzRadioGroup1->setObjectName(QStringLiteral("RzRadioGroup1"));
-    m_rzRadioGroup1->resize(330, 58);
-    m_rzRadioGroup1->setStyleSheet(QStringLiteral(
+    m_titleGroup = new QGroupBox(QStringLiteral("选择职称"), this);
+    m_titleGroup->setObjectName(QStringLiteral("RzRadioGroup1"));
+    m_titleGroup->resize(330, 58);
+    m_titleGroup->setStyleSheet(QStringLiteral(
         "QGroupBox{background:#f3f8fd; border:1px solid #b9cde3; border-radius:4px; margin-top:10px;"
         " font-size:14px; color:#12457f; font-weight:bold;}"
         "QGroupBox::title{subcontrol-origin:margin; left:10px; padding:0 4px;}"
         "QRadioButton{font-size:15px; color:#23344a; font-weight:normal;}"));
-    auto* grid = new QGridLayout(m_rzRadioGroup1);
+    auto* grid = new QGridLayout(m_titleGroup);
     grid->setContentsMargins(14, 14, 14, 6);
     m_titles = new QButtonGroup(this);
-    for (const TitleLevel t : {TitleLevel::FullSenior, TitleLevel::DeputySenior}) {
-        auto* r = new QRadioButton(titleCaption(t), m_rzRadioGroup1);
+    for (const exam::TitleLevel t : {exam::TitleLevel::FullSenior, exam::TitleLevel::DeputySenior}) {
+        auto* r = new QRadioButton(exam::titleCaption(t), m_titleGroup);
         r->setObjectName(QStringLiteral("RzRadioGroup1_Item%1").arg(int(t)));
         m_titles->addButton(r, int(t));
         grid->addWidget(r, 0, int(t));
     }
-    setTitleLevel(TitleLevel::DeputySenior);
+    setTitleLevel(exam::TitleLevel::DeputySenior);
 
     auto button = [&](const QString& name, const QString& stem) {
         auto* b = new PictureButton(name, this);
@@ -90,10 +89,10 @@ CandidateCard::CandidateCard(Database& db, QWidget* parent)
         b->setCursor(Qt::PointingHandCursor);
         return b;
     };
-    m_speedButton1 = button(QStringLiteral("SpeedButton1"), QStringLiteral("exam_card_back"));
-    m_speedButton2 = button(QStringLiteral("SpeedButton2"), QStringLiteral("exam_card_start"));
-    connect(m_speedButton1, &PictureButton::clicked, this, &CandidateCard::speedButton1Click);
-    connect(m_speedButton2, &PictureButton::clicked, this, &CandidateCard::speedButton2Click);
+    m_backButton = button(QStringLiteral("SpeedButton1"), QStringLiteral("exam_card_back"));
+    m_startButton = button(QStringLiteral("SpeedButton2"), QStringLiteral("exam_card_start"));
+    connect(m_backButton, &PictureButton::clicked, this, &QWidget::close);
+    connect(m_startButton, &PictureButton::clicked, this, &CandidateCard::startExam);
 }
 
 void CandidateCard::setLoginWindow(LoginWindow* login) { m_login = login; }
@@ -102,28 +101,28 @@ void CandidateCard::setScoreWindow(ScoreWindow* score) { m_score = score; }
 
 ExamWindow* CandidateCard::examWindow() const { return m_exam; }
 
-TitleLevel CandidateCard::titleLevel() const {
-    return m_titles->checkedId() == int(TitleLevel::FullSenior) ? TitleLevel::FullSenior : TitleLevel::DeputySenior;
+exam::TitleLevel CandidateCard::titleLevel() const {
+    return m_titles->checkedId() == int(exam::TitleLevel::FullSenior) ? exam::TitleLevel::FullSenior : exam::TitleLevel::DeputySenior;
 }
 
-void CandidateCard::setTitleLevel(TitleLevel title) { m_titles->button(int(title))->setChecked(true); }
+void CandidateCard::setTitleLevel(exam::TitleLevel title) { m_titles->button(int(title))->setChecked(true); }
 
 void CandidateCard::showCard() {
     setWindowModality(Qt::ApplicationModal);
     showMaximisedOnScreen(this);
 }
 
-void CandidateCard::speedButton2Click() {
+void CandidateCard::startExam() {
     if (m_login) m_login->close();
     close();
     // One paper at a time: a new start replaces the exam tables under an exam window still open.
     if (m_exam) m_exam->close();
-    const TitleLevel title = titleLevel();
+    const exam::TitleLevel title = titleLevel();
     auto* exam = new ExamWindow(m_db, title, m_score);
     m_exam = exam;
     showMaximisedOnScreen(exam);
     emit examStarted(exam);
-    for (const QString& text : examStartMessages(title)) examora::ui::showInfo(text);
+    for (const QString& text : exam::examStartMessages(title)) showInfo(text);
 }
 
 void CandidateCard::showEvent(QShowEvent* event) {
@@ -138,16 +137,16 @@ void CandidateCard::resizeEvent(QResizeEvent* event) {
 
 void CandidateCard::placeControls() {
     const int x = screenAxisX(this);
-    const int t = std::max(90, (height() - m_image4->height()) / 2);
-    m_label12->move(x - 328, t - 72);
-    m_image4->move(x - 106 - kPanelShadow, t);
-    m_image2->move(x - 328, t + kPanelShadow);
-    m_image3->move(x - 328, t + kPanelShadow + m_image2->height() + 6);
+    const int t = std::max(90, (height() - m_panel->height()) / 2);
+    m_heading->move(x - 328, t - 72);
+    m_panel->move(x - 106 - kPanelShadow, t);
+    m_photo->move(x - 328, t + kPanelShadow);
+    m_nameplate->move(x - 328, t + kPanelShadow + m_photo->height() + 6);
     for (int i = 0; i < m_labels.size(); ++i) m_labels.at(i)->move(x - 86, t + kFirstLabelTop + i * kLabelStep);
     const int below = t + kFirstLabelTop + int(m_labels.size()) * kLabelStep + 8;
-    m_rzRadioGroup1->move(x + 65, below);
-    m_speedButton1->move(x + 60, t + m_image4->height() + 14);
-    m_speedButton2->move(x + 180, t + m_image4->height() + 14);
+    m_titleGroup->move(x + 65, below);
+    m_backButton->move(x + 60, t + m_panel->height() + 14);
+    m_startButton->move(x + 180, t + m_panel->height() + 14);
 }
 
 void CandidateCard::paintEvent(QPaintEvent*) {
@@ -155,4 +154,4 @@ void CandidateCard::paintEvent(QPaintEvent*) {
     p.drawPixmap(rect(), m_background);
 }
 
-}  // namespace examora::exam::ui
+}  // namespace examora::ui

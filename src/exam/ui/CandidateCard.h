@@ -14,10 +14,8 @@ namespace examora {
 class Database;
 }
 namespace examora::ui {
-class PictureButton;
-}
 
-namespace examora::exam::ui {
+class PictureButton;
 
 class ExamWindow;
 class LoginWindow;
@@ -37,18 +35,17 @@ public:
     // Shows the card maximised, modal for the whole program, without blocking the caller.
     void showCard();
 
-    TitleLevel titleLevel() const;
-    void setTitleLevel(TitleLevel title);
+    exam::TitleLevel titleLevel() const;
+    void setTitleLevel(exam::TitleLevel title);
     // The exam window of the last start, while it is open.
     ExamWindow* examWindow() const;
 
-    void speedButton1Click() { close(); }
     // The start: closes the login window and the card, opens a new exam window and tells the candidate how
     // the paper is made up.
-    void speedButton2Click();
+    void startExam();
 
 signals:
-    void examStarted(examora::exam::ui::ExamWindow* window);
+    void examStarted(examora::ui::ExamWindow* window);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -56,7 +53,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // FormShow: the controls centred on half the screen's width.
+    // The controls centred on half the screen's width.
     void placeControls();
 
     Database& m_db;
@@ -64,15 +61,15 @@ private:
     QPointer<LoginWindow> m_login;
     QPointer<ScoreWindow> m_score;
     QPointer<ExamWindow> m_exam;
-    QLabel* m_image4;
-    QLabel* m_image2;
-    QLabel* m_image3;
-    QLabel* m_label12;
+    QLabel* m_panel;
+    QLabel* m_photo;
+    QLabel* m_nameplate;
+    QLabel* m_heading;
     QList<QLabel*> m_labels;
-    QGroupBox* m_rzRadioGroup1;
+    QGroupBox* m_titleGroup;
     QButtonGroup* m_titles;
-    examora::ui::PictureButton* m_speedButton1;
-    examora::ui::PictureButton* m_speedButton2;
+    PictureButton* m_backButton;
+    PictureButton* m_startButton;
 };
 
-}  // namespace examora::exam::ui
+}  // namespace examora::ui

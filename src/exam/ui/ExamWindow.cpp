@@ -14,7 +14,7 @@
 #include "exam/ExamPage.h"
 #include "exam/ExamTexts.h"
 #include "pages/PageCommand.h"
-#include "pages/PageScripts.h"
+#include "pages/PageContract.h"
 #include "store/Database.h"
 
 #include <QEvent>
@@ -28,11 +28,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace examora::exam::ui {
+namespace examora::ui {
 
-using examora::ui::guarded;
-using examora::ui::PictureButton;
-using examora::ui::showInfo;
 
 namespace {
 
@@ -77,7 +74,7 @@ PictureButton* pictureButton(QWidget* parent, const QString& name, const QString
 
 }  // namespace
 
-ExamWindow::ExamWindow(Database& db, TitleLevel title, ScoreWindow* scoreWindow, QWidget* parent)
+ExamWindow::ExamWindow(Database& db, exam::TitleLevel title, ScoreWindow* scoreWindow, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_db(db),
       m_session(db, title),
@@ -86,7 +83,7 @@ ExamWindow::ExamWindow(Database& db, TitleLevel title, ScoreWindow* scoreWindow,
     setWindowTitle(QStringLiteral("人机对话"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(1024, 700);
-    const QString images = appPath(currentAppFolder(), QStringLiteral("images"));
+    const QString images = base::appPath(base::appFolder(), QStringLiteral("images"));
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -101,12 +98,12 @@ ExamWindow::ExamWindow(Database& db, TitleLevel title, ScoreWindow* scoreWindow,
         m_scoreWindow->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     }
 
-    // FormCreate: the countdown runs from the creation of the window.
-    m_tmr1 = new QTimer(this);
-    m_tmr1->setObjectName(QStringLiteral("tmr1"));
-    m_tmr1->setInterval(ExamCountdown::kTickMs);
-    connect(m_tmr1, &QTimer::timeout, this, &ExamWindow::tmrtime1Timer);
-    m_tmr1->start();
+    // The countdown runs from the creation of the window.
+    m_countdownTimer = new QTimer(this);
+    m_countdownTimer->setObjectName(QStringLiteral("tmr1"));
+    m_countdownTimer->setInterval(exam::ExamCountdown::kTickMs);
+    connect(m_countdownTimer, &QTimer::timeout, this, &ExamWindow::countdownTick);
+    m_countdownTimer->start();
 }
 
 ExamWindow::~ExamWindow() = default;
@@ -114,36 +111,36 @@ ExamWindow::~ExamWindow() = default;
 // ---- building ---------------------------------------------------------------------------------------------
 
 QWidget* ExamWindow::buildTitleBar(const QString& images) {
-    auto* pnl1 = new PicturePanel(QStringLiteral("pnl1"), images + QStringLiteral("/dlg_title.png"), this);
-    pnl1->setFixedHeight(kTitleHeight);
-    auto* layout = new QHBoxLayout(pnl1);
+    auto* titleBar = new PicturePanel(QStringLiteral("pnl1"), images + QStringLiteral("/dlg_title.png"), this);
+    titleBar->setFixedHeight(kTitleHeight);
+    auto* layout = new QHBoxLayout(titleBar);
     layout->setContentsMargins(14, 0, 6, 0);
-    layout->addWidget(textLabel(pnl1, QStringLiteral("lbl_pnl1"), windowTitle(),
+    layout->addWidget(textLabel(titleBar, QStringLiteral("lbl_pnl1"), windowTitle(),
                                 QStringLiteral("color:white; font-weight:bold; font-size:15px;")));
     layout->addStretch(1);
-    auto* img2 = new PictureButton(QStringLiteral("img2"), pnl1);
-    img2->setFixedSize(27, 22);
-    img2->setStatePictures(images + QStringLiteral("/msg_close_1.png"), images + QStringLiteral("/msg_close_2.png"),
+    auto* closeButton = new PictureButton(QStringLiteral("img2"), titleBar);
+    closeButton->setFixedSize(27, 22);
+    closeButton->setStatePictures(images + QStringLiteral("/msg_close_1.png"), images + QStringLiteral("/msg_close_2.png"),
                            images + QStringLiteral("/msg_close_3.png"));
-    img2->setCursor(Qt::PointingHandCursor);
-    connect(img2, &PictureButton::clicked, this, &ExamWindow::img2Click);
-    layout->addWidget(img2);
-    return pnl1;
+    closeButton->setCursor(Qt::PointingHandCursor);
+    connect(closeButton, &PictureButton::clicked, this, &QWidget::close);
+    layout->addWidget(closeButton);
+    return titleBar;
 }
 
 QWidget* ExamWindow::buildHeader(const QString& images) {
-    auto* pnl7 = new PicturePanel(QStringLiteral("pnl7"), images + QStringLiteral("/exam_header_bg.png"), this);
-    pnl7->setFixedHeight(kHeaderHeight);
-    auto* grid = new QGridLayout(pnl7);
+    auto* header = new PicturePanel(QStringLiteral("pnl7"), images + QStringLiteral("/exam_header_bg.png"), this);
+    header->setFixedHeight(kHeaderHeight);
+    auto* grid = new QGridLayout(header);
     grid->setContentsMargins(28, 6, 28, 6);
     grid->setHorizontalSpacing(24);
     grid->setVerticalSpacing(2);
-    const QStringList texts = examHeaderLabels();
+    const QStringList texts = exam::examHeaderLabels();
     const QString style = QStringLiteral("color:#1d3f66; font-size:14px;");
     for (int i = 0; i < texts.size(); ++i)
-        grid->addWidget(textLabel(pnl7, QStringLiteral("Label%1").arg(i + 1), texts.at(i), style), i / 3, i % 3);
+        grid->addWidget(textLabel(header, QStringLiteral("Label%1").arg(i + 1), texts.at(i), style), i / 3, i % 3);
     grid->setColumnStretch(3, 1);
-    return pnl7;
+    return header;
 }
 
 QWidget* ExamWindow::buildQuestionArea(const QString& images) {
@@ -154,73 +151,73 @@ QWidget* ExamWindow::buildQuestionArea(const QString& images) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_pnl6 = new QWidget(middle);
-    m_pnl6->setObjectName(QStringLiteral("pnl6"));
-    m_image3 = new QLabel(m_pnl6);
-    m_image3->setObjectName(QStringLiteral("Image3"));
-    m_image3->setScaledContents(true);
-    m_image3->setPixmap(QPixmap(images + QStringLiteral("/exam_question_bg.png")));
-    m_wb1 = new browser::PageView(m_pnl6);
-    m_wb1->setObjectName(QStringLiteral("wb1"));
-    m_wb1->setCommandPrefixes(pages::examCommandPrefixes());
-    connect(m_wb1, &browser::PageView::pageCommand, this, &ExamWindow::onPageCommand);
-    // wb1DocumentComplete: in the review every page shows its answers.
-    connect(m_wb1, &browser::PageView::pageLoaded, this, [this](bool ok) {
-        if (ok && m_session.reviewing()) m_wb1->runPageScript(pages::showAllAnswersScript());
+    m_questionArea = new QWidget(middle);
+    m_questionArea->setObjectName(QStringLiteral("pnl6"));
+    m_questionBackground = new QLabel(m_questionArea);
+    m_questionBackground->setObjectName(QStringLiteral("Image3"));
+    m_questionBackground->setScaledContents(true);
+    m_questionBackground->setPixmap(QPixmap(images + QStringLiteral("/exam_question_bg.png")));
+    m_questionView = new browser::PageView(m_questionArea);
+    m_questionView->setObjectName(QStringLiteral("wb1"));
+    m_questionView->setCommandPrefixes(pages::examCommandPrefixes());
+    connect(m_questionView, &browser::PageView::pageCommand, this, &ExamWindow::onPageCommand);
+    // In the review every page shows its answers.
+    connect(m_questionView, &browser::PageView::pageLoaded, this, [this](bool ok) {
+        if (ok && m_session.reviewing()) m_questionView->runPageScript(pages::showAllAnswersScript());
     });
-    m_pnl6->installEventFilter(this);
-    layout->addWidget(m_pnl6, 1);
+    m_questionArea->installEventFilter(this);
+    layout->addWidget(m_questionArea, 1);
 
-    m_scrollBox1 = new QScrollArea(middle);
-    m_scrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    m_scrollBox1->setFrameShape(QFrame::NoFrame);
-    m_scrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scrollBox1->setWidgetResizable(true);
+    m_sheetScroll = new QScrollArea(middle);
+    m_sheetScroll->setObjectName(QStringLiteral("ScrollBox1"));
+    m_sheetScroll->setFrameShape(QFrame::NoFrame);
+    m_sheetScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_sheetScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_sheetScroll->setWidgetResizable(true);
     m_sheet = new AnswerSheet(images);
-    m_scrollBox1->setWidget(m_sheet);
+    m_sheetScroll->setWidget(m_sheet);
     // The sheet is 219 wide; its scroll bar comes on top of that.
-    m_scrollBox1->setFixedWidth(AnswerSheet::kWidth + m_scrollBox1->verticalScrollBar()->sizeHint().width());
-    connect(m_sheet, &AnswerSheet::buttonClicked, this, &ExamWindow::sheetButtonClick);
-    layout->addWidget(m_scrollBox1);
+    m_sheetScroll->setFixedWidth(AnswerSheet::kWidth + m_sheetScroll->verticalScrollBar()->sizeHint().width());
+    connect(m_sheet, &AnswerSheet::buttonClicked, this, &ExamWindow::jumpToQuestion);
+    layout->addWidget(m_sheetScroll);
     return middle;
 }
 
 QWidget* ExamWindow::buildBottomBar(const QString& images) {
-    auto* pnl8 = new PicturePanel(QStringLiteral("pnl8"), images + QStringLiteral("/exam_bottom_bg.png"), this);
-    pnl8->setFixedHeight(kBottomHeight);
-    auto* layout = new QHBoxLayout(pnl8);
+    auto* bottomBar = new PicturePanel(QStringLiteral("pnl8"), images + QStringLiteral("/exam_bottom_bg.png"), this);
+    bottomBar->setFixedHeight(kBottomHeight);
+    auto* layout = new QHBoxLayout(bottomBar);
     layout->setContentsMargins(20, 0, 20, 0);
     layout->setSpacing(8);
 
-    m_btnPrev = pictureButton(pnl8, QStringLiteral("btn_Prev"), images + QStringLiteral("/exam_prev"));
-    m_btnNext = pictureButton(pnl8, QStringLiteral("btn_Next"), images + QStringLiteral("/exam_next"));
-    auto* btn3 = pictureButton(pnl8, QStringLiteral("btn3"), images + QStringLiteral("/exam_calc"));
-    auto* btn5 = pictureButton(pnl8, QStringLiteral("btn5"), images + QStringLiteral("/exam_submit"));
-    connect(m_btnPrev, &PictureButton::clicked, this, &ExamWindow::btn_PrevClick);
-    connect(m_btnNext, &PictureButton::clicked, this, &ExamWindow::btn_NextClick);
-    connect(btn3, &PictureButton::clicked, this, &ExamWindow::btn3Click);
-    connect(btn5, &PictureButton::clicked, this, &ExamWindow::btn5Click);
+    m_previousButton = pictureButton(bottomBar, QStringLiteral("btn_Prev"), images + QStringLiteral("/exam_prev"));
+    m_nextButton = pictureButton(bottomBar, QStringLiteral("btn_Next"), images + QStringLiteral("/exam_next"));
+    auto* calculatorButton = pictureButton(bottomBar, QStringLiteral("btn3"), images + QStringLiteral("/exam_calc"));
+    auto* submitButton = pictureButton(bottomBar, QStringLiteral("btn5"), images + QStringLiteral("/exam_submit"));
+    connect(m_previousButton, &PictureButton::clicked, this, &ExamWindow::previousQuestion);
+    connect(m_nextButton, &PictureButton::clicked, this, &ExamWindow::nextQuestion);
+    connect(calculatorButton, &PictureButton::clicked, this, &ExamWindow::openCalculator);
+    connect(submitButton, &PictureButton::clicked, this, &ExamWindow::submitPaper);
 
     const QString plain = QStringLiteral("color:#23344a; font-size:14px;");
     const QString figure = QStringLiteral("color:#d6301f; font-size:17px; font-weight:bold;");
-    m_label9 = textLabel(pnl8, QStringLiteral("Label9"), m_countdown.label(), figure);
-    m_lblCurrTotal = textLabel(pnl8, QStringLiteral("Lbl_Curr_Total"), QStringLiteral("0"),
+    m_timeLeftLabel = textLabel(bottomBar, QStringLiteral("Label9"), m_countdown.label(), figure);
+    m_answeredLabel = textLabel(bottomBar, QStringLiteral("Lbl_Curr_Total"), QStringLiteral("0"),
                                QStringLiteral("color:#1d7a3a; font-size:15px; font-weight:bold;"));
-    m_lblTotal = textLabel(pnl8, QStringLiteral("Lbl_Total"), QStringLiteral("/0"),
+    m_totalLabel = textLabel(bottomBar, QStringLiteral("Lbl_Total"), QStringLiteral("/0"),
                            QStringLiteral("color:#23344a; font-size:15px; font-weight:bold;"));
-    m_progressBar1 = new QProgressBar(pnl8);
-    m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progressBar1->setFixedSize(160, 12);
-    m_progressBar1->setTextVisible(false);
-    m_progressBar1->setRange(0, 1);
-    m_progressBar1->setValue(0);
-    m_progressBar1->setStyleSheet(QStringLiteral(
+    m_answeredBar = new QProgressBar(bottomBar);
+    m_answeredBar->setObjectName(QStringLiteral("ProgressBar1"));
+    m_answeredBar->setFixedSize(160, 12);
+    m_answeredBar->setTextVisible(false);
+    m_answeredBar->setRange(0, 1);
+    m_answeredBar->setValue(0);
+    m_answeredBar->setStyleSheet(QStringLiteral(
         "QProgressBar{background:white; border:1px solid #9fb3c8; border-radius:3px;}"
         "QProgressBar::chunk{background:#2fae4e; border-radius:2px;}"));
 
     // Time and progress in two short lines between the move buttons and the calculator and submit buttons.
-    auto* status = new QWidget(pnl8);
+    auto* status = new QWidget(bottomBar);
     status->setObjectName(QStringLiteral("pnlStatus"));
     auto* lines = new QGridLayout(status);
     lines->setContentsMargins(0, 0, 0, 0);
@@ -228,31 +225,31 @@ QWidget* ExamWindow::buildBottomBar(const QString& images) {
     lines->setVerticalSpacing(0);
     auto* time = new QHBoxLayout;
     time->setSpacing(4);
-    time->addWidget(textLabel(status, QStringLiteral("Label7"), ExamCountdown::leadText(), plain));
-    time->addWidget(m_label9);
-    time->addWidget(textLabel(status, QStringLiteral("Label10"), ExamCountdown::unitText(), plain));
+    time->addWidget(textLabel(status, QStringLiteral("Label7"), exam::ExamCountdown::leadText(), plain));
+    time->addWidget(m_timeLeftLabel);
+    time->addWidget(textLabel(status, QStringLiteral("Label10"), exam::ExamCountdown::unitText(), plain));
     time->addStretch(1);
     auto* count = new QHBoxLayout;
     count->setSpacing(4);
     count->addWidget(textLabel(status, QStringLiteral("Label11"), QStringLiteral("总题数："), plain));
-    count->addWidget(m_lblCurrTotal);
-    count->addWidget(m_lblTotal);
+    count->addWidget(m_answeredLabel);
+    count->addWidget(m_totalLabel);
     count->addSpacing(8);
-    count->addWidget(m_progressBar1, 0, Qt::AlignVCenter);
+    count->addWidget(m_answeredBar, 0, Qt::AlignVCenter);
     count->addStretch(1);
     lines->addLayout(time, 0, 0);
     lines->addLayout(count, 1, 0);
-    for (QLabel* l : {m_label9, m_lblCurrTotal, m_lblTotal}) l->setParent(status);
-    m_progressBar1->setParent(status);
+    for (QLabel* l : {m_timeLeftLabel, m_answeredLabel, m_totalLabel}) l->setParent(status);
+    m_answeredBar->setParent(status);
 
-    layout->addWidget(m_btnPrev);
-    layout->addWidget(m_btnNext);
+    layout->addWidget(m_previousButton);
+    layout->addWidget(m_nextButton);
     layout->addSpacing(16);
     layout->addWidget(status, 1);
     layout->addSpacing(16);
-    layout->addWidget(btn3);
-    layout->addWidget(btn5);
-    return pnl8;
+    layout->addWidget(calculatorButton);
+    layout->addWidget(submitButton);
+    return bottomBar;
 }
 
 // ---- showing ----------------------------------------------------------------------------------------------
@@ -261,28 +258,28 @@ void ExamWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_shownOnce) return;
     m_shownOnce = true;
-    formShow();
+    startExam();
 }
 
-void ExamWindow::formShow() {
+void ExamWindow::startExam() {
     const bool ok = guarded([&] {
         const int n = m_session.start();
-        m_sheet->build(readAnswerSheet(m_db, m_session.title()), readSheetCaptions(m_db));
+        m_sheet->build(exam::readAnswerSheet(m_db, m_session.title()), exam::readSheetCaptions(m_db));
         m_sheet->setLegend(QStringLiteral("已答"), QStringLiteral("在答"));
-        m_lblTotal->setText(QStringLiteral("/") + QString::number(n));
-        m_lblCurrTotal->setText(QString::number(answeredCount(m_db)));
-        m_progressBar1->setMaximum(std::max(n, 1));
-        m_progressBar1->setValue(0);
+        m_totalLabel->setText(QStringLiteral("/") + QString::number(n));
+        m_answeredLabel->setText(QString::number(exam::answeredCount(m_db)));
+        m_answeredBar->setMaximum(std::max(n, 1));
+        m_answeredBar->setValue(0);
     });
     if (ok && showPage(1)) m_sheet->setColour(1, AnswerSheet::Colour::Red);
-    m_btnNext->setEnabled(m_session.currentPosition() < m_session.questionCount());
-    m_btnPrev->setEnabled(m_session.currentPosition() >= 2);
+    m_nextButton->setEnabled(m_session.currentPosition() < m_session.questionCount());
+    m_previousButton->setEnabled(m_session.currentPosition() >= 2);
     placeView();
 }
 
 bool ExamWindow::showPage(int position) {
     try {
-        m_wb1->loadExamPage(appFolder(), readExamPageBody(m_db, position, m_session.reviewing()));
+        m_questionView->loadExamPage(base::appFolder(), exam::readExamPageBody(m_db, position, m_session.reviewing()));
         return true;
     } catch (const std::exception&) {
         return false;
@@ -291,10 +288,10 @@ bool ExamWindow::showPage(int position) {
 
 void ExamWindow::refreshSheet() {
     const int position = m_session.currentPosition();
-    m_btnNext->setEnabled(position != m_session.questionCount());
-    m_btnPrev->setEnabled(position >= 2);
+    m_nextButton->setEnabled(position != m_session.questionCount());
+    m_previousButton->setEnabled(position >= 2);
     guarded([&] {
-        const QHash<int, int> states = readAnswerStates(m_db);
+        const QHash<int, int> states = exam::readAnswerStates(m_db);
         for (auto it = states.cbegin(); it != states.cend(); ++it) {
             const bool answered = it.value() == 1 || it.value() == 2;
             m_sheet->setColour(it.key(), answered ? AnswerSheet::Colour::Green : AnswerSheet::Colour::Face);
@@ -304,39 +301,39 @@ void ExamWindow::refreshSheet() {
 }
 
 void ExamWindow::placeView() {
-    const QSize size = m_pnl6->size();
-    m_image3->setGeometry(8, 8, size.width() - 16, size.height() - 16);
-    m_wb1->setGeometry(20, m_image3->y(), size.width() - 40, m_image3->height());
+    const QSize size = m_questionArea->size();
+    m_questionBackground->setGeometry(8, 8, size.width() - 16, size.height() - 16);
+    m_questionView->setGeometry(20, m_questionBackground->y(), size.width() - 40, m_questionBackground->height());
 }
 
 bool ExamWindow::eventFilter(QObject* watched, QEvent* event) {
-    // FormResize: the page keeps the background's height.
-    if (watched == m_pnl6 && event->type() == QEvent::Resize) placeView();
+    // The page keeps the background's height.
+    if (watched == m_questionArea && event->type() == QEvent::Resize) placeView();
     return QWidget::eventFilter(watched, event);
 }
 
 // ---- moves ------------------------------------------------------------------------------------------------
 
-void ExamWindow::btn_NextClick() { moveTo(m_session.currentPosition() + 1, false); }
+void ExamWindow::nextQuestion() { moveTo(m_session.currentPosition() + 1, false); }
 
-void ExamWindow::btn_PrevClick() { moveTo(m_session.currentPosition() - 1, false); }
+void ExamWindow::previousQuestion() { moveTo(m_session.currentPosition() - 1, false); }
 
-void ExamWindow::sheetButtonClick(int position) { moveTo(position, true); }
+void ExamWindow::jumpToQuestion(int position) { moveTo(position, true); }
 
-void ExamWindow::moveTo(int to, bool sheetClick) {
+void ExamWindow::moveTo(int to, bool fromSheet) {
     if (to < 1 || to > m_session.questionCount()) return;
     const QPointer<ExamWindow> self(this);
-    GateResult gate;
+    exam::GateResult gate;
     if (!guarded([&] { gate = m_session.gate(m_session.currentPosition(), to); })) return;
     if (!gate.allowed) {
-        showInfo(refusalMessage());
+        showInfo(exam::refusalMessage());
         return;
     }
-    for (const SectionPrompt prompt : gate.prompts) {
-        showInfo(promptText(prompt));
+    for (const exam::SectionPrompt prompt : gate.prompts) {
+        showInfo(exam::promptText(prompt));
         if (!self) return;
     }
-    if (sheetClick) {
+    if (fromSheet) {
         m_session.setCurrentPosition(to);
         showPage(to);
         // In the review a sheet click leaves the colours by result alone.
@@ -351,7 +348,7 @@ void ExamWindow::moveTo(int to, bool sheetClick) {
 // ---- answers ----------------------------------------------------------------------------------------------
 
 void ExamWindow::onPageCommand(const pages::PageCommand& command) {
-    if (command.prefix != QLatin1String("scbt")) return;
+    if (command.prefix != pages::kExamAnswerCommand) return;
     // Once the paper is submitted a click on an option records nothing (the view has kept the page).
     if (m_session.submitted()) return;
     recordAnswer(command.argument);
@@ -374,59 +371,56 @@ void ExamWindow::recordAnswer(const QString& lsid) {
         if (!self) return;
         // The page went away meanwhile (a move, or the view closed): nothing to read from.
         if (!values || m_session.currentPosition() != position) break;
-        std::optional<RecordedAnswer> recorded;
+        std::optional<exam::RecordedAnswer> recorded;
         guarded([&] { recorded = m_session.recordAnswer(position, values->at(1), values->at(0).toUpper()); });
         if (!recorded || !recorded->found) break;
         if (recorded->ifTrue == 1 || recorded->ifTrue == 2) m_sheet->setColour(position, AnswerSheet::Colour::Green);
-        m_lblCurrTotal->setText(QString::number(recorded->answeredCount));
-        m_progressBar1->setValue(recorded->answeredCount);
+        m_answeredLabel->setText(QString::number(recorded->answeredCount));
+        m_answeredBar->setValue(recorded->answeredCount);
     } while (m_recordAgain);
     m_recording = false;
 }
 
 std::optional<QStringList> ExamWindow::readAnswerValues(const QString& lsid, int position) {
     // Both values in one reading, so they belong to the same click.
-    const QString script = QStringLiteral(
-        "(function(){function v(i){var e=document.getElementById(i);return e===null?null:e.getAttribute('value');}"
-        "return [v('useranswer_%1'),v('result_%2')];})()")
-                               .arg(lsid)
-                               .arg(position);
+    const QString script =
+        pages::readValuesScript({pages::examAnswerId(lsid), pages::verdictId(position)});
     const QPointer<ExamWindow> self(this);
     // The engine can drop the answer to a script sent while it winds up the cancelled command navigation;
     // the page is still there, so ask again rather than wait long or lose the click.
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
-        const std::optional<QVariant> result = m_wb1->evaluate(script, kReadTimeoutMs);
+        const std::optional<QVariant> result = m_questionView->evaluate(script, kReadTimeoutMs);
         if (!self || m_session.currentPosition() != position) return std::nullopt;
         if (result) {
             const QVariantList list = result->toList();
             if (list.size() != 2 || list.at(0).isNull() || list.at(1).isNull()) return std::nullopt;
             return QStringList{list.at(0).toString(), list.at(1).toString()};
         }
-        if (m_wb1->isLoadingPage()) return std::nullopt;
+        if (m_questionView->isLoadingPage()) return std::nullopt;
     }
     return std::nullopt;
 }
 
 // ---- countdown, calculator, submission --------------------------------------------------------------------
 
-void ExamWindow::tmrtime1Timer() {
-    const ExamCountdown::Tick tick = m_countdown.tick();
-    m_label9->setText(tick.label);
+void ExamWindow::countdownTick() {
+    const exam::ExamCountdown::Tick tick = m_countdown.tick();
+    m_timeLeftLabel->setText(tick.label);
     if (!tick.expired) return;
-    m_tmr1->stop();
+    m_countdownTimer->stop();
     submitPaper();
 }
 
-void ExamWindow::btn3Click() {
-    const QString program = calculatorProgram(currentAppFolder());
-    if (!program.isEmpty()) examora::ui::launcher().startProgram(program);
+void ExamWindow::openCalculator() {
+    const QString program = exam::calculatorProgram(base::appFolder());
+    if (!program.isEmpty()) launcher().startProgram(program);
 }
 
 void ExamWindow::submitPaper() {
-    std::optional<QVector<SectionScore>> scores;
+    std::optional<QVector<exam::SectionScore>> scores;
     if (!guarded([&] { scores = m_session.beginSubmission(); })) return;
     if (!scores) {
-        showInfo(ExamSession::repeatedSubmissionMessage());
+        showInfo(exam::ExamSession::repeatedSubmissionMessage());
         return;
     }
     const QPointer<ExamWindow> self(this);
@@ -441,7 +435,7 @@ void ExamWindow::submitPaper() {
 
 void ExamWindow::showAnswerReview() {
     guarded([&] {
-        const QHash<int, int> states = readAnswerStates(m_db);
+        const QHash<int, int> states = exam::readAnswerStates(m_db);
         for (auto it = states.cbegin(); it != states.cend(); ++it) {
             if (it.value() == 1) m_sheet->setColour(it.key(), AnswerSheet::Colour::Green);
             else if (it.value() == 2) m_sheet->setColour(it.key(), AnswerSheet::Colour::Red);
@@ -457,4 +451,4 @@ void ExamWindow::beginReview() {
     emit reviewStarted();
 }
 
-}  // namespace examora::exam::ui
+}  // namespace examora::ui

@@ -25,10 +25,8 @@ namespace examora::pages {
 struct PageCommand;
 }
 namespace examora::ui {
-class PictureButton;
-}
 
-namespace examora::exam::ui {
+class PictureButton;
 
 class AnswerSheet;
 class ScoreWindow;
@@ -43,26 +41,26 @@ class ExamWindow final : public QWidget {
     Q_OBJECT
 public:
     // `scoreWindow` is the program's score window; without one the window makes its own.
-    ExamWindow(Database& db, TitleLevel title, ScoreWindow* scoreWindow, QWidget* parent = nullptr);
+    ExamWindow(Database& db, exam::TitleLevel title, ScoreWindow* scoreWindow, QWidget* parent = nullptr);
     ~ExamWindow() override;
 
-    const ExamSession& session() const { return m_session; }
+    const exam::ExamSession& session() const { return m_session; }
     int currentPosition() const { return m_session.currentPosition(); }
     int questionCount() const { return m_session.questionCount(); }
-    browser::PageView* view() const { return m_wb1; }
+    browser::PageView* view() const { return m_questionView; }
     AnswerSheet* sheet() const { return m_sheet; }
-    // tmr1, the countdown's minute timer: tests drive it through this seam.
-    QTimer* countdownTimer() const { return m_tmr1; }
+    // The countdown's minute timer: tests drive it through this seam.
+    QTimer* countdownTimer() const { return m_countdownTimer; }
     int minutesLeft() const { return m_countdown.minutesLeft(); }
 
-    // The handlers, by control and event.
-    void btn_NextClick();
-    void btn_PrevClick();
-    void sheetButtonClick(int position);
-    void btn3Click();
-    void btn5Click() { submitPaper(); }
-    void img2Click() { close(); }
-    void tmrtime1Timer();
+    void nextQuestion();
+    void previousQuestion();
+    // A click on the answer sheet.
+    void jumpToQuestion(int position);
+    void openCalculator();
+    void submitPaper();
+    // One minute of the countdown has passed; at its end the paper is submitted.
+    void countdownTick();
 
 signals:
     // The review has begun: the score window has closed.
@@ -78,41 +76,40 @@ private:
     QWidget* buildQuestionArea(const QString& images);
     QWidget* buildBottomBar(const QString& images);
 
-    void formShow();
-    // ShowPage: false when the page could not be read (nothing is said).
+    void startExam();
+    // False when the page could not be read (nothing is said).
     bool showPage(int position);
     void refreshSheet();
     // A move through the section rules; a sheet click keeps the review's colours.
-    void moveTo(int to, bool sheetClick);
+    void moveTo(int to, bool fromSheet);
     void onPageCommand(const pages::PageCommand& command);
     void recordAnswer(const QString& lsid);
     // The candidate's letters and the page's verdict for the question on screen; nullopt when the page is gone.
     std::optional<QStringList> readAnswerValues(const QString& lsid, int position);
-    void submitPaper();
-    // ShowAnswerReview: the sheet by result, and the legend that says so.
+    // The sheet by result, and the legend that says so.
     void showAnswerReview();
     void beginReview();
     void placeView();
 
     Database& m_db;
-    ExamSession m_session;
-    ExamCountdown m_countdown;
+    exam::ExamSession m_session;
+    exam::ExamCountdown m_countdown;
     QPointer<ScoreWindow> m_scoreWindow;
-    QTimer* m_tmr1 = nullptr;
-    QWidget* m_pnl6 = nullptr;
-    QLabel* m_image3 = nullptr;
-    browser::PageView* m_wb1 = nullptr;
-    QScrollArea* m_scrollBox1 = nullptr;
+    QTimer* m_countdownTimer = nullptr;
+    QWidget* m_questionArea = nullptr;
+    QLabel* m_questionBackground = nullptr;
+    browser::PageView* m_questionView = nullptr;
+    QScrollArea* m_sheetScroll = nullptr;
     AnswerSheet* m_sheet = nullptr;
-    examora::ui::PictureButton* m_btnPrev = nullptr;
-    examora::ui::PictureButton* m_btnNext = nullptr;
-    QLabel* m_label9 = nullptr;
-    QLabel* m_lblCurrTotal = nullptr;
-    QLabel* m_lblTotal = nullptr;
-    QProgressBar* m_progressBar1 = nullptr;
+    PictureButton* m_previousButton = nullptr;
+    PictureButton* m_nextButton = nullptr;
+    QLabel* m_timeLeftLabel = nullptr;
+    QLabel* m_answeredLabel = nullptr;
+    QLabel* m_totalLabel = nullptr;
+    QProgressBar* m_answeredBar = nullptr;
     bool m_shownOnce = false;
     bool m_recording = false;
     bool m_recordAgain = false;
 };
 
-}  // namespace examora::exam::ui
+}  // namespace examora::ui

@@ -10,9 +10,8 @@
 #include <QPainter>
 #include <QScreen>
 
-namespace examora::exam::ui {
+namespace examora::ui {
 
-using examora::ui::PictureButton;
 
 int screenAxisX(const QWidget* window) {
     const QScreen* screen = window->screen();
@@ -44,29 +43,29 @@ QLabel* picture(QWidget* parent, const QString& name, const QString& file) {
 LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("TFrm_PeopleMachineLogin"));
     setWindowTitle(QStringLiteral("卫生专业技术资格考试"));
-    const QString images = appPath(currentAppFolder(), QStringLiteral("images")) + QLatin1Char('/');
+    const QString images = base::appPath(base::appFolder(), QStringLiteral("images")) + QLatin1Char('/');
     m_background = QPixmap(images + QStringLiteral("exam_login_bg.jpg"));
 
-    m_image2 = picture(this, QStringLiteral("Image2"), images + QStringLiteral("exam_login_card.png"));
-    m_image3 = picture(this, QStringLiteral("Image3"), images + QStringLiteral("exam_login_header.png"));
-    m_image4 = picture(this, QStringLiteral("Image4"), images + QStringLiteral("exam_login_tip.png"));
+    m_cardPicture = picture(this, QStringLiteral("Image2"), images + QStringLiteral("exam_login_card.png"));
+    m_headerPicture = picture(this, QStringLiteral("Image3"), images + QStringLiteral("exam_login_header.png"));
+    m_tipPicture = picture(this, QStringLiteral("Image4"), images + QStringLiteral("exam_login_tip.png"));
 
-    m_label1 = new QLabel(QStringLiteral("卫生专业技术资格考试"), this);
-    m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setAlignment(Qt::AlignCenter);
-    m_label1->resize(380, 110);
-    m_label1->setStyleSheet(QStringLiteral("color:white; font-size:32px; font-weight:bold;"));
+    m_heading = new QLabel(QStringLiteral("卫生专业技术资格考试"), this);
+    m_heading->setObjectName(QStringLiteral("Label1"));
+    m_heading->setAlignment(Qt::AlignCenter);
+    m_heading->resize(380, 110);
+    m_heading->setStyleSheet(QStringLiteral("color:white; font-size:32px; font-weight:bold;"));
 
-    m_label2 = new QLabel(QStringLiteral("准考证号："), this);
-    m_label2->setObjectName(QStringLiteral("Label2"));
-    m_label2->resize(77, 32);
-    m_label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_label2->setStyleSheet(QStringLiteral("color:#1d3f66; font-size:15px;"));
+    m_admissionLabel = new QLabel(QStringLiteral("准考证号："), this);
+    m_admissionLabel->setObjectName(QStringLiteral("Label2"));
+    m_admissionLabel->resize(77, 32);
+    m_admissionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_admissionLabel->setStyleSheet(QStringLiteral("color:#1d3f66; font-size:15px;"));
 
-    m_edit1 = new QLineEdit(QStringLiteral("00000000001"), this);
-    m_edit1->setObjectName(QStringLiteral("Edit1"));
-    m_edit1->resize(206, 32);
-    m_edit1->setStyleSheet(QStringLiteral("QLineEdit{background:white; border:1px solid #9fb3c8; border-radius:3px;"
+    m_admissionNumber = new QLineEdit(QStringLiteral("00000000001"), this);
+    m_admissionNumber->setObjectName(QStringLiteral("Edit1"));
+    m_admissionNumber->resize(206, 32);
+    m_admissionNumber->setStyleSheet(QStringLiteral("QLineEdit{background:white; border:1px solid #9fb3c8; border-radius:3px;"
                                           " padding:0 6px; font-size:15px; color:#1d3f66;}"
                                           "QLineEdit:focus{border-color:#1d73c9;}"));
 
@@ -79,18 +78,18 @@ LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Fra
         b->setCursor(Qt::PointingHandCursor);
         return b;
     };
-    m_btnLogin = button(QStringLiteral("RzBitBtn1"), QStringLiteral("exam_btn_login"), QStringLiteral("登录考场"));
-    m_btnExit = button(QStringLiteral("RzBitBtn2"), QStringLiteral("exam_btn_exit"), QStringLiteral("退出考场"));
-    connect(m_btnLogin, &PictureButton::clicked, this, &LoginWindow::rzBitBtn1Click);
-    connect(m_btnExit, &PictureButton::clicked, this, &LoginWindow::rzBitBtn2Click);
-    connect(m_edit1, &QLineEdit::returnPressed, this, &LoginWindow::rzBitBtn1Click);
+    m_loginButton = button(QStringLiteral("RzBitBtn1"), QStringLiteral("exam_btn_login"), QStringLiteral("登录考场"));
+    m_exitButton = button(QStringLiteral("RzBitBtn2"), QStringLiteral("exam_btn_exit"), QStringLiteral("退出考场"));
+    connect(m_loginButton, &PictureButton::clicked, this, &LoginWindow::enterExamRoom);
+    connect(m_exitButton, &PictureButton::clicked, this, &QWidget::close);
+    connect(m_admissionNumber, &QLineEdit::returnPressed, this, &LoginWindow::enterExamRoom);
 }
 
 void LoginWindow::setCandidateCard(CandidateCard* card) { m_card = card; }
 
 void LoginWindow::showLogin() { showMaximisedOnScreen(this); }
 
-void LoginWindow::rzBitBtn1Click() {
+void LoginWindow::enterExamRoom() {
     if (m_card) m_card->showCard();
 }
 
@@ -106,15 +105,15 @@ void LoginWindow::resizeEvent(QResizeEvent* event) {
 
 void LoginWindow::placeControls() {
     const int x = screenAxisX(this);
-    const int t = std::max(40, (height() - m_image2->height()) * 2 / 5);
-    m_image2->move(x - 380, t);
-    m_image3->move(x - 379, t + 1);
-    m_label1->move(x - 190, t + 1);
-    m_label2->move(x - 77, t + 178);
-    m_edit1->move(x, t + 178);
-    m_btnLogin->move(x, t + 228);
-    m_btnExit->move(x + 106, t + 228);
-    m_image4->move(x + 10, t + 282);
+    const int t = std::max(40, (height() - m_cardPicture->height()) * 2 / 5);
+    m_cardPicture->move(x - 380, t);
+    m_headerPicture->move(x - 379, t + 1);
+    m_heading->move(x - 190, t + 1);
+    m_admissionLabel->move(x - 77, t + 178);
+    m_admissionNumber->move(x, t + 178);
+    m_loginButton->move(x, t + 228);
+    m_exitButton->move(x + 106, t + 228);
+    m_tipPicture->move(x + 10, t + 282);
 }
 
 void LoginWindow::paintEvent(QPaintEvent*) {
@@ -122,4 +121,4 @@ void LoginWindow::paintEvent(QPaintEvent*) {
     p.drawPixmap(rect(), m_background);
 }
 
-}  // namespace examora::exam::ui
+}  // namespace examora::ui

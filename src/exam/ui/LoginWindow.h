@@ -8,10 +8,8 @@ class QLabel;
 class QLineEdit;
 
 namespace examora::ui {
-class PictureButton;
-}
 
-namespace examora::exam::ui {
+class PictureButton;
 
 class CandidateCard;
 
@@ -27,8 +25,8 @@ public:
     // Shows the window maximised and in front.
     void showLogin();
 
-    void rzBitBtn1Click();
-    void rzBitBtn2Click() { close(); }
+    // Opens the candidate card.
+    void enterExamRoom();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -36,19 +34,19 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // FormShow: the controls centred on half the screen's width.
+    // The controls centred on half the screen's width.
     void placeControls();
 
     QPixmap m_background;
     QPointer<CandidateCard> m_card;
-    QLabel* m_label1;
-    QLabel* m_label2;
-    QLineEdit* m_edit1;
-    examora::ui::PictureButton* m_btnLogin;
-    examora::ui::PictureButton* m_btnExit;
-    QLabel* m_image2;
-    QLabel* m_image3;
-    QLabel* m_image4;
+    QLabel* m_heading;
+    QLabel* m_admissionLabel;
+    QLineEdit* m_admissionNumber;
+    PictureButton* m_loginButton;
+    PictureButton* m_exitButton;
+    QLabel* m_cardPicture;
+    QLabel* m_headerPicture;
+    QLabel* m_tipPicture;
 };
 
 // Shows a window maximised; sized to the screen first, for window managers that do not maximise.
@@ -57,4 +55,4 @@ void showMaximisedOnScreen(QWidget* window);
 // Half the width of the screen a window is on (integer division): the axis the exam's entry windows centre on.
 int screenAxisX(const QWidget* window);
 
-}  // namespace examora::exam::ui
+}  // namespace examora::ui

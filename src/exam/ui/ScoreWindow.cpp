@@ -15,9 +15,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
-namespace examora::exam::ui {
+namespace examora::ui {
 
-using examora::ui::PictureButton;
 
 namespace {
 constexpr int kTitleHeight = 34;
@@ -30,7 +29,7 @@ ScoreWindow::ScoreWindow(Database& db, QWidget* parent)
     setObjectName(QStringLiteral("TFrm_Knowledge"));
     setWindowTitle(QStringLiteral("考试成绩"));
     setFixedSize(kWidth, kHeight);
-    const QString images = appPath(currentAppFolder(), QStringLiteral("images")) + QLatin1Char('/');
+    const QString images = base::appPath(base::appFolder(), QStringLiteral("images")) + QLatin1Char('/');
 
     auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("pnlTitle"));
@@ -46,10 +45,10 @@ ScoreWindow::ScoreWindow(Database& db, QWidget* parent)
     close->setStatePictures(images + QStringLiteral("msg_close_1.png"), images + QStringLiteral("msg_close_2.png"),
                             images + QStringLiteral("msg_close_3.png"));
     close->setCursor(Qt::PointingHandCursor);
-    connect(close, &PictureButton::clicked, this, &ScoreWindow::imgCloseClick);
+    connect(close, &PictureButton::clicked, this, &ScoreWindow::closeToReview);
 
     m_model = new QStandardItemModel(0, 7, this);
-    m_model->setHorizontalHeaderLabels(scoreHeadings());
+    m_model->setHorizontalHeaderLabels(exam::scoreHeadings());
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("RzDBGrid1"));
     m_grid->setModel(m_model);
@@ -87,7 +86,7 @@ ScoreWindow::ScoreWindow(Database& db, QWidget* parent)
         "QPushButton:hover{border-image:url(%1dlg_btn_2.png) 4;}"
         "QPushButton:pressed{border-image:url(%1dlg_btn_3.png) 4; padding-top:2px;}")
                               .arg(images));
-    connect(review, &QPushButton::clicked, this, &ScoreWindow::speedButton1Click);
+    connect(review, &QPushButton::clicked, this, &ScoreWindow::closeToReview);
 
     setStyleSheet(QStringLiteral("#TFrm_Knowledge{background:#f3f7fc; border:1px solid #7f9bbd;}"));
 
@@ -113,7 +112,7 @@ void ScoreWindow::showEvent(QShowEvent* event) {
     if (m_centreOn && m_centreOn->isVisible()) area = m_centreOn->frameGeometry();
     else if (const QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
     if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
-    examora::ui::guarded([this] { reload(); });
+    guarded([this] { reload(); });
     QDialog::showEvent(event);
 }
 
@@ -127,7 +126,7 @@ void ScoreWindow::reload() {
         QList<QStandardItem*> row;
         for (int c = 0; c < 7; ++c) {
             const QVariant value = st.value(QStringView(kColumns[c]));
-            auto* item = new QStandardItem(scoreCellText(c, value));
+            auto* item = new QStandardItem(exam::scoreCellText(c, value));
             item->setData(value, Qt::UserRole);
             item->setTextAlignment(c == 1 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
             row << item;
@@ -138,11 +137,11 @@ void ScoreWindow::reload() {
     m_grid->setColumnWidth(1, std::max(kTitleColumnWidth, m_grid->columnWidth(1) + 8));
 }
 
-void ScoreWindow::speedButton1Click() {
+void ScoreWindow::closeToReview() {
     std::function<void()> review = std::move(m_review);
     m_review = {};
     if (review) review();
     if (isVisible()) done(QDialog::Accepted);
 }
 
-}  // namespace examora::exam::ui
+}  // namespace examora::ui

@@ -13,10 +13,8 @@ class Database;
 }
 
 namespace examora::ui {
-class PictureButton;
-}
 
-namespace examora::exam::ui {
+class PictureButton;
 
 // The score window (TFrm_Knowledge, "考试成绩"): the result rows of the last submission in a read-only grid,
 // and "查看试卷答题情况", which turns the exam window into the review. Created once at start-up and reused.
@@ -37,12 +35,11 @@ public:
     void present(std::function<void()> review, std::function<void()> closed);
 
     QTableView* grid() const { return m_grid; }
-    // FormShow: reads TBL_KNOWLEDGE_SCORE again.
+    // Reads TBL_KNOWLEDGE_SCORE again.
     void reload();
-    // ShowAnswerReview: the colouring, then the window closes.
-    void speedButton1Click();
-    void imgCloseClick() { speedButton1Click(); }
-    void reject() override { speedButton1Click(); }
+    // The review's colouring, then the window closes.
+    void closeToReview();
+    void reject() override { closeToReview(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -56,4 +53,4 @@ private:
     std::function<void()> m_closed;
 };
 
-}  // namespace examora::exam::ui
+}  // namespace examora::ui

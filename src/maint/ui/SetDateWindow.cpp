@@ -33,7 +33,7 @@ SetDateWindow::SetDateWindow(DataModule& data, QWidget* parent)
     back->setGeometry(0, 0, 389, 63);
     back->setScaledContents(true);
     back->lower();
-    back->setPixmap(QPixmap(appPath(currentAppFolder(), QStringLiteral("images/setdate_bg.png"))));
+    back->setPixmap(QPixmap(base::appPath(base::appFolder(), QStringLiteral("images/setdate_bg.png"))));
 
     m_picker->setObjectName(QStringLiteral("Dk_SetDate"));
     m_picker->setLocale(chinese);
@@ -54,7 +54,7 @@ SetDateWindow::SetDateWindow(DataModule& data, QWidget* parent)
         "QPushButton{border-image:url(%1/dlg_btn_1.png) 4; color:#1d3f66; font-size:14px; padding:0;}"
         "QPushButton:hover{border-image:url(%1/dlg_btn_2.png) 4;}"
         "QPushButton:pressed{border-image:url(%1/dlg_btn_3.png) 4; padding-top:2px;}")
-                                    .arg(appPath(currentAppFolder(), QStringLiteral("images")));
+                                    .arg(base::appPath(base::appFolder(), QStringLiteral("images")));
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("AeroButton1"));
     ok->setGeometry(228, 16, 72, 32);
@@ -63,8 +63,8 @@ SetDateWindow::SetDateWindow(DataModule& data, QWidget* parent)
     cancel->setObjectName(QStringLiteral("AeroButton2"));
     cancel->setGeometry(306, 16, 72, 32);
     cancel->setStyleSheet(buttonStyle);
-    connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { aeroButton1Click(); }); });
-    connect(cancel, &QPushButton::clicked, this, &SetDateWindow::aeroButton2Click);
+    connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { saveDate(); }); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void SetDateWindow::showEvent(QShowEvent* event) {
@@ -73,19 +73,19 @@ void SetDateWindow::showEvent(QShowEvent* event) {
         const QRect r = screen->geometry();
         move(r.x() + (r.width() - frameGeometry().width()) / 2, r.y() + (r.height() - frameGeometry().height()) / 2);
     }
-    guarded([this] { formShow(); });
+    guarded([this] { showSavedDate(); });
     QDialog::showEvent(event);
 }
 
-void SetDateWindow::formShow() {
+void SetDateWindow::showSavedDate() {
     const auto saved = maint::loadExamDate(m_data.db());
-    m_picker->setDate(saved ? saved->date() : appNow().date());
+    m_picker->setDate(saved ? saved->date() : base::appNow().date());
 }
 
-void SetDateWindow::aeroButton1Click() {
+void SetDateWindow::saveDate() {
     const QDate day = m_picker->date();
     maint::saveExamDate(m_data.db(), day);
-    emit examDateSaved(maint::countdown(day.startOfDay(), appNow()));
+    emit examDateSaved(maint::countdown(day.startOfDay(), base::appNow()));
     showSystemMessage(this, QStringLiteral("考试时间设定成功！！！"), QApplication::applicationName());
     accept();
 }

@@ -20,8 +20,8 @@ public:
 
     QDateEdit* picker() const { return m_picker; }
 
-    void aeroButton1Click();
-    void aeroButton2Click() { reject(); }
+    // "确定": saves the picked day and closes.
+    void saveDate();
 
 signals:
     // A new date was saved; `days` is the countdown from now.
@@ -31,7 +31,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void formShow();
+    // The saved day, or today when none is saved.
+    void showSavedDate();
 
     DataModule& m_data;
     QDateEdit* m_picker;

@@ -44,7 +44,7 @@ ChapterPanel::ChapterPanel(ShellAccess& shell, DataModule& data)
       m_gridModel(new QStandardItemModel(this)) {
     setObjectName(QStringLiteral("ChapterPanel"));
     m_tree->setModel(m_treeModel);
-    connect(m_tree, &QTreeView::clicked, this, &ChapterPanel::dxDBTreeView2Click);
+    connect(m_tree, &QTreeView::clicked, this, &ChapterPanel::showNodeChapters);
 
     // The grid: read-only, whole rows, the selection visible without focus, lines, resizable columns.
     const QVector<practice::ChapterColumn>& columns = practice::chapterColumns();
@@ -139,7 +139,7 @@ void ChapterPanel::showRows(const QVector<ChapterRow>& rows) {
     }
 }
 
-void ChapterPanel::dxDBTreeView2Click(const QModelIndex& index) {
+void ChapterPanel::showNodeChapters(const QModelIndex& index) {
     if (!index.isValid()) return;
     const std::int64_t treeId = index.data(kNodeRole).toLongLong();
     const auto node = std::find_if(m_loadedTree.cbegin(), m_loadedTree.cend(),
@@ -152,10 +152,10 @@ void ChapterPanel::dxDBTreeView2Click(const QModelIndex& index) {
     });
 }
 
-PracticeWindow* ChapterPanel::crdbGrid1DblClick() {
+PracticeWindow* ChapterPanel::openPracticeWindow() {
     const std::optional<practice::ChapterOpening> opening = practice::openCurrentChapter(m_data);
     if (!opening) return nullptr;
-    appValues().currentChapterTitle = opening->currentChapterTitle;
+    base::appValues().currentChapterTitle = opening->currentChapterTitle;
     PracticeWindow* window = PracticeWindow::open(m_data, *opening, m_shell.statusText(0), m_shell.shellWindow());
     if (window) emit practiceWindowOpened(window);
     return window;
@@ -178,12 +178,12 @@ void ChapterPanel::openPanel() {
     if (second.parent().isValid()) m_tree->expand(second.parent());
     m_tree->setCurrentIndex(second);
     m_tree->scrollTo(second);
-    dxDBTreeView2Click(second);
+    showNodeChapters(second);
 }
 
 bool ChapterPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        guarded([&] { crdbGrid1DblClick(); });
+        guarded([&] { openPracticeWindow(); });
         return true;
     }
     return QObject::eventFilter(watched, event);

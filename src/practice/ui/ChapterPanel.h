@@ -27,11 +27,10 @@ public:
     QTableView* grid() const { return m_grid; }
     const QVector<ChapterRow>& rows() const { return m_rows; }
 
-    // The tree's click on the node at this model index (dxDBTreeView2Click).
-    void dxDBTreeView2Click(const QModelIndex& index);
-    // The grid's double click (CRDBGrid1DblClick): a practice window on the current chapter; none on an empty
-    // grid.
-    PracticeWindow* crdbGrid1DblClick();
+    // The tree's click on the node at this model index: a group lists its chapters in the grid.
+    void showNodeChapters(const QModelIndex& index);
+    // The grid's double click: a practice window on the current chapter; none on an empty grid.
+    PracticeWindow* openPracticeWindow();
 
     // The main window's switch: collapse the first two nodes, select the second and list its chapters.
     void openPanel();

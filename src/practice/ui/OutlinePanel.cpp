@@ -34,7 +34,7 @@ OutlinePanel::OutlinePanel(ShellAccess& shell, DataModule& data)
     m_tree->setModel(m_model);
     // Outline texts are plain pages: their links behave as in any view, and no command reaches the window.
     m_page->setCommandPrefixes({});
-    connect(m_tree, &QTreeView::clicked, this, &OutlinePanel::dxDBTreeView1Click);
+    connect(m_tree, &QTreeView::clicked, this, &OutlinePanel::showNodeText);
     loadTree();
 }
 
@@ -71,13 +71,13 @@ QModelIndex OutlinePanel::indexOfNode(int displayIndex) const {
     return found.value(0);
 }
 
-void OutlinePanel::dxDBTreeView1Click(const QModelIndex& index) {
+void OutlinePanel::showNodeText(const QModelIndex& index) {
     if (!index.isValid()) return;
     const int node = index.data(kNodeRole).toInt();
     guarded([&] {
         // A node with children leaves the page as it is.
         if (const std::optional<QString> text = practice::clickOutlineNode(m_data, m_outline, node))
-            m_page->loadQuestionPage(appFolder(), *text);
+            m_page->loadQuestionPage(base::appFolder(), *text);
     });
 }
 
@@ -90,7 +90,7 @@ void OutlinePanel::openPanel() {
     for (QModelIndex p = selected.parent(); p.isValid(); p = p.parent()) m_tree->expand(p);
     m_tree->setCurrentIndex(selected);
     m_tree->scrollTo(selected);
-    dxDBTreeView1Click(selected);
+    showNodeText(selected);
 }
 
 }  // namespace examora::ui

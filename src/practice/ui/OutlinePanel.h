@@ -28,8 +28,8 @@ public:
     browser::PageView* page() const { return m_page; }
     const practice::OutlineTree& outline() const { return m_outline; }
 
-    // The tree's click on the node at this model index (dxDBTreeView1Click).
-    void dxDBTreeView1Click(const QModelIndex& index);
+    // The tree's click on the node at this model index: a leaf shows its text in the page.
+    void showNodeText(const QModelIndex& index);
     // The main window's outline switch: collapse the first two nodes, select the second and show its text.
     void openPanel();
 

@@ -7,6 +7,7 @@
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
 #include "browser/ui/PageView.h"
+#include "pages/PageContract.h"
 #include "pages/PageRenderer.h"
 #include "store/DataModule.h"
 
@@ -154,10 +155,10 @@ PracticeWindow::PracticeWindow(DataModule& data, const practice::PracticeChapter
       m_data(data),
       m_store(data.db()),
       m_commands(m_store, chapter),
-      m_images(appPath(currentAppFolder(), QStringLiteral("images"))) {
+      m_images(base::appPath(base::appFolder(), QStringLiteral("images"))) {
     setObjectName(QStringLiteral("TFrm_Problem"));
     setWindowTitle(chapter.title.isEmpty() ? QStringLiteral("章节练习") : chapter.title);
-    setWindowIcon(QIcon(appPath(currentAppFolder(), QStringLiteral("Images/examora.png"))));
+    setWindowIcon(QIcon(base::appPath(base::appFolder(), QStringLiteral("Images/examora.png"))));
     setFont(tahoma(11));
     resize(kWidth, kHeight);
 
@@ -180,8 +181,8 @@ PracticeWindow* PracticeWindow::open(DataModule& data, const practice::ChapterOp
                                      const QString& statusText, QWidget* owner) {
     auto* window = new PracticeWindow(data, practice::PracticeChapter::from(opening.chapter), owner);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->m_lblTitle->setText(opening.windowTitle);
-    window->m_lblTitle->adjustSize();
+    window->m_titleLabel->setText(opening.windowTitle);
+    window->m_titleLabel->adjustSize();
     window->setStatusText(0, statusText);
     currentWindow() = window;
     window->show();
@@ -200,61 +201,62 @@ QWidget* PracticeWindow::buildTitleBar() {
     m_titleBack->setScaledContents(true);
     m_titleBack->setPixmap(QPixmap(m_images + QStringLiteral("/title_bar.png")));
     m_titleBack->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_lblTitle = new QLabel(m_titleBar);
-    m_lblTitle->setObjectName(QStringLiteral("Lbl_Title"));
-    m_lblTitle->setFont(tahoma(13, true));
-    m_lblTitle->setStyleSheet(QStringLiteral("color:white;"));
-    m_lblTitle->move(20, 8);
-    m_lblTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_titleLabel = new QLabel(m_titleBar);
+    m_titleLabel->setObjectName(QStringLiteral("Lbl_Title"));
+    m_titleLabel->setFont(tahoma(13, true));
+    m_titleLabel->setStyleSheet(QStringLiteral("color:white;"));
+    m_titleLabel->move(20, 8);
+    m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     const struct {
         const char* name;
         PictureButton* PracticeWindow::*member;
-        void (PracticeWindow::*click)();
-    } buttons[] = {{"imgMin", &PracticeWindow::m_imgMin, &PracticeWindow::imgMinClick},
-                   {"imgMax", &PracticeWindow::m_imgMax, &PracticeWindow::imgMaxClick},
-                   {"imgClose", &PracticeWindow::m_imgClose, &PracticeWindow::imgCloseClick}};
+    } buttons[] = {{"imgMin", &PracticeWindow::m_minimizeButton},
+                   {"imgMax", &PracticeWindow::m_maximizeButton},
+                   {"imgClose", &PracticeWindow::m_closeButton}};
     for (const auto& b : buttons) {
         auto* button = new PictureButton(QString::fromLatin1(b.name), m_titleBar);
         button->resize(27, 22);
         button->setNamedPictures(m_images, QStringLiteral(".png"));
-        connect(button, &PictureButton::clicked, this, b.click);
         this->*b.member = button;
     }
+    connect(m_minimizeButton, &PictureButton::clicked, this, &PracticeWindow::minimizeAllWindows);
+    connect(m_maximizeButton, &PictureButton::clicked, this, &PracticeWindow::toggleMaximized);
+    connect(m_closeButton, &PictureButton::clicked, this, &QWidget::close);
     m_titleBar->installEventFilter(this);
     return m_titleBar;
 }
 
 QWidget* PracticeWindow::buildMiddle() {
-    auto* pnl2 = new QWidget(this);
-    pnl2->setObjectName(QStringLiteral("pnl2"));
-    auto* row = new QHBoxLayout(pnl2);
+    auto* middle = new QWidget(this);
+    middle->setObjectName(QStringLiteral("pnl2"));
+    auto* row = new QHBoxLayout(middle);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    auto* pnl6 = new QWidget(pnl2);
-    pnl6->setObjectName(QStringLiteral("pnl6"));
-    auto* pageLayout = new QVBoxLayout(pnl6);
+    auto* pageArea = new QWidget(middle);
+    pageArea->setObjectName(QStringLiteral("pnl6"));
+    auto* pageLayout = new QVBoxLayout(pageArea);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    m_wb1 = new browser::PageView(pnl6);
-    m_wb1->setObjectName(QStringLiteral("wb1"));
-    m_wb1->setCommandPrefixes(pages::practiceCommandPrefixes());
-    pageLayout->addWidget(m_wb1);
-    connect(m_wb1, &browser::PageView::pageCommand, this, &PracticeWindow::onPageCommand);
+    m_questionView = new browser::PageView(pageArea);
+    m_questionView->setObjectName(QStringLiteral("wb1"));
+    m_questionView->setCommandPrefixes(pages::practiceCommandPrefixes());
+    pageLayout->addWidget(m_questionView);
+    connect(m_questionView, &browser::PageView::pageCommand, this, &PracticeWindow::onPageCommand);
     // Commands of a page being replaced are dropped, with any read still waiting for it.
-    connect(m_wb1, &browser::PageView::pageReplaced, this, [this] {
+    connect(m_questionView, &browser::PageView::pageReplaced, this, [this] {
         m_pending.clear();
         m_dispatching = false;
     });
-    row->addWidget(pnl6, 1);
+    row->addWidget(pageArea, 1);
 
-    m_scrollBox = new QScrollArea(pnl2);
-    m_scrollBox->setObjectName(QStringLiteral("ScrollBox1"));
-    m_scrollBox->setFixedWidth(kSheetWidth);
-    m_scrollBox->setFrameShape(QFrame::NoFrame);
-    m_scrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollBox->setWidgetResizable(false);
-    m_scrollBox->verticalScrollBar()->setStyleSheet(
+    m_sheetScroll = new QScrollArea(middle);
+    m_sheetScroll->setObjectName(QStringLiteral("ScrollBox1"));
+    m_sheetScroll->setFixedWidth(kSheetWidth);
+    m_sheetScroll->setFrameShape(QFrame::NoFrame);
+    m_sheetScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_sheetScroll->setWidgetResizable(false);
+    m_sheetScroll->verticalScrollBar()->setStyleSheet(
         QStringLiteral("QScrollBar:vertical{background:#eef5fb; width:10px; margin:0;}"
                        "QScrollBar::handle:vertical{background:#b9cde0; border-radius:4px; min-height:30px;"
                        " margin:1px;}"
@@ -266,12 +268,12 @@ QWidget* PracticeWindow::buildMiddle() {
     auto* back = new SheetBackground(m_images + QStringLiteral("/practice_sheet_bg.png"), m_sheet);
     back->setGeometry(0, 0, kSheetWidth, 645);
 
-    m_lblResult = label(m_sheet, QStringLiteral("Lbl_Result"), QStringLiteral("已完成： 0 题"), {22, 14},
+    m_doneLabel = label(m_sheet, QStringLiteral("Lbl_Result"), QStringLiteral("已完成： 0 题"), {22, 14},
                         QStringLiteral("#1f8a2e"), true);
-    m_lblNotResult =
+    m_notDoneLabel =
         label(m_sheet, QStringLiteral("Lbl_Not_Result"), QStringLiteral("未完成："), {22, 33}, QStringLiteral("#d22c22"),
               true);
-    m_lblTotal = label(m_sheet, QStringLiteral("LblTotal"), QStringLiteral("共    计："), {22, 52},
+    m_totalLabel = label(m_sheet, QStringLiteral("LblTotal"), QStringLiteral("共    计："), {22, 52},
                        QStringLiteral("#1c2b3a"), true);
     swatch(m_sheet, QStringLiteral("pnl3"), SheetButton::colourOf(Mark::Right), {8, 76, 25, 17});
     label(m_sheet, QStringLiteral("label1"), QStringLiteral("正确"), {39, 78}, QStringLiteral("#1c2b3a"), false);
@@ -279,11 +281,11 @@ QWidget* PracticeWindow::buildMiddle() {
     label(m_sheet, QStringLiteral("label2"), QStringLiteral("错误"), {103, 78}, QStringLiteral("#1c2b3a"), false);
     swatch(m_sheet, QStringLiteral("pnl5"), SheetButton::colourOf(Mark::NotAnswered), {136, 76, 25, 17});
     label(m_sheet, QStringLiteral("label3"), QStringLiteral("未答"), {167, 78}, QStringLiteral("#1c2b3a"), false);
-    m_scrollBox->setWidget(m_sheet);
-    m_scrollBox->viewport()->installEventFilter(this);
-    row->addWidget(m_scrollBox);
+    m_sheetScroll->setWidget(m_sheet);
+    m_sheetScroll->viewport()->installEventFilter(this);
+    row->addWidget(m_sheetScroll);
     layoutSheet();
-    return pnl2;
+    return middle;
 }
 
 QWidget* PracticeWindow::buildStatusBar() {
@@ -302,7 +304,7 @@ QWidget* PracticeWindow::buildStatusBar() {
     font.setPixelSize(12);
     font.setBold(true);
     const int widths[] = {440, 250, 50};
-    const QString texts[] = {QStringLiteral("正式版试题量："), config::siteLine(), config::slogan()};
+    const QString texts[] = {QStringLiteral("正式版试题量："), base::siteLine(), base::slogan()};
     for (int i = 0; i < 3; ++i) {
         m_statusPanels[i] = new QLabel(texts[i], status);
         m_statusPanels[i]->setObjectName(QStringLiteral("StatusBar1_Panel%1").arg(i));
@@ -332,35 +334,35 @@ SheetButton* PracticeWindow::sheetButton(int number) const {
     return number >= 1 && number <= m_buttons.size() ? m_buttons[number - 1] : nullptr;
 }
 
-// ---- FormShow -----------------------------------------------------------------------------------------------
+// ---- first show -----------------------------------------------------------------------------------------------
 
 void PracticeWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_shownOnce) return;
     m_shownOnce = true;
-    formShow();
+    loadChapter();
 }
 
-void PracticeWindow::formShow() {
+void PracticeWindow::loadChapter() {
     const practice::PracticeChapter& chapter = m_commands.chapter();
     // A failing statement ends here: the view keeps what it has, no sheet, the counters' design captions.
     const bool built = guarded([&] {
         pages::PageRenderer renderer(m_data.db());
         if (const std::optional<QString> body = renderer.practicePage(chapter.levelType, chapter.treeId))
-            m_wb1->loadQuestionPage(appFolder(), *body);
-        generalPanel(chapter.problemCount);
+            m_questionView->loadQuestionPage(base::appFolder(), *body);
+        buildSheetButtons(chapter.problemCount);
         setCounters(m_commands.sheet().initialCounters(), true);
     });
     if (built) emit sheetBuilt();
 }
 
-void PracticeWindow::generalPanel(int total) {
+void PracticeWindow::buildSheetButtons(int total) {
     const QVector<practice::PracticeSheetButton> layout = practice::practiceSheetButtons(total);
     m_buttons.reserve(layout.size());
     for (const practice::PracticeSheetButton& b : layout) {
         auto* button = new SheetButton(b.number, m_sheet);
         button->setGeometry(b.geometry);
-        connect(button, &QAbstractButton::clicked, this, [this, n = b.number] { btnOnclick(n); });
+        connect(button, &QAbstractButton::clicked, this, [this, n = b.number] { jumpToQuestion(n); });
         button->show();
         m_buttons.push_back(button);
     }
@@ -368,12 +370,12 @@ void PracticeWindow::generalPanel(int total) {
 }
 
 void PracticeWindow::setCounters(const practice::PracticeCounters& counters, bool withTotal) {
-    m_lblResult->setText(counters.done);
-    m_lblNotResult->setText(counters.notDone);
-    QVector<QLabel*> labels{m_lblResult, m_lblNotResult};
+    m_doneLabel->setText(counters.done);
+    m_notDoneLabel->setText(counters.notDone);
+    QVector<QLabel*> labels{m_doneLabel, m_notDoneLabel};
     if (withTotal) {
-        m_lblTotal->setText(counters.total);
-        labels << m_lblTotal;
+        m_totalLabel->setText(counters.total);
+        labels << m_totalLabel;
     }
     for (QLabel* l : labels) l->resize(practice::PracticeSheetState::kCounterWidth, l->sizeHint().height());
 }
@@ -381,16 +383,16 @@ void PracticeWindow::setCounters(const practice::PracticeCounters& counters, boo
 void PracticeWindow::layoutSheet() {
     int bottom = 0;
     for (const SheetButton* b : std::as_const(m_buttons)) bottom = std::max(bottom, b->geometry().bottom() + 1);
-    const int viewportHeight = m_scrollBox->viewport()->height();
+    const int viewportHeight = m_sheetScroll->viewport()->height();
     const bool scrolls = bottom + 10 > viewportHeight;
-    const int width = kSheetWidth - (scrolls ? m_scrollBox->verticalScrollBar()->sizeHint().width() : 0);
+    const int width = kSheetWidth - (scrolls ? m_sheetScroll->verticalScrollBar()->sizeHint().width() : 0);
     const int height = std::max(viewportHeight, bottom + 10);
     m_sheet->resize(std::max(width, 190), height);
     if (auto* back = m_sheet->findChild<QWidget*>(QStringLiteral("Image1"))) back->setGeometry(0, 0, kSheetWidth, height);
 }
 
-void PracticeWindow::btnOnclick(int number) {
-    m_wb1->runPageScript(practice::jumpToQuestionScript(QString::number(number)));
+void PracticeWindow::jumpToQuestion(int number) {
+    m_questionView->runPageScript(pages::jumpToQuestionScript(QString::number(number)));
 }
 
 // ---- page commands ------------------------------------------------------------------------------------------
@@ -408,7 +410,7 @@ void PracticeWindow::dispatchNext() {
         return;
     }
     m_dispatching = true;
-    const std::optional<practice::PracticeCommand> command = practice::practiceCommand(m_pending.dequeue());
+    const std::optional<practice::PracticeCommand> command = pages::pageAction(m_pending.dequeue());
     if (!command) {
         dispatchNext();
         return;
@@ -419,7 +421,7 @@ void PracticeWindow::dispatchNext() {
         return;
     }
     // Read without a nested wait; the answer never comes once the page is replaced (see pageReplaced).
-    m_wb1->readElementValue(element,
+    m_questionView->readElementValue(element,
                             [this, c = *command](const std::optional<QString>& value) { carryOut(c, value); });
 }
 
@@ -440,10 +442,10 @@ bool PracticeWindow::perform(const practice::PracticeStep& step) {
     const QPointer<PracticeWindow> self(this);
     switch (step.kind) {
         case Kind::ShowMessage:
-            showSystemMessage(this, step.text, appValues().productTitle);
+            showSystemMessage(this, step.text, base::appValues().productTitle);
             break;
         case Kind::SetValue:
-            m_wb1->setElementValue(step.element, step.text);
+            m_questionView->setElementValue(step.element, step.text);
             break;
         case Kind::ColourButton:
             if (SheetButton* b = sheetButton(step.number)) b->setMark(step.mark);
@@ -464,23 +466,21 @@ bool PracticeWindow::perform(const practice::PracticeStep& step) {
 
 // ---- title bar, moving, closing ----------------------------------------------------------------------------
 
-void PracticeWindow::imgMinClick() {
+void PracticeWindow::minimizeAllWindows() {
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows)
         if (w->isVisible()) w->showMinimized();
 }
 
-void PracticeWindow::imgMaxClick() {
+void PracticeWindow::toggleMaximized() {
     if (isMaximized()) {
         showNormal();
-        m_imgMax->loadNamedFile(QStringLiteral("Max1.png"));
+        m_maximizeButton->loadNamedFile(QStringLiteral("Max1.png"));
     } else {
         showMaximized();
-        m_imgMax->loadNamedFile(QStringLiteral("max2.png"));
+        m_maximizeButton->loadNamedFile(QStringLiteral("max2.png"));
     }
 }
-
-void PracticeWindow::imgCloseClick() { close(); }
 
 void PracticeWindow::closeEvent(QCloseEvent* event) {
     if (currentWindow() == this) currentWindow() = nullptr;
@@ -493,7 +493,7 @@ void PracticeWindow::resizeEvent(QResizeEvent* event) {
 }
 
 bool PracticeWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_scrollBox->viewport() && event->type() == QEvent::Resize) {
+    if (watched == m_sheetScroll->viewport() && event->type() == QEvent::Resize) {
         layoutSheet();
         return false;
     }
@@ -501,9 +501,9 @@ bool PracticeWindow::eventFilter(QObject* watched, QEvent* event) {
         const QSize size = m_titleBar->size();
         m_titleBack->setGeometry(0, 0, size.width(), size.height());
         // Anchored to the right edge as laid out in the 1050-pixel window: 966, 994 and 1023.
-        m_imgMin->move(size.width() - (kWidth - 966), 4);
-        m_imgMax->move(size.width() - (kWidth - 994), 4);
-        m_imgClose->move(size.width() - (kWidth - 1023), 4);
+        m_minimizeButton->move(size.width() - (kWidth - 966), 4);
+        m_maximizeButton->move(size.width() - (kWidth - 994), 4);
+        m_closeButton->move(size.width() - (kWidth - 1023), 4);
         return false;
     }
     if (watched == m_titleBar || watched == m_bottomBar) {

@@ -65,24 +65,24 @@ public:
 
     const practice::PracticeChapter& chapter() const { return m_commands.chapter(); }
     QString errorProblemId() const { return m_commands.errorProblemId(); }
-    browser::PageView* pageView() const { return m_wb1; }
+    browser::PageView* pageView() const { return m_questionView; }
     SheetButton* sheetButton(int number) const;
     QString statusText(int panel) const;
     void setStatusText(int panel, const QString& text);
 
-    // Handlers of the window's controls.
-    void btnOnclick(int number);
-    void imgMinClick();
-    void imgMaxClick();
-    void imgCloseClick();
+    // Scrolls the page to the question of a sheet button.
+    void jumpToQuestion(int number);
+    // Minimises every visible window of the program.
+    void minimizeAllWindows();
+    void toggleMaximized();
 
 signals:
-    // FormShow has built the page (its load under way) and the answer sheet.
+    // The first show has built the page (its load under way) and the answer sheet.
     void sheetBuilt();
     // A page command has been carried out to its end.
     void commandHandled();
     // The page asks for the notes window of a question; the notes are written when the connected slot returns.
-    void notesRequested(const examora::NoteContext& context);
+    void notesRequested(const examora::records::NoteContext& context);
     // The page asks for the error-feedback window of a question.
     void feedbackRequested(std::int64_t itemId, int itemKind);
 
@@ -96,8 +96,8 @@ private:
     QWidget* buildTitleBar();
     QWidget* buildMiddle();
     QWidget* buildStatusBar();
-    void formShow();
-    void generalPanel(int total);
+    void loadChapter();
+    void buildSheetButtons(int total);
     void setCounters(const practice::PracticeCounters& counters, bool withTotal);
     void onPageCommand(const pages::PageCommand& command);
     void dispatchNext();
@@ -114,16 +114,16 @@ private:
     QWidget* m_titleBar = nullptr;
     QWidget* m_bottomBar = nullptr;
     QLabel* m_titleBack = nullptr;
-    QLabel* m_lblTitle = nullptr;
-    PictureButton* m_imgMin = nullptr;
-    PictureButton* m_imgMax = nullptr;
-    PictureButton* m_imgClose = nullptr;
-    browser::PageView* m_wb1 = nullptr;
-    QScrollArea* m_scrollBox = nullptr;
+    QLabel* m_titleLabel = nullptr;
+    PictureButton* m_minimizeButton = nullptr;
+    PictureButton* m_maximizeButton = nullptr;
+    PictureButton* m_closeButton = nullptr;
+    browser::PageView* m_questionView = nullptr;
+    QScrollArea* m_sheetScroll = nullptr;
     QWidget* m_sheet = nullptr;
-    QLabel* m_lblResult = nullptr;
-    QLabel* m_lblNotResult = nullptr;
-    QLabel* m_lblTotal = nullptr;
+    QLabel* m_doneLabel = nullptr;
+    QLabel* m_notDoneLabel = nullptr;
+    QLabel* m_totalLabel = nullptr;
     QLabel* m_statusPanels[3] = {};
     QVector<SheetButton*> m_buttons;
 

@@ -8,36 +8,37 @@
 #include <QLabel>
 #include <QScreen>
 
-namespace examora::ui::dialog {
+namespace examora::ui {
 
 namespace {
-QString images() { return appPath(currentAppFolder(), QStringLiteral("images")); }
+QString dialogImages() { return base::appPath(base::appFolder(), QStringLiteral("images")); }
 }  // namespace
 
-void background(QWidget* window, const QString& picture) {
+void setDialogBackground(QWidget* window, const QString& picture) {
     auto* back = new QLabel(window);
     back->setObjectName(QStringLiteral("Img_Back"));
     back->setGeometry(0, 0, window->width(), window->height());
     back->setScaledContents(true);
-    back->setPixmap(QPixmap(images() + QLatin1Char('/') + picture));
+    back->setPixmap(QPixmap(dialogImages() + QLatin1Char('/') + picture));
     back->lower();
 }
 
-PictureButton* button(QWidget* window, const QString& name, const QString& stem, QRect where) {
+PictureButton* dialogButton(QWidget* window, const QString& name, const QString& stem, QRect where) {
     auto* b = new PictureButton(name, window);
     b->setGeometry(where);
     b->setScaledContents(true);
-    const QString base = images() + QLatin1Char('/') + stem;
-    b->setStatePictures(base + QStringLiteral("_1.png"), base + QStringLiteral("_2.png"), base + QStringLiteral("_3.png"));
+    const QString stemPath = dialogImages() + QLatin1Char('/') + stem;
+    b->setStatePictures(stemPath + QStringLiteral("_1.png"), stemPath + QStringLiteral("_2.png"),
+                        stemPath + QStringLiteral("_3.png"));
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }
 
-void centre(QWidget* window) {
+void centreDialog(QWidget* window) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect r = screen->availableGeometry();
         window->move(r.x() + (r.width() - window->width()) / 2, r.y() + (r.height() - window->height()) / 2);
     }
 }
 
-}  // namespace examora::ui::dialog
+}  // namespace examora::ui

@@ -6,17 +6,16 @@
 class QWidget;
 
 namespace examora::ui {
+
 class PictureButton;
-}
 
 // Pieces the record windows share: the picture behind a dialog, its picture buttons, its place on the screen.
-namespace examora::ui::dialog {
 
 // A picture of the `images` folder stretched over the whole window, behind every control.
-void background(QWidget* window, const QString& picture);
+void setDialogBackground(QWidget* window, const QString& picture);
 // A picture button with the three state pictures <stem>_1/_2/_3.png of the `images` folder.
-PictureButton* button(QWidget* window, const QString& name, const QString& stem, QRect where);
+PictureButton* dialogButton(QWidget* window, const QString& name, const QString& stem, QRect where);
 // Centred on the desktop.
-void centre(QWidget* window);
+void centreDialog(QWidget* window);
 
-}  // namespace examora::ui::dialog
+}  // namespace examora::ui

@@ -21,18 +21,18 @@
 
 namespace examora::ui {
 
-const std::array<const char*, FeedbackReport::kCategories> FeedbackWindow::kBoxNames = {
+const std::array<const char*, records::FeedbackReport::kCategories> FeedbackWindow::kBoxNames = {
     "ck_image_not_show", "ck_not_in_outline",  "ck_not_in_subject",   "ck_old_problem",      "ck_error_word",
     "ck_train_not_stem", "ck_train_not_image", "ck_train_not_answer", "ck_train_error_word", "ck_repeat_problem"};
 
-const std::array<const char*, FeedbackReport::kCategories> FeedbackWindow::kBoxLabels = {
+const std::array<const char*, records::FeedbackReport::kCategories> FeedbackWindow::kBoxLabels = {
     "图片不显示",     "超出考试大纲",   "不属于本科目",   "陈旧过时试题", "题干有错别字",
     "解析与题干不符", "解析图片不显示", "解析与答案不符", "解析有错别字", "重复试题"};
 
 namespace {
 
-std::optional<FeedbackServer>& serverOverride() {
-    static std::optional<FeedbackServer> server;
+std::optional<records::FeedbackServer>& serverOverride() {
+    static std::optional<records::FeedbackServer> server;
     return server;
 }
 
@@ -61,7 +61,7 @@ FeedbackWindow::FeedbackWindow(DataModule& data, std::int64_t levelId, int itemK
     setObjectName(QStringLiteral("TFrm_Feedback"));
     setWindowTitle(QStringLiteral("错题反馈"));
     setFixedSize(997, 514);
-    dialog::background(this, QStringLiteral("feedback_bg.png"));
+    setDialogBackground(this, QStringLiteral("feedback_bg.png"));
 
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel1"));
@@ -75,7 +75,7 @@ FeedbackWindow::FeedbackWindow(DataModule& data, std::int64_t levelId, int itemK
     inPanel->addWidget(m_view);
 
     // Two columns of five, 27 pixels apart, where the background paints their words.
-    for (int i = 0; i < FeedbackReport::kCategories; ++i) {
+    for (int i = 0; i < records::FeedbackReport::kCategories; ++i) {
         const int x = i < 5 ? 24 : 236;
         const int y = 328 + 27 * (i % 5);
         auto* box = new QCheckBox(this);
@@ -87,18 +87,18 @@ FeedbackWindow::FeedbackWindow(DataModule& data, std::int64_t levelId, int itemK
         new BoxWord(box, QRect(x + 20, y - 4, i < 5 ? 170 : 190, 24), this);
     }
 
-    m_memo1 = new QPlainTextEdit(this);
-    m_memo1->setObjectName(QStringLiteral("Memo1"));
-    m_memo1->setGeometry(472, 327, 510, 133);
-    m_memo1->setFrameShape(QFrame::NoFrame);
-    m_memo1->setStyleSheet(QStringLiteral("QPlainTextEdit{background:white; color:#1c2b3a; font-size:14px;}"));
-    m_memo1->setPlaceholderText(QStringLiteral("请描述题目中的错误"));
+    m_reportText = new QPlainTextEdit(this);
+    m_reportText->setObjectName(QStringLiteral("Memo1"));
+    m_reportText->setGeometry(472, 327, 510, 133);
+    m_reportText->setFrameShape(QFrame::NoFrame);
+    m_reportText->setStyleSheet(QStringLiteral("QPlainTextEdit{background:white; color:#1c2b3a; font-size:14px;}"));
+    m_reportText->setPlaceholderText(QStringLiteral("请描述题目中的错误"));
 
-    m_ok = dialog::button(this, QStringLiteral("SpeedButton1"), QStringLiteral("dlg_ok"), {409, 473, 98, 33});
-    m_cancel = dialog::button(this, QStringLiteral("SpeedButton2"), QStringLiteral("dlg_cancel"), {521, 472, 99, 34});
-    connect(m_ok, &PictureButton::clicked, this, &FeedbackWindow::speedButton1Click);
-    connect(m_cancel, &PictureButton::clicked, this, &FeedbackWindow::speedButton2Click);
-    dialog::centre(this);
+    m_ok = dialogButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("dlg_ok"), {409, 473, 98, 33});
+    m_cancel = dialogButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("dlg_cancel"), {521, 472, 99, 34});
+    connect(m_ok, &PictureButton::clicked, this, &FeedbackWindow::submitReport);
+    connect(m_cancel, &PictureButton::clicked, this, &FeedbackWindow::cancel);
+    centreDialog(this);
 }
 
 void FeedbackWindow::openModal(DataModule& data, std::int64_t levelId, int itemKind, QWidget* parent) {
@@ -107,56 +107,56 @@ void FeedbackWindow::openModal(DataModule& data, std::int64_t levelId, int itemK
     window->exec();
 }
 
-void FeedbackWindow::setServer(std::optional<FeedbackServer> server) { serverOverride() = std::move(server); }
+void FeedbackWindow::setServer(std::optional<records::FeedbackServer> server) { serverOverride() = std::move(server); }
 
-FeedbackServer FeedbackWindow::server() { return serverOverride().value_or(feedback::productionServer()); }
+records::FeedbackServer FeedbackWindow::server() { return serverOverride().value_or(records::productionFeedbackServer()); }
 
 void FeedbackWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (m_shownOnce) return;
     m_shownOnce = true;
-    formShow();
+    loadQuestionAndReport();
 }
 
-void FeedbackWindow::formShow() {
+void FeedbackWindow::loadQuestionAndReport() {
     guarded([&] {
-        m_view->loadQuestionPage(appFolder(), feedback::questionBody(m_data.db(), m_levelId, m_itemKind));
+        m_view->loadQuestionPage(base::appFolder(), records::feedbackQuestionBody(m_data.db(), m_levelId, m_itemKind));
         // The earlier report on this question, when there is exactly one.
-        if (const std::optional<FeedbackReport> earlier = feedback::loadLocal(m_data.db(), m_levelId, m_itemKind)) {
-            for (int i = 0; i < FeedbackReport::kCategories; ++i) m_boxes[i]->setChecked(earlier->flags[i]);
-            m_memo1->setPlainText(earlier->content);
+        if (const std::optional<records::FeedbackReport> earlier = records::loadLocalFeedback(m_data.db(), m_levelId, m_itemKind)) {
+            for (int i = 0; i < records::FeedbackReport::kCategories; ++i) m_boxes[i]->setChecked(earlier->flags[i]);
+            m_reportText->setPlainText(earlier->content);
         }
     });
 }
 
-FeedbackReport FeedbackWindow::currentReport() const {
-    FeedbackReport r;
+records::FeedbackReport FeedbackWindow::currentReport() const {
+    records::FeedbackReport r;
     r.levelId = m_levelId;
     r.levelType = m_itemKind;
-    for (int i = 0; i < FeedbackReport::kCategories; ++i) r.flags[i] = m_boxes[i]->isChecked();
-    r.content = m_memo1->toPlainText();
+    for (int i = 0; i < records::FeedbackReport::kCategories; ++i) r.flags[i] = m_boxes[i]->isChecked();
+    r.content = m_reportText->toPlainText();
     return r;
 }
 
-void FeedbackWindow::speedButton1Click() {
+void FeedbackWindow::submitReport() {
     if (m_busy) return;
-    const FeedbackReport report = currentReport();
+    const records::FeedbackReport report = currentReport();
     // A local failure reaches the default error report and the window stays, nothing sent.
-    if (!guarded([&] { feedback::saveLocal(m_data.db(), report); })) return;
+    if (!guarded([&] { records::saveLocalFeedback(m_data.db(), report); })) return;
 
-    const FeedbackOrigin origin{QStringLiteral("医药高级"), appValues().productTitle, appValues().currentChapterTitle};
+    const records::FeedbackOrigin origin{QStringLiteral("医药高级"), base::appValues().productTitle, base::appValues().currentChapterTitle};
     const QPointer<FeedbackWindow> self(this);
     setBusy(true);
     QString error;
     // The wait keeps the event loop running; the window refuses to close meanwhile.
-    const bool sent = feedback::sendRemoteWithin(server(), report, origin, &error);
+    const bool sent = records::sendRemoteFeedbackWithin(server(), report, origin, &error);
     if (!self) return;
     setBusy(false);
-    showInfo(sent ? feedback::kSentMessage : feedback::kFailedMessage);
+    showInfo(sent ? records::kFeedbackSentMessage : records::kFeedbackFailedMessage);
     if (self) close();
 }
 
-void FeedbackWindow::speedButton2Click() {
+void FeedbackWindow::cancel() {
     if (!m_busy) close();
 }
 
@@ -178,7 +178,7 @@ void FeedbackWindow::setBusy(bool busy) {
         }
     }
     for (QCheckBox* box : m_boxes) box->setEnabled(!busy);
-    m_memo1->setReadOnly(busy);
+    m_reportText->setReadOnly(busy);
     emit busyChanged(busy);
 }
 

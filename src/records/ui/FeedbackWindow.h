@@ -34,27 +34,27 @@ public:
     static void openModal(DataModule& data, std::int64_t levelId, int itemKind, QWidget* parent = nullptr);
 
     // Where reports go: the product's server unless a test points the windows at its own (nullopt restores it).
-    static void setServer(std::optional<FeedbackServer> server);
-    static FeedbackServer server();
+    static void setServer(std::optional<records::FeedbackServer> server);
+    static records::FeedbackServer server();
 
     std::int64_t levelId() const { return m_levelId; }
     int itemKind() const { return m_itemKind; }
     browser::PageView* pageView() const { return m_view; }
     // The category boxes in the order of FeedbackReport::kColumns.
     QCheckBox* category(int index) const { return m_boxes.at(index); }
-    QPlainTextEdit* memo() const { return m_memo1; }
+    QPlainTextEdit* memo() const { return m_reportText; }
     // True while the report is on its way to the server: busy cursor, buttons disabled, the window stays.
     bool isBusy() const { return m_busy; }
 
     // "确定": keeps the report locally, sends it, says how that went and closes.
-    void speedButton1Click();
+    void submitReport();
     // "取消": closes; nothing is saved.
-    void speedButton2Click();
+    void cancel();
 
     // Object names of the category boxes, in column order.
-    static const std::array<const char*, FeedbackReport::kCategories> kBoxNames;
+    static const std::array<const char*, records::FeedbackReport::kCategories> kBoxNames;
     // The words the background shows beside the boxes, in column order.
-    static const std::array<const char*, FeedbackReport::kCategories> kBoxLabels;
+    static const std::array<const char*, records::FeedbackReport::kCategories> kBoxLabels;
 
 signals:
     void busyChanged(bool busy);
@@ -65,16 +65,16 @@ protected:
     void reject() override;
 
 private:
-    void formShow();
-    FeedbackReport currentReport() const;
+    void loadQuestionAndReport();
+    records::FeedbackReport currentReport() const;
     void setBusy(bool busy);
 
     DataModule& m_data;
     std::int64_t m_levelId;
     int m_itemKind;
     browser::PageView* m_view = nullptr;
-    std::array<QCheckBox*, FeedbackReport::kCategories> m_boxes{};
-    QPlainTextEdit* m_memo1 = nullptr;
+    std::array<QCheckBox*, records::FeedbackReport::kCategories> m_boxes{};
+    QPlainTextEdit* m_reportText = nullptr;
     PictureButton* m_ok = nullptr;
     PictureButton* m_cancel = nullptr;
     bool m_busy = false;

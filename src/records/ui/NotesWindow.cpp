@@ -15,41 +15,41 @@
 
 namespace examora::ui {
 
-NotesWindow::NotesWindow(DataModule& data, const NoteContext& context, QWidget* parent)
+NotesWindow::NotesWindow(DataModule& data, const records::NoteContext& context, QWidget* parent)
     : QDialog(parent), m_data(data), m_store(data.db()), m_context(context) {
     setObjectName(QStringLiteral("TFrm_Notes"));
     setWindowTitle(QStringLiteral("笔记"));
     setFixedSize(997, 514);
-    dialog::background(this, QStringLiteral("notes_bg.png"));
+    setDialogBackground(this, QStringLiteral("notes_bg.png"));
 
-    auto* panel1 = new QFrame(this);
-    panel1->setObjectName(QStringLiteral("Panel1"));
-    panel1->setGeometry(8, 8, 980, 287);
-    panel1->setFrameShape(QFrame::Panel);
-    panel1->setFrameShadow(QFrame::Sunken);
-    auto* inPanel = new QVBoxLayout(panel1);
+    auto* questionPanel = new QFrame(this);
+    questionPanel->setObjectName(QStringLiteral("Panel1"));
+    questionPanel->setGeometry(8, 8, 980, 287);
+    questionPanel->setFrameShape(QFrame::Panel);
+    questionPanel->setFrameShadow(QFrame::Sunken);
+    auto* inPanel = new QVBoxLayout(questionPanel);
     inPanel->setContentsMargins(1, 1, 1, 1);
-    m_webBrowser1 = new browser::PageView(panel1);
-    m_webBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    m_webBrowser1->setCursor(Qt::PointingHandCursor);
-    inPanel->addWidget(m_webBrowser1);
+    m_questionView = new browser::PageView(questionPanel);
+    m_questionView->setObjectName(QStringLiteral("WebBrowser1"));
+    m_questionView->setCursor(Qt::PointingHandCursor);
+    inPanel->addWidget(m_questionView);
 
-    m_memo1 = new QPlainTextEdit(this);
-    m_memo1->setObjectName(QStringLiteral("Memo1"));
-    m_memo1->setGeometry(8, 301, 979, 165);
-    m_memo1->setFrameShape(QFrame::NoFrame);
-    m_memo1->setStyleSheet(QStringLiteral("QPlainTextEdit{background:white; color:#1c2b3a; font-size:14px;}"));
-    m_memo1->setPlaceholderText(QStringLiteral("在此输入笔记"));
+    m_noteEdit = new QPlainTextEdit(this);
+    m_noteEdit->setObjectName(QStringLiteral("Memo1"));
+    m_noteEdit->setGeometry(8, 301, 979, 165);
+    m_noteEdit->setFrameShape(QFrame::NoFrame);
+    m_noteEdit->setStyleSheet(QStringLiteral("QPlainTextEdit{background:white; color:#1c2b3a; font-size:14px;}"));
+    m_noteEdit->setPlaceholderText(QStringLiteral("在此输入笔记"));
 
-    auto* ok = dialog::button(this, QStringLiteral("SpeedButton1"), QStringLiteral("dlg_ok"), {409, 473, 98, 33});
+    auto* ok = dialogButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("dlg_ok"), {409, 473, 98, 33});
     auto* cancel =
-        dialog::button(this, QStringLiteral("SpeedButton2"), QStringLiteral("dlg_cancel"), {521, 472, 99, 34});
-    connect(ok, &PictureButton::clicked, this, &NotesWindow::speedButton1Click);
-    connect(cancel, &PictureButton::clicked, this, &NotesWindow::speedButton2Click);
-    dialog::centre(this);
+        dialogButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("dlg_cancel"), {521, 472, 99, 34});
+    connect(ok, &PictureButton::clicked, this, &NotesWindow::saveNote);
+    connect(cancel, &PictureButton::clicked, this, &NotesWindow::cancel);
+    centreDialog(this);
 }
 
-void NotesWindow::openModal(DataModule& data, const NoteContext& context, QWidget* parent) {
+void NotesWindow::openModal(DataModule& data, const records::NoteContext& context, QWidget* parent) {
     QPointer<NotesWindow> window = new NotesWindow(data, context, parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->exec();
@@ -59,22 +59,22 @@ void NotesWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (m_shownOnce) return;
     m_shownOnce = true;
-    formShow();
+    loadQuestionAndNote();
 }
 
-void NotesWindow::formShow() {
+void NotesWindow::loadQuestionAndNote() {
     guarded([&] {
         // A question the window has no statement for (a subjective or matching chapter) shows an empty page.
-        m_webBrowser1->loadQuestionPage(appFolder(), notes::pageText(m_data.db(), m_context.itemId, m_context.itemKind));
-        m_memo1->setPlainText(notes::loadText(m_store, m_context.itemId));
+        m_questionView->loadQuestionPage(base::appFolder(), records::notePageText(m_data.db(), m_context.itemId, m_context.itemKind));
+        m_noteEdit->setPlainText(records::loadNoteText(m_store, m_context.itemId));
     });
 }
 
-void NotesWindow::speedButton1Click() {
+void NotesWindow::saveNote() {
     QString message;
-    if (guarded([&] { message = notes::save(m_store, m_context, m_memo1->toPlainText()); })) showInfo(message);
+    if (guarded([&] { message = records::saveNote(m_store, m_context, m_noteEdit->toPlainText()); })) showInfo(message);
 }
 
-void NotesWindow::speedButton2Click() { close(); }
+void NotesWindow::cancel() { close(); }
 
 }  // namespace examora::ui

@@ -24,34 +24,34 @@ class PictureButton;
 class NotesWindow final : public QDialog {
     Q_OBJECT
 public:
-    NotesWindow(DataModule& data, const NoteContext& context, QWidget* parent = nullptr);
+    NotesWindow(DataModule& data, const records::NoteContext& context, QWidget* parent = nullptr);
     NotesWindow(DataModule& data, std::int64_t levelId, int itemKind, std::int64_t chapterId,
                 QWidget* parent = nullptr)
-        : NotesWindow(data, NoteContext{levelId, itemKind, chapterId}, parent) {}
+        : NotesWindow(data, records::NoteContext{levelId, itemKind, chapterId}, parent) {}
 
     // Creates a window, shows it modally and returns once it has closed (and freed itself).
-    static void openModal(DataModule& data, const NoteContext& context, QWidget* parent = nullptr);
+    static void openModal(DataModule& data, const records::NoteContext& context, QWidget* parent = nullptr);
 
-    const NoteContext& context() const { return m_context; }
-    browser::PageView* pageView() const { return m_webBrowser1; }
-    QPlainTextEdit* memo() const { return m_memo1; }
+    const records::NoteContext& context() const { return m_context; }
+    browser::PageView* pageView() const { return m_questionView; }
+    QPlainTextEdit* memo() const { return m_noteEdit; }
 
     // "确定": stores the text as typed and says so; the window stays open.
-    void speedButton1Click();
+    void saveNote();
     // "取消": closes without saving.
-    void speedButton2Click();
+    void cancel();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void formShow();
+    void loadQuestionAndNote();
 
     DataModule& m_data;
     RecordStore m_store;
-    NoteContext m_context;
-    browser::PageView* m_webBrowser1 = nullptr;
-    QPlainTextEdit* m_memo1 = nullptr;
+    records::NoteContext m_context;
+    browser::PageView* m_questionView = nullptr;
+    QPlainTextEdit* m_noteEdit = nullptr;
     bool m_shownOnce = false;
 };
 

@@ -5,7 +5,7 @@
 #include "base/ui/ShellAccess.h"
 #include "base/ui/MessageBox.h"
 #include "browser/ui/PageView.h"
-#include "pages/PageCommand.h"
+#include "pages/PageCommandDispatcher.h"
 #include "pages/PageRenderer.h"
 #include "store/RecordStore.h"
 #include "base/AppFolder.h"
@@ -20,9 +20,6 @@ namespace examora::ui {
 namespace {
 
 constexpr int kRowRole = Qt::UserRole + 1;
-
-const QString kCollectCaption = QStringLiteral("收藏本题");
-const QString kUncollectCaption = QStringLiteral("取消收藏");
 
 // The message a view shows when its kind has no path node (the error book shows none).
 QString emptyViewMessage(int recordKind) {
@@ -59,21 +56,22 @@ RecordBrowser::RecordBrowser(ShellAccess& shell, DataModule& data)
     m_tree->setEnabled(false);
     m_page->setCommandPrefixes(pages::recordCommandPrefixes());
 
-    connect(m_tree, &QTreeView::clicked, this, &RecordBrowser::treeClick);
+    connect(m_tree, &QTreeView::clicked, this, &RecordBrowser::showChapterRecords);
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { selectNode(current); });
     // A page loaded by anyone (a blank page included) ends the page's tie to its chapter; a chapter page sets
     // it again right after.
     connect(m_page, &browser::PageView::pageReplaced, this, [this] {
         m_pageChapter.reset();
-        m_collects.clear();  // their page is gone, and the answers to its reads with it
+        m_reads.clear();  // their page is gone, and the answers to its reads with it
         ++m_pageGeneration;
     });
     connect(m_page, &browser::PageView::pageCommand, this,
             [this](const pages::PageCommand& command) { guarded([&] { pageCommand(command); }); });
 }
 
-int RecordBrowser::recordKind() const { return m_shell.mainFunctionType().toInt(); }
+// The panel code of a record view is the RecordKind it lists.
+int RecordBrowser::recordKind() const { return static_cast<int>(m_shell.mainPanel()); }
 
 void RecordBrowser::enterView(int recordKind) {
     const int nodes = loadTree(recordKind);
@@ -91,25 +89,25 @@ void RecordBrowser::enterSearchView() {
 
 int RecordBrowser::loadTree(int recordKind) {
     const QVector<TreeNode> rows = RecordStore(m_data.db()).listPathNodes(static_cast<RecordKind>(recordKind));
-    m_rows = RecordTree::build(rows);
+    m_rows = records::RecordTree::build(rows);
     m_data.currentRecordNode.reset();
 
     m_tree->setUpdatesEnabled(false);
     m_model->clear();
     // Each level's picture, and the selected picture for every node.
     QIcon icons[4];
-    const QPixmap selected = m_shell.treeImage(kRecordTreeSelectedImage).pixmap(16, 16);
+    const QPixmap selected = m_shell.treeImage(records::kRecordTreeSelectedImage).pixmap(16, 16);
     for (int i = 0; i < 4; ++i) {
         icons[i].addPixmap(m_shell.treeImage(i).pixmap(16, 16), QIcon::Normal);
         icons[i].addPixmap(selected, QIcon::Selected);
     }
     std::function<QStandardItem*(int)> make = [&](int i) {
-        const RecordTreeItem& row = m_rows.items[i];
+        const records::RecordTreeItem& row = m_rows.items[i];
         auto* item = new QStandardItem(row.node.title);
         item->setEditable(false);
         item->setToolTip(row.node.title);  // node hints
         item->setData(i, kRowRole);
-        item->setIcon(icons[recordTreeImage(row.depth)]);
+        item->setIcon(icons[records::recordTreeImage(row.depth)]);
         QList<QStandardItem*> children;
         children.reserve(row.children.size());
         for (int c : row.children) children << make(c);
@@ -137,7 +135,7 @@ void RecordBrowser::selectNode(const QModelIndex& index) {
 
 QString RecordBrowser::nodeTitle(const QModelIndex& index) const { return index.data(Qt::DisplayRole).toString(); }
 
-void RecordBrowser::treeClick(const QModelIndex& index) {
+void RecordBrowser::showChapterRecords(const QModelIndex& index) {
     selectNode(index);
     if (m_model->hasChildren(index)) return;  // a parent chapter: the page stays
     try {
@@ -145,12 +143,12 @@ void RecordBrowser::treeClick(const QModelIndex& index) {
         const int row = index.data(kRowRole).toInt();
         if (row < 0 || row >= m_rows.items.size()) throw std::runtime_error("no chapter");
         const TreeNode node = m_rows.items[row].node;
-        const std::optional<int> itemKind = chapterItemKind(node.levelType);
+        const std::optional<int> itemKind = records::chapterItemKind(node.levelType);
         if (!itemKind) throw std::runtime_error("not a number");
         const std::optional<QString> body =
             pages::PageRenderer(m_data.db()).recordPage(*itemKind, node.treeId, recordKind());
         if (!body) return;  // a kind without a record list: nothing happens
-        m_page->loadQuestionPage(appFolder(), *body);
+        m_page->loadQuestionPage(base::appFolder(), *body);
         m_pageChapter = node;
     } catch (const std::exception&) {
         systemMessage(QStringLiteral("无收藏！"));
@@ -158,78 +156,69 @@ void RecordBrowser::treeClick(const QModelIndex& index) {
 }
 
 void RecordBrowser::pageCommand(const pages::PageCommand& command) {
-    bool ok = false;
-    const std::int64_t id = command.argument.toLongLong(&ok);
-    if (!ok) return;
-    if (command.prefix == QLatin1String("ctfk"))
-        collect(id);
-    else if (command.prefix == QLatin1String("ctsc"))
-        openFeedback(id);
-    else if (command.prefix == QLatin1String("note"))
-        openNotes(id);
+    const std::optional<pages::PageAction> action = pages::pageAction(command);
+    if (!action) return;
+    const QString element = pages::PageCommandDispatcher::elementToRead(*action);
+    if (element.isEmpty()) {
+        carryOut(*action, std::nullopt);
+        return;
+    }
+    // One read at a time, in the order of the clicks: a collect reads the caption the one before it set.
+    m_reads.enqueue({*action, element});
+    if (m_reads.size() == 1) readNext();
 }
 
-void RecordBrowser::collect(std::int64_t levelId) {
+void RecordBrowser::readNext() {
+    if (m_reads.isEmpty()) return;
+    const pages::PageAction action = m_reads.head().first;
+    const QString element = m_reads.head().second;
+    // Read without waiting here: the value arrives once the engine has wound up the command's navigation.
+    m_page->readElementValue(element, [this, action](const std::optional<QString>& value) {
+        // Carried out from the window's own event loop, not inside the engine's answer: the command may show a
+        // message and wait for it.
+        QTimer::singleShot(0, this, [this, action, value, generation = m_pageGeneration] {
+            if (generation != m_pageGeneration) return;  // another page since
+            guarded([&] { carryOut(action, value); });
+            if (!m_reads.isEmpty()) m_reads.dequeue();
+            readNext();
+        });
+    });
+}
+
+void RecordBrowser::carryOut(const pages::PageAction& action, const std::optional<QString>& pageValue) {
     // The page's own chapter: the tree's selection may have moved to a parent since the page was shown.
-    if (!m_pageChapter) return;
-    // One collect command at a time, in the order of the clicks: each reads the caption the one before set.
-    m_collects.enqueue(levelId);
-    if (m_collects.size() == 1) readNextCaption();
-}
-
-void RecordBrowser::readNextCaption() {
-    if (m_collects.isEmpty()) return;
-    const std::int64_t levelId = m_collects.head();
-    // Read without waiting here: the caption arrives once the engine has wound up the command's navigation.
-    m_page->runPageScript(QStringLiteral("(function(){var e=document.getElementById('scbt_%1');return e===null?null:"
-                                         "e.getAttribute('value');})()")
-                              .arg(levelId),
-                          [this, levelId](const QVariant& caption) {
-                              // Carried out from the window's own event loop, not inside the engine's answer: the
-                              // command may show a message and wait for it.
-                              QTimer::singleShot(0, this, [this, levelId, caption, generation = m_pageGeneration] {
-                                  if (generation != m_pageGeneration) return;  // another page since
-                                  guarded([&] {
-                                      if (!caption.isNull() && caption.isValid())
-                                          toggleCollection(levelId, caption.toString());
-                                  });
-                                  if (!m_collects.isEmpty()) m_collects.dequeue();
-                                  readNextCaption();
-                              });
-                          });
-}
-
-void RecordBrowser::toggleCollection(std::int64_t levelId, const QString& caption) {
-    if (!m_pageChapter) return;
-    const TreeNode chapter = *m_pageChapter;
-    const QString button = QStringLiteral("scbt_") + QString::number(levelId);
+    std::optional<pages::PageChapter> chapter;
+    if (m_pageChapter) chapter = pages::PageChapter{m_pageChapter->treeId, records::chapterItemKind(m_pageChapter->levelType)};
     RecordStore store(m_data.db());
-    if (caption == kCollectCaption) {
-        const std::optional<int> itemKind = chapterItemKind(chapter.levelType);
-        if (!itemKind) return;
-        store.addCollection(levelId, *itemKind, chapter.treeId);
-        m_page->setElementValue(button, kUncollectCaption);
-        systemMessage(QStringLiteral("收藏成功"));
-    } else {
-        store.removeCollection(levelId, chapter.treeId);
-        systemMessage(QStringLiteral("取消收藏成功！"));
-        m_page->setElementValue(button, kCollectCaption);
+    pages::PageCommandDispatcher dispatcher(store);
+    const std::optional<QVector<pages::PageStep>> steps = dispatcher.handle(action, chapter, pageValue);
+    if (!steps) return;
+    for (const pages::PageStep& step : *steps) {
+        switch (step.kind) {
+            case pages::PageStep::Kind::ShowMessage:
+                systemMessage(step.text);
+                break;
+            case pages::PageStep::Kind::SetValue:
+                m_page->setElementValue(step.element, step.text);
+                break;
+            case pages::PageStep::Kind::OpenNotes: {
+                openWindowFor(step.itemId);
+                emit notesRequested(step.itemId);
+                const pages::PageStep caption = dispatcher.afterNotes(step.itemId);
+                m_page->setElementValue(caption.element, caption.text);
+                break;
+            }
+            case pages::PageStep::Kind::OpenFeedback:
+                openWindowFor(step.itemId);
+                emit feedbackRequested(step.itemId);
+                break;
+        }
     }
 }
 
-void RecordBrowser::openNotes(std::int64_t levelId) {
+void RecordBrowser::openWindowFor(std::int64_t levelId) {
     m_shell.setErrorProblemId(QString::number(levelId));
     if (m_pageChapter) m_data.currentRecordNode = m_pageChapter;
-    emit notesRequested(levelId);
-    const bool hasNote = RecordStore(m_data.db()).countRecords(Note, levelId) != 0;
-    m_page->setElementValue(QStringLiteral("notes_") + QString::number(levelId),
-                            hasNote ? QStringLiteral("查看笔记") : QStringLiteral("添加笔记"));
-}
-
-void RecordBrowser::openFeedback(std::int64_t levelId) {
-    m_shell.setErrorProblemId(QString::number(levelId));
-    if (m_pageChapter) m_data.currentRecordNode = m_pageChapter;
-    emit feedbackRequested(levelId);
 }
 
 }  // namespace examora::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/PageCommandDispatcher.h"
 #include "records/RecordTree.h"
 #include "records/ui/SearchWindow.h"
 #include "store/DataModule.h"
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 class QDialog;
 class QModelIndex;
@@ -18,9 +20,6 @@ class QTreeView;
 
 namespace examora::browser {
 class PageView;
-}
-namespace examora::pages {
-struct PageCommand;
 }
 
 namespace examora::ui {
@@ -46,9 +45,9 @@ public:
 
     // Reloads the tree with the path nodes of a kind; enabled only when it holds a node. Returns the node count.
     int loadTree(int recordKind);
-    // dxDBTreeView3Click: the records of a chapter into the page.
-    void treeClick(const QModelIndex& index);
-    // wb2BeforeNavigate2 for the commands of a record page.
+    // The tree's click: the records of a chapter into the page.
+    void showChapterRecords(const QModelIndex& index);
+    // The commands of a record page.
     void pageCommand(const pages::PageCommand& command);
 
     // The chapter the page on show belongs to (the chapter clicked for it); none for a blank page.
@@ -62,11 +61,10 @@ signals:
     void feedbackRequested(std::int64_t levelId);
 
 private:
-    void collect(std::int64_t levelId);
-    void readNextCaption();
-    void toggleCollection(std::int64_t levelId, const QString& caption);
-    void openNotes(std::int64_t levelId);
-    void openFeedback(std::int64_t levelId);
+    void readNext();
+    void carryOut(const pages::PageAction& action, const std::optional<QString>& pageValue);
+    // Error_Problem_Id and the data module's record node for the notes or feedback window of a question.
+    void openWindowFor(std::int64_t levelId);
     void selectNode(const QModelIndex& index);
     int recordKind() const;
 
@@ -76,10 +74,11 @@ private:
     browser::PageView* m_page;
     QStandardItemModel* m_model;
     QPointer<SearchWindow> m_search;
-    RecordTree m_rows;
+    records::RecordTree m_rows;
     std::optional<TreeNode> m_pageChapter;
     quint64 m_pageGeneration = 0;     // grows with every page loaded into the view
-    QQueue<std::int64_t> m_collects;  // collect commands in hand, the first one being read
+    // Commands in hand that read the page first, with the element each reads; the first one is being read.
+    QQueue<std::pair<pages::PageAction, QString>> m_reads;
 };
 
 }  // namespace examora::ui

@@ -27,7 +27,7 @@ SearchWindow::SearchWindow(DataModule& data, QWidget* parent)
     setObjectName(QStringLiteral("TFrm_Problem_Search"));
     setWindowTitle(QStringLiteral("试题查找"));
     setFixedSize(450, 244);
-    const QString images = appPath(currentAppFolder(), QStringLiteral("images"));
+    const QString images = base::appPath(base::appFolder(), QStringLiteral("images"));
 
     auto* back = new QLabel(this);
     back->setObjectName(QStringLiteral("Img_Back"));
@@ -103,7 +103,7 @@ SearchWindow::SearchWindow(DataModule& data, QWidget* parent)
     shut->setGeometry(315, 185, 86, 32);
     shut->setStyleSheet(buttonStyle);
     shut->setAutoDefault(false);
-    connect(find, &QPushButton::clicked, this, [this] { guarded([this] { button1Click(); }); });
+    connect(find, &QPushButton::clicked, this, [this] { guarded([this] { runSearch(); }); });
     connect(shut, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -112,24 +112,24 @@ void SearchWindow::showEvent(QShowEvent* event) {
         const QRect r = screen->availableGeometry();
         move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
     }
-    formShow();
+    clearSearchText();
     QDialog::showEvent(event);
 }
 
-void SearchWindow::formShow() {
+void SearchWindow::clearSearchText() {
     m_edit->clear();
     m_edit->setFocus();
 }
 
-void SearchWindow::button1Click() {
+void SearchWindow::runSearch() {
     if (!m_single->isChecked() && !m_multiple->isChecked() && !m_shared->isChecked()) {
-        m_last = {QuestionSearch::Outcome::NoGroup, {}, QuestionSearch::kNoGroupMessage};
-        showSystemMessage(this, QuestionSearch::kNoGroupMessage, QApplication::applicationName());
+        m_last = {records::QuestionSearch::Outcome::NoGroup, {}, records::QuestionSearch::kNoGroupMessage};
+        showSystemMessage(this, records::QuestionSearch::kNoGroupMessage, QApplication::applicationName());
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_last =
-        QuestionSearch(m_data.db())
+        records::QuestionSearch(m_data.db())
             .run(m_edit->text(), m_single->isChecked(), m_multiple->isChecked(), m_shared->isChecked(), m_recordKind);
     QApplication::restoreOverrideCursor();
     // The window stays open for a further search; the hits are seen in the browser once it closes.

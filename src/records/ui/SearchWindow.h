@@ -30,25 +30,25 @@ public:
 
     QLineEdit* edit() const { return m_edit; }
     // The result of the latest search (for the tests and the benchmarks).
-    const QuestionSearch::Result& lastResult() const { return m_last; }
+    const records::QuestionSearch::Result& lastResult() const { return m_last; }
 
-    void button1Click();
+    void runSearch();
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void formShow();
+    void clearSearchText();
 
     DataModule& m_data;
-    int m_recordKind = 4;
+    int m_recordKind = SearchHit;
     QWidget* m_top;
     QLineEdit* m_edit;
     QCheckBox* m_single;
     QCheckBox* m_multiple;
     QCheckBox* m_shared;
-    QuestionSearch::Result m_last;
+    records::QuestionSearch::Result m_last;
     QPoint m_dragOffset;
     bool m_manualDrag = false;
 };

@@ -1,0 +1,55 @@
+#include "RestoreWindow.h"
+
+#include "base/AppValues.h"
+#include "base/ui/FileDialogs.h"
+#include "base/ui/MessageBox.h"
+#include "maint/BankBackup.h"
+#include "store/DataModule.h"
+
+#include <QLineEdit>
+
+namespace examora::ui {
+
+RestoreWindow::RestoreWindow(DataModule& data, QWidget* parent)
+    : BankFileWindow(data, QStringLiteral("TFrm_data_huiF"), QStringLiteral("数据还原"), {398, 199},
+                     QStringLiteral("restore_bg.png"), parent) {}
+
+void RestoreWindow::browseForFile() {
+    const QString path = chooseFile(this, {false, kFilter, {}});
+    if (path.isEmpty()) return;
+    // The dialog's last choice is what a restore copies, even when the path is refused for the field.
+    m_chosen = path;
+    if (!maint::isBackupPath(path)) {
+        showInfo(QStringLiteral("请恢复您备份的文件！"));
+        return;
+    }
+    m_pathField->setText(path);
+}
+
+void RestoreWindow::copyBank() {
+    if (m_pathField->text().trimmed().isEmpty()) {
+        showInfo(QStringLiteral("请选择恢复路径！"));
+        return;
+    }
+    bool ok = false;
+    try {
+        BusyCursor busy;
+        maint::restoreBank(m_data, m_chosen);
+        ok = true;
+    } catch (const std::exception&) {
+    }
+    if (!ok) {
+        // The live bank was left as it was; make sure it is open again.
+        try {
+            if (!m_data.isOpen()) m_data.reopen();
+        } catch (const std::exception&) {
+        }
+        showInfo(QStringLiteral("恢复失败，请重试!"));
+        return;
+    }
+    emit restored();
+    showInfo(QStringLiteral("成功恢复数据！"));
+    accept();
+}
+
+}  // namespace examora::ui
