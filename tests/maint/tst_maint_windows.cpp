@@ -57,6 +57,8 @@ void answerNextFileDialog(SeenDialog& seen, const QString& answer) {
             if (answer.isEmpty()) {
                 dialog->reject();
             } else {
+                // selectFile leaves the name field alone while it has the focus (an active dialog gives it the focus).
+                if (QWidget* focused = dialog->focusWidget()) focused->clearFocus();
                 dialog->selectFile(answer);
                 static_cast<QDialog*>(dialog)->accept();  // QFileDialog's override is protected; it still runs
             }

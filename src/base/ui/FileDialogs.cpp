@@ -25,19 +25,16 @@ QString qtFilter(const QString& filter) {
 }
 
 std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, const FileRequest& request) {
-    auto dialog = std::make_unique<QFileDialog>(parent);
+    // Built rather than through the static getters, to give the dialog a window role: its title comes from Qt and
+    // follows the translation loaded, the role stays the same for whatever drives the program from outside.
+    auto dialog = std::make_unique<QFileDialog>(parent, QString(), request.save ? request.defaultName : QString(),
+                                                qtFilter(request.filter));
     // The description alone, as the windows give it; the pattern behind it is not shown.
     dialog->setOption(QFileDialog::HideNameFilterDetails);
-    dialog->setNameFilter(qtFilter(request.filter));
-    // A window role that stays the same whatever the language of the title, for what drives the program from
-    // outside.
     if (request.save) {
         dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setWindowRole(kSaveFileRole);
-        if (!request.defaultName.isEmpty()) dialog->selectFile(request.defaultName);
     } else {
-        dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setWindowRole(kOpenFileRole);
     }
