@@ -23,10 +23,13 @@
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QtTest>
+
+#include <memory>
 
 using namespace examora;
 using namespace examora::ui;
@@ -40,22 +43,42 @@ struct SeenDialog {
     QString offered;  // the file selected when it opened
 };
 
-// Answers the next file dialog with `answer` (empty: cancel) from the event loop its exec() runs.
+// Answers the next file dialog with `answer` (empty: cancel) from the event loop its exec() runs. A dialog that
+// does not close on the answer (a name it did not take) is cancelled after a while, so the test fails, not hangs.
 void answerNextFileDialog(SeenDialog& seen, const QString& answer) {
     auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, &seen, answer] {
+    auto answered = std::make_shared<QPointer<QFileDialog>>();
+    auto waited = std::make_shared<int>(-1);  // polls since the answer; -1: not answered yet
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &seen, answer, answered, waited] {
+        if (*waited >= 0) {
+            if (!*answered || !(*answered)->isVisible() || ++*waited > 250) {
+                if (*answered && (*answered)->isVisible()) {
+                    qWarning("the file dialog did not take %s", qPrintable(answer));
+                    (*answered)->reject();
+                }
+                poll->stop();
+                poll->deleteLater();
+            }
+            return;
+        }
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* dialog = qobject_cast<QFileDialog*>(w);
             if (!dialog || !dialog->isVisible()) continue;
-            poll->stop();
-            poll->deleteLater();
             seen = {dialog->windowRole(), dialog->acceptMode(), dialog->fileMode(), dialog->selectedFiles().value(0)};
             if (answer.isEmpty()) {
+                poll->stop();
+                poll->deleteLater();
                 dialog->reject();
-            } else {
-                dialog->selectFile(answer);
-                static_cast<QDialog*>(dialog)->accept();  // QFileDialog's override is protected; it still runs
+                return;
             }
+            // selectFile leaves the name field alone while it has the focus (an active dialog gives it the focus).
+            if (QWidget* focused = dialog->focusWidget()) focused->clearFocus();
+            dialog->selectFile(answer);
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); name && name->text().isEmpty())
+                name->setText(answer);
+            *answered = dialog;
+            *waited = 0;
+            static_cast<QDialog*>(dialog)->accept();  // QFileDialog's override is protected; it still runs
             return;
         }
     });
