@@ -20,6 +20,29 @@ add_custom_command(
   DEPENDS "${PROJECT_SOURCE_DIR}/dist/predate.ini"
   VERBATIM)
 
+# Qt's own Chinese texts (file dialogs, standard buttons), loaded from translations/ beside the executable so that
+# the folder works the same wherever it is copied. qtbase is loaded directly: the qt_zh_CN meta catalogue would
+# also pull in modules the program does not use.
+if(DEFINED QT6_INSTALL_PREFIX AND DEFINED QT6_INSTALL_TRANSLATIONS)
+  set(_qt_translations "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS}")
+elseif(TARGET Qt6::qmake)
+  get_target_property(_qmake Qt6::qmake IMPORTED_LOCATION)
+  execute_process(COMMAND "${_qmake}" -query QT_INSTALL_TRANSLATIONS OUTPUT_VARIABLE _qt_translations
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
+set(_qm "${_qt_translations}/qtbase_zh_CN.qm")
+if(EXISTS "${_qm}")
+  add_custom_command(
+    OUTPUT "${EXAMORA_APP_DIR}/translations/qtbase_zh_CN.qm"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${EXAMORA_APP_DIR}/translations"
+    COMMAND ${CMAKE_COMMAND} -E copy "${_qm}" "${EXAMORA_APP_DIR}/translations/qtbase_zh_CN.qm"
+    DEPENDS "${_qm}"
+    VERBATIM)
+  list(APPEND _outputs "${EXAMORA_APP_DIR}/translations/qtbase_zh_CN.qm")
+else()
+  message(WARNING "${_qm} not found (Debian: qt6-translations-l10n): Qt's own texts will be English")
+endif()
+
 set(_pictures_stamp "${CMAKE_BINARY_DIR}/pictures.stamp")
 add_custom_command(
   OUTPUT "${_pictures_stamp}"

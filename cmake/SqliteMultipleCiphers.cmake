@@ -71,6 +71,8 @@ target_compile_definitions(sqlite3mc
     SQLITE_OMIT_SHARED_CACHE
     SQLITE_DEFAULT_FOREIGN_KEYS=0
     SQLITE_DEFAULT_CACHE_SIZE=-16000
+    # Raw pages, read by the check of a restored bank (each page authenticated without walking the trees).
+    SQLITE_ENABLE_DBPAGE_VTAB
     CODEC_TYPE=CODEC_TYPE_CHACHA20)
 # Always optimised: a debug build of the engine makes every test slow for no gain.
 target_compile_options(sqlite3mc PRIVATE -O2 -w)

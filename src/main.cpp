@@ -1,6 +1,7 @@
 #include "base/AppFolder.h"
 #include "base/Log.h"
 #include "base/LogHandler.h"
+#include "base/QtTranslations.h"
 #include "app/SingleInstance.h"
 #include "app/ui/Startup.h"
 #include "browser/ui/PageScheme.h"
@@ -22,6 +23,7 @@ int main(int argc, char* argv[]) {
 
     const QString folder = examora::base::appFolder();
     examora::base::Log::setFolder(folder);
+    examora::base::installQtTranslations(folder);
 
     examora::ui::Startup startup(folder);
     startup.createAll();

@@ -104,6 +104,56 @@ const QHash<QString, QSet<QString>>& schemaColumns() {
     return columns;
 }
 
+// Whether two paths name one file, however each is spelled: another form of the path, a symbolic or hard link,
+// other letter case where the file system ignores it. A path that names no file names no file of the other.
+bool sameFile(const QString& a, const QString& b) {
+#ifdef Q_OS_WIN
+    struct Identity {
+        DWORD volume = 0, high = 0, low = 0;
+        bool known = false;
+    };
+    auto identity = [](const QString& path) {
+        Identity id;
+        const HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()), 0,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return id;
+        BY_HANDLE_FILE_INFORMATION info;
+        if (GetFileInformationByHandle(h, &info)) {
+            id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, true};
+        }
+        CloseHandle(h);
+        return id;
+    };
+    const Identity x = identity(a), y = identity(b);
+    if (x.known && y.known) return x.volume == y.volume && x.high == y.high && x.low == y.low;
+    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    return !ca.isEmpty() && ca.compare(cb, Qt::CaseInsensitive) == 0;
+#else
+    struct stat x {}, y {};
+    if (::stat(QFile::encodeName(a).constData(), &x) != 0 || ::stat(QFile::encodeName(b).constData(), &y) != 0)
+        return false;
+    return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+#endif
+}
+
+// Whether writing `path` would touch the bank at `bankPath`: the bank itself, or one of the files the engine
+// keeps beside it while it writes, even when that file is absent at the moment.
+bool isBankFile(const QString& path, const QString& bankPath) {
+    if (sameFile(path, bankPath)) return true;
+    const QFileInfo info(path), bankInfo(bankPath);
+    if (!sameFile(info.absolutePath(), bankInfo.absolutePath())) return false;
+#ifdef Q_OS_WIN
+    constexpr Qt::CaseSensitivity kCase = Qt::CaseInsensitive;
+#else
+    constexpr Qt::CaseSensitivity kCase = Qt::CaseSensitive;
+#endif
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        if (info.fileName().compare(bankInfo.fileName() + QLatin1String(suffix), kCase) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void setMaintProbe(std::function<void(MaintStep)> p) { probe() = std::move(p); }
@@ -206,6 +256,10 @@ void backupBank(const QString& bankPath, const QString& destination) {
     if (destination.trimmed().isEmpty()) throw BackupError(QStringLiteral("没有选择备份文件"));
     const QFileInfo dest(destination);
     if (dest.isDir()) throw BackupError(QStringLiteral("%1 是一个文件夹").arg(shown(destination)));
+    // Renaming a copy over the bank would leave the open connection on a file that is gone: every later write
+    // fails until a restart.
+    if (isBankFile(destination, bankPath))
+        throw BackupError(QStringLiteral("%1 就是正在使用的题库").arg(shown(destination)));
 
     // A connection of its own takes a read lock: while it holds it no writer, of this process or another,
     // changes the file, and a write left half done by a crash has been rolled back. The file on disk is then
@@ -235,17 +289,13 @@ void backupBank(const QString& bankPath, const QString& destination) {
 void setMaintWriteFault(std::function<bool()> fails) { writeFault() = std::move(fails); }
 
 void validateBank(const QString& path) {
-    if (QFileInfo(path).size() == 0) throw BackupError(QStringLiteral("%1 是空文件").arg(shown(path)));
+    const qint64 size = QFileInfo(path).size();
+    if (size == 0) throw BackupError(QStringLiteral("%1 是空文件").arg(shown(path)));
+    // Every page carries an authentication tag that the cipher checks when it reads the page. Opening with the key
+    // reads the first page: a file under another key, a plain or a foreign file fails here.
     Database db;
     openBank(db, path, true);
-    {
-        // Every page is read, and each one's authentication tag checked by the cipher on the way; a cache that
-        // holds the whole file keeps the check to one pass.
-        db.exec(QStringLiteral("pragma cache_size=-262144"));
-        Statement check = db.prepare(QStringLiteral("pragma quick_check"));
-        if (!check.next() || check.text(0) != QStringLiteral("ok"))
-            throw BackupError(QStringLiteral("%1 已损坏").arg(shown(path)));
-    }
+    // The schema, from the first pages; the engine refuses a file shorter than its header says.
     const auto& expected = schemaColumns();
     for (auto it = expected.begin(); it != expected.end(); ++it) {
         Statement cols = db.prepare(QStringLiteral("select name from pragma_table_info(?)"));
@@ -255,6 +305,15 @@ void validateBank(const QString& path) {
         if (!present.contains(it.value()))
             throw BackupError(QStringLiteral("%1 缺少表 %2 或其中的列").arg(shown(path), it.key()));
     }
+    // A copy of a bank is whole pages, as many as its header counts.
+    const qint64 pages = db.scalar(QStringLiteral("pragma page_count")).toLongLong();
+    if (pages * db.scalar(QStringLiteral("pragma page_size")).toLongLong() != size)
+        throw BackupError(QStringLiteral("%1 不完整").arg(shown(path)));
+    // Then every page, each one's authentication tag checked by the cipher as it is read: a page damaged anywhere,
+    // which would fail only when the candidate reaches its questions, refuses the file now. Read straight from the
+    // pager, without walking the trees, this costs the file's decryption and little more.
+    Statement pagesRead = db.prepare(QStringLiteral("select count(*) from sqlite_dbpage where length(data) > 0"));
+    if (!pagesRead.next() || pagesRead.int64(0) != pages) throw BackupError(QStringLiteral("%1 已损坏").arg(shown(path)));
 }
 
 void restoreBank(DataModule& data, const QString& source) {
@@ -299,7 +358,7 @@ void restoreBank(DataModule& data, const QString& source) {
         throw;
     }
     step(MaintStep::RestoreReplaced);
-    data.reopen();
+    data.reopenReplaced();
 }
 
 }  // namespace examora::maint

@@ -6,7 +6,13 @@
 #include "store/RecordStore.h"
 #include "store/SearchIndex.h"
 
+#include <QLoggingCategory>
+
 namespace examora::records {
+
+namespace {
+Q_LOGGING_CATEGORY(lcSearch, "examora.search", QtWarningMsg)
+}
 
 const QString QuestionSearch::kNoGroupMessage = QStringLiteral("请选择查询范围！");
 const QString QuestionSearch::kTooShortMessage = QStringLiteral("您输入的查询条件不符合,请重新输入，必须大于2个字！");
@@ -97,6 +103,9 @@ QuestionSearch::Result QuestionSearch::run(const QString& typed, bool single, bo
             result.message = kTooShortMessage;
             return result;
         }
+        // find() answers only from an index that matches the content; a stale one is passed over and said so.
+        if (searchIndexState(m_db) == SearchIndexState::Stale)
+            qCWarning(lcSearch) << "the search index does not match the bank's questions; searching them one by one";
         const std::pair<bool, Group> groups[] = {{single, Single}, {multiple, Multiple}, {sharedStem, SharedStem}};
         for (const auto& [ticked, group] : groups) {
             if (!ticked) continue;

@@ -33,6 +33,14 @@ void DataModule::reopen() {
     create();
 }
 
+void DataModule::reopenReplaced() {
+    close();
+    currentPracticeNode.reset();
+    currentChapter.reset();
+    currentRecordNode.reset();
+    create();
+}
+
 void DataModule::runStartupQueries() {
     {
         Statement st = m_db.prepare(QStringLiteral("select * from ICOM_OUTLINE_TABLE"));

@@ -54,9 +54,12 @@ public:
     // Opens the bank and runs the start-up queries. Throws DbError; the connection then stays closed and
     // every later statement fails with a clear error.
     void create();
-    // Closes the connection (before the file is replaced) and opens it again afterwards.
+    // Closes the connection (before the file is replaced) and opens it again afterwards. reopen() is for the
+    // same bank (the shared current rows stay); reopenReplaced() for a file that now holds another bank (a
+    // restore): nothing chosen in the old bank is kept.
     void close();
     void reopen();
+    void reopenReplaced();
 
     bool isOpen() const { return m_db.isOpen(); }
     QString bankPath() const { return m_bankPath; }

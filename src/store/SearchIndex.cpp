@@ -51,10 +51,57 @@ QString phrase(const QString& text) {
 
 qsizetype codePoints(const QString& s) { return s.toUcs4().size(); }
 
+// The tables the index reads and, of each, the columns whose change changes the index.
+const struct {
+    const char* table;
+    const char* columns;
+} kCovered[] = {{"ICOM_RADIO_LEVEL_TABLE", "LEVEL_ID, TREE_ID, LEVEL_VALUE"},
+                {"ICOM_RADIO_QUESTION_TABLE", "LEVEL_ID, QUESTION_VALUE"},
+                {"ICOM_CHECK_LEVEL_TABLE", "LEVEL_ID, TREE_ID, LEVEL_VALUE"},
+                {"ICOM_CHECK_QUESTION_TABLE", "LEVEL_ID, QUESTION_VALUE"},
+                {"ICOM_ALL_LEVEL_TABLE", "LEVEL_ID, TREE_ID, LEVEL_VALUE, UPPER_LEVEL_ID"},
+                {"ICOM_ALL_QUESTION_TABLE", "LEVEL_ID, QUESTION_VALUE"}};
+
+// The trigger names, one for each kind of change of each covered table.
+QStringList triggerNames() {
+    QStringList names;
+    for (const auto& c : kCovered) {
+        for (const char* change : {"insert", "update", "delete"})
+            names << QStringLiteral("search_stale_%1_%2").arg(QString::fromLatin1(c.table).toLower(), QLatin1String(change));
+    }
+    return names;
+}
+
+QString quotedList(const QStringList& names) {
+    return QLatin1Char('\'') + names.join(QStringLiteral("', '")) + QLatin1Char('\'');
+}
+
+// The stamp of an index that matches the content; empty when the bank has none or it is stale.
+QString currentStamp(Database& db, SearchIndexState* state = nullptr) {
+    static const QString query =
+        QStringLiteral("select (select count(*) from sqlite_master where type = 'table' and name in ('search_text', "
+                       "'search_keys', 'search_meta')), (select count(*) from sqlite_master where type = 'trigger' and "
+                       "name in (%1))")
+            .arg(quotedList(triggerNames()));
+    static const int kTriggers = static_cast<int>(triggerNames().size());
+    Statement parts = db.prepare(query);
+    parts.next();
+    const int tables = static_cast<int>(parts.int64(0)), triggers = static_cast<int>(parts.int64(1));
+    auto result = [&](SearchIndexState s, const QString& stamp) {
+        if (state) *state = s;
+        return stamp;
+    };
+    if (tables == 0 && triggers == 0) return result(SearchIndexState::Missing, {});
+    if (tables != 3 || triggers != kTriggers) return result(SearchIndexState::Stale, {});
+    const QString stamp = db.scalar(QStringLiteral("select max(stamp) from search_meta")).toString();
+    return result(stamp.isEmpty() ? SearchIndexState::Stale : SearchIndexState::Current, stamp);
+}
+
 }  // namespace
 
 void buildSearchIndex(Database& db) {
     Transaction tx(db);
+    for (const QString& name : triggerNames()) db.exec(QStringLiteral("drop trigger if exists %1").arg(name));
     db.exec(
         QStringLiteral("drop table if exists search_index; drop table if exists search_text;"
                        "drop table if exists search_keys; drop table if exists search_meta;"));
@@ -87,6 +134,18 @@ void buildSearchIndex(Database& db) {
     const QString stamp = QString::number(QRandomGenerator::system()->generate64(), 16) +
                           QString::number(QRandomGenerator::system()->generate64(), 16);
     db.prepare(QStringLiteral("insert into search_meta (stamp) values (?)")).bind(1, stamp).exec();
+    // Any change the index would see takes the stamp away: from then on nothing is answered from the index
+    // until it is built again.
+    const QStringList names = triggerNames();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const auto& c = kCovered[i / 3];
+        const QString table = QLatin1String(c.table);
+        const QString event = i % 3 == 0   ? QStringLiteral("insert")
+                              : i % 3 == 1 ? QStringLiteral("update of %1").arg(QLatin1String(c.columns))
+                                           : QStringLiteral("delete");
+        db.exec(QStringLiteral("create trigger %1 after %2 on %3 begin delete from search_meta; end")
+                    .arg(names[i], event, table));
+    }
     tx.commit();
 }
 
@@ -107,9 +166,14 @@ const SearchKey* SearchKeys::find(std::int64_t row) const {
     return &m_keys[static_cast<std::size_t>(i)];
 }
 
+SearchIndexState searchIndexState(Database& db) {
+    SearchIndexState s = SearchIndexState::Missing;
+    currentStamp(db, &s);
+    return s;
+}
+
 std::shared_ptr<const SearchKeys> SearchKeys::of(Database& db) {
-    if (!searchIndexAvailable(db)) return nullptr;
-    const QString stamp = db.scalar(QStringLiteral("select stamp from search_meta")).toString();
+    const QString stamp = currentStamp(db);
     if (stamp.isEmpty()) return nullptr;
 
     // One bank's keys at a time: the program has one bank open.

@@ -24,9 +24,16 @@ class Database;
 inline constexpr const char* kSearchTextTable = "search_text";
 inline constexpr const char* kSearchKeyTable = "search_keys";
 
-// Builds (or rebuilds) the index from the content tables; drops an index of an earlier layout.
+// Builds (or rebuilds) the index from the content tables; drops an index of an earlier layout. Triggers on the
+// tables it covers mark it stale at any change of the columns it reads, whoever makes the change.
 void buildSearchIndex(Database& db);
+// Whether the bank holds index tables at all.
 bool searchIndexAvailable(Database& db);
+
+// Missing: no index (the search scans). Current: the index matches the content. Stale: the content changed after
+// the index was built, or the index lacks what would tell (its triggers, its stamp); it must not be answered from.
+enum class SearchIndexState { Missing, Current, Stale };
+SearchIndexState searchIndexState(Database& db);
 
 // The item behind an index row.
 struct SearchKey {

@@ -204,9 +204,9 @@ void TestShell::messageBox_failure_loggedAndCancel() {
     const QStringList lines = QString::fromLocal8Bit(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines, (QStringList{
                         QStringLiteral("2015-03-01 21:05:07    ---->  [no desktop] \"InfoDlg调用错误\" ----> 错误单元： "
-                                       "[std::runtime_error] "),
+                                       "[std::runtime_error]"),
                         QStringLiteral("2015-03-01 21:05:07    ---->  [no desktop] \"OKCancelDlg调用错误\" ----> 错误单元： "
-                                       "[std::runtime_error] "),
+                                       "[std::runtime_error]"),
                     }));
 }
 

@@ -13,6 +13,10 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
 using namespace examora;
 using namespace examora::maint;
 
@@ -80,6 +84,8 @@ private slots:
     void backup_isEncryptedConsistentCopy_whileTransactionsOpen();
     void backup_replacesExistingFile();
     void backup_failure_leavesDestinationAlone();
+    void backup_ontoLiveBank_refused_data();
+    void backup_ontoLiveBank_refused();
     void restore_replacesBankAndReopens();
     void restore_badFile_keepsLiveBank_data();
     void restore_badFile_keepsLiveBank();
@@ -187,6 +193,57 @@ void TestMaint::backup_failure_leavesDestinationAlone() {
     QCOMPARE(leftovers(dir.path()), QStringList());
 }
 
+void TestMaint::backup_ontoLiveBank_refused_data() {
+    QTest::addColumn<QString>("kind");
+    for (const char* k : {"same path", "other spelling", "symbolic link", "hard link", "journal beside it"})
+        QTest::newRow(k) << QString::fromLatin1(k);
+#ifdef Q_OS_WIN
+    QTest::newRow("other letter case") << QStringLiteral("other letter case");
+#endif
+}
+
+void TestMaint::backup_ontoLiveBank_refused() {
+    QFETCH(QString, kind);
+    QTemporaryDir tmp;
+    const QString folder = test::makeAppFolder(tmp, makeMarkedBank(tmp.path(), QStringLiteral("a.db3"), "LIVE"));
+    DataModule data(folder);
+    data.create();
+    const QString bankPath = data.bankPath();
+
+    QString dest = bankPath;
+    if (kind == QLatin1String("other spelling")) {
+        dest = folder + QStringLiteral("data/../data/./Ql_Data.db3");
+    } else if (kind == QLatin1String("symbolic link")) {
+        dest = tmp.filePath(QStringLiteral("link-to-bank"));
+        QVERIFY(QFile::link(bankPath, dest));
+    } else if (kind == QLatin1String("hard link")) {
+#ifdef Q_OS_WIN
+        QSKIP("hard links are made differently on Windows");
+#else
+        dest = tmp.filePath(QStringLiteral("hard-link-to-bank"));
+        QCOMPARE(::link(QFile::encodeName(bankPath).constData(), QFile::encodeName(dest).constData()), 0);
+#endif
+    } else if (kind == QLatin1String("journal beside it")) {
+        dest = bankPath + QStringLiteral("-journal");
+    } else if (kind == QLatin1String("other letter case")) {
+        dest = folder + QStringLiteral("DATA/ql_data.DB3");
+    }
+    data.db().exec(QStringLiteral("insert into tbl_collect (LEVEL_ID, FUNCTION_TYPE) values (1, 1)"));
+    const QByteArray before = readAll(bankPath);
+
+    QVERIFY_THROWS_EXCEPTION(BackupError, backupBank(bankPath, dest));
+    QCOMPARE(readAll(bankPath), before);
+    // The connection still works on the file it opened: a write after the refusal lands in the bank.
+    data.db().exec(QStringLiteral("insert into tbl_collect (LEVEL_ID, FUNCTION_TYPE) values (2, 1)"));
+    data.close();
+    QCOMPARE(markerOf(bankPath), QStringLiteral("LIVE"));
+    Database check;
+    openBank(check, bankPath, true);
+    QCOMPARE(check.scalar(QStringLiteral("select count(*) from tbl_collect")).toInt(), 2);
+    QCOMPARE(leftovers(folder + QStringLiteral("data")), QStringList());
+    QVERIFY(!QFile::exists(bankPath + QStringLiteral("-journal")));
+}
+
 void TestMaint::restore_replacesBankAndReopens() {
     QTemporaryDir tmp;
     const QString folder = test::makeAppFolder(tmp, makeMarkedBank(tmp.path(), QStringLiteral("a.db3"), "OLD"));
@@ -194,19 +251,26 @@ void TestMaint::restore_replacesBankAndReopens() {
     DataModule data(folder);
     data.create();
     QCOMPARE(data.outline().value(0).title, QStringLiteral("OLD"));
+    // Rows chosen in the old bank, which the restored one may not even hold.
+    data.currentPracticeNode = TreeNode{7, -1, QStringLiteral("OLD"), {}, 0, {}};
+    data.currentChapter = ChapterRow{7, QStringLiteral("OLD"), 1, 3, QStringLiteral("OLD"), 0};
+    data.currentRecordNode = TreeNode{7, -1, QStringLiteral("OLD"), 1, 0, {}};
 
     restoreBank(data, backup);
     QVERIFY(data.isOpen());
     QCOMPARE(data.db().scalar(QStringLiteral("select ID from kemu")).toString(), QStringLiteral("NEW"));
-    // The start-up queries ran again on the restored bank.
+    // The start-up queries ran again on the restored bank, and it starts from its own state.
     QCOMPARE(data.outline().value(0).title, QStringLiteral("NEW"));
+    QVERIFY(!data.currentPracticeNode);
+    QVERIFY(!data.currentChapter);
+    QVERIFY(!data.currentRecordNode);
     QCOMPARE(leftovers(folder + QStringLiteral("data")), QStringList());
 }
 
 void TestMaint::restore_badFile_keepsLiveBank_data() {
     QTest::addColumn<QString>("kind");
     for (const char* k : {"empty", "truncated", "random", "plain sqlite", "other key", "missing table",
-                          "missing column", "corrupt page", "missing file"})
+                          "missing column", "corrupt page", "damaged middle page", "missing file"})
         QTest::newRow(k) << QString::fromLatin1(k);
 }
 
@@ -244,6 +308,24 @@ void TestMaint::restore_badFile_keepsLiveBank() {
         QVERIFY(bytes.size() > 3 * 4096);
         for (qsizetype i = 2 * 4096; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31);
         writeAll(bad, bytes);
+    } else if (kind == QLatin1String("damaged middle page")) {
+        // A bank whose header, roots and last page are whole, with one page of a table's rows damaged in between.
+        QFile::copy(good, bad);
+        qint64 firstRowPage = 0, pageSize = 0;
+        {
+            Database db;
+            openBank(db, bad);
+            firstRowPage = db.scalar(QStringLiteral("pragma page_count")).toLongLong() + 1;
+            pageSize = db.scalar(QStringLiteral("pragma page_size")).toLongLong();
+            db.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 200) "
+                                   "insert into tbl_collect (LEVEL_ID, notes) select i, zeroblob(1500) from n"));
+        }
+        QByteArray bytes = readAll(bad);
+        const qint64 pages = bytes.size() / pageSize;
+        QVERIFY(pages > firstRowPage + 20);
+        const qint64 middle = (firstRowPage + pages) / 2;  // 1-based page number
+        for (qsizetype i = (middle - 1) * pageSize + 100; i < (middle - 1) * pageSize + 200; ++i) bytes[i] = ~bytes[i];
+        writeAll(bad, bytes);
     }
 
     DataModule data(folder);
@@ -278,9 +360,12 @@ void TestMaint::restore_failureAfterClose_reopensOldBank() {
     setMaintProbe([](MaintStep s) {
         if (s == MaintStep::RestoreClosed) throw BackupError(QStringLiteral("power cut"));
     });
+    data.currentChapter = ChapterRow{7, QStringLiteral("OLD"), 1, 3, QStringLiteral("OLD"), 0};
     QVERIFY_THROWS_EXCEPTION(BackupError, restoreBank(data, backup));
     QVERIFY(data.isOpen());
     QCOMPARE(data.db().scalar(QStringLiteral("select ID from kemu")).toString(), QStringLiteral("OLD"));
+    // Still the same bank: the chapter chosen in it stays chosen.
+    QCOMPARE(data.currentChapter.value_or(ChapterRow{}).treeId, 7);
     QCOMPARE(leftovers(folder + QStringLiteral("data")), QStringList());
 }
 

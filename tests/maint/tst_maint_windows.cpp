@@ -7,6 +7,7 @@
 #include "base/AppValues.h"
 #include "base/Log.h"
 #include "base/LogHandler.h"
+#include "base/QtTranslations.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/FileDialogs.h"
 #include "base/ui/MessageBox.h"
@@ -20,10 +21,16 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPointer>
+#include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -100,6 +107,7 @@ private slots:
     void setDate_chineseCalendar();
     void backup_window();
     void backup_unwritableFolder_leavesLogLine();
+    void fileDialogs_everyFileListed_chineseTexts();
     void restore_window_namingRuleAndLastChoice();
     void restore_window_badFileRefused_goodFileRestored();
     void browse_realFileDialog_data();
@@ -217,7 +225,7 @@ void TestMaintWindows::backup_window() {
     QVERIFY(m_requests[0].save);
     QCOMPARE(m_requests[0].filter, QStringLiteral("All files (*.db3)|*.*"));
     QCOMPARE(m_requests[0].defaultName, QStringLiteral("Quillary医药软件数据备份20150301"));
-    QCOMPARE(qtFilter(m_requests[0].filter), QStringLiteral("All files (*.db3) (*.*)"));
+    QCOMPARE(qtFilter(m_requests[0].filter), QStringLiteral("All files (*.db3) (*)"));
     QCOMPARE(w.pathField()->text(), m_nextFile);
     click(&w, "SpeedButton2");
     QCOMPARE(texts().last(), QStringLiteral("备份成功！"));
@@ -232,6 +240,24 @@ void TestMaintWindows::backup_window() {
     QCOMPARE(texts().last(), QStringLiteral("备份失败，请重试！"));
     QVERIFY(w.isVisible());
     QVERIFY(!QFile::exists(m_nextFile));
+    // The live bank itself, as the save dialog offers it after "replace?": refused, and the bank keeps working.
+    const QByteArray bank = readAll(m_data->bankPath());
+    m_nextFile = m_data->bankPath();
+    click(&w, "SpeedButton1");
+    click(&w, "SpeedButton2");
+    QCOMPARE(texts().last(), QStringLiteral("备份失败，请重试！"));
+    QVERIFY(w.isVisible());
+    QCOMPARE(readAll(m_data->bankPath()), bank);
+    m_data->db().exec(QStringLiteral("delete from tbl_temp_threetree"));
+    // A folder that refuses writes (a full or read-only disk): no file appears.
+    m_nextFile = m_tmp->filePath(QStringLiteral("refused"));
+    maint::setMaintWriteFault([] { return true; });
+    click(&w, "SpeedButton1");
+    click(&w, "SpeedButton2");
+    maint::setMaintWriteFault({});
+    QCOMPARE(texts().last(), QStringLiteral("备份失败，请重试！"));
+    QVERIFY(w.isVisible());
+    QCOMPARE(QDir(m_tmp->path()).entryList({QStringLiteral("refused*")}, QDir::Files), QStringList());
     // Cancelling the dialog keeps the field.
     const QString kept = w.pathField()->text();
     m_nextFile.clear();
@@ -266,6 +292,49 @@ void TestMaintWindows::backup_unwritableFolder_leavesLogLine() {
              qPrintable(lines[0]));
     // The reason is in the line, not only that it failed.
     QVERIFY2(lines[0].contains(QStringLiteral("中写入文件")), qPrintable(lines[0]));
+}
+
+void TestMaintWindows::fileDialogs_everyFileListed_chineseTexts() {
+    // Qt's own texts come from the program's folder, where the build puts them; elsewhere from Qt's own folder.
+    QCOMPARE(base::installQtTranslations(QStringLiteral(EXAMORA_APP_DIR "/")),
+             QStringLiteral(EXAMORA_APP_DIR "/translations/qtbase_zh_CN.qm"));
+    QCOMPARE(base::installQtTranslations(m_tmp->path()),
+             QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_zh_CN.qm"));
+
+    // A backup under its default name has no dot; the restore dialog must list it.
+    const QString folder = m_tmp->filePath(QStringLiteral("backups"));
+    QDir().mkpath(folder);
+    for (const char* name : {"Quillary医药软件数据备份20150301", "older.db3", "notes.txt"}) {
+        QFile f(folder + QLatin1Char('/') + QString::fromUtf8(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    for (const bool save : {false, true}) {
+        const auto dialog =
+            makeFileDialog(nullptr, {save, BankFileWindow::kFilter, QStringLiteral("Quillary医药软件数据备份20150302")});
+        dialog->setDirectory(folder);
+        dialog->show();
+        QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentText(),
+                 QStringLiteral("All files (*.db3)"));
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        auto listed = [list] {
+            QStringList names;
+            for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+                names << list->model()->index(row, 0, list->rootIndex()).data().toString();
+            names.sort();
+            return names;
+        };
+        QTRY_COMPARE(listed(), (QStringList{"Quillary医药软件数据备份20150301", "notes.txt", "older.db3"}));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+        QCOMPARE(buttons->button(save ? QDialogButtonBox::Save : QDialogButtonBox::Open)->text(),
+                 save ? QStringLiteral("保存(&S)") : QStringLiteral("打开(&O)"));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text(), QStringLiteral("文件名称(&N)："));
+    }
+    // The replace question's answers and the OK of an error box.
+    QMessageBox box(QMessageBox::Warning, QString(), QString(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok);
+    QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("是(&Y)"));
+    QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("否(&N)"));
+    QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
 }
 
 void TestMaintWindows::restore_window_namingRuleAndLastChoice() {

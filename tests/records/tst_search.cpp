@@ -46,6 +46,8 @@ private slots:
     void index_givesPlainResults_caseFoldingAndOddCharacters();
     void index_rebuilt_searchSeesNewContent();
     void bankWithoutIndex_scans();
+    void staleIndex_neverAnswers_data();
+    void staleIndex_neverAnswers();
 
 private:
     QTemporaryDir m_tmp;
@@ -258,6 +260,59 @@ void TestSearch::bankWithoutIndex_scans() {
         QVERIFY(!searchIndexAvailable(db));
         QCOMPARE(hitList(records::QuestionSearch(db).find(QStringLiteral("头孢曲"), records::QuestionSearch::Single)), QStringLiteral("1@100/k1"));
     }
+}
+
+void TestSearch::staleIndex_neverAnswers_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("hits");  // of "头孢曲松" after the change
+    QTest::newRow("question text") << "update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = '阿莫西林' where LEVEL_ID = 5"
+                                   << "";
+    QTest::newRow("option text") << "update ICOM_RADIO_QUESTION_TABLE set QUESTION_VALUE = '注射用头孢曲松' where "
+                                    "QUESTION_ID = 2"
+                                 << "3@101/k1 5@100/k1";
+    QTest::newRow("question added") << "insert into ICOM_CHECK_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) "
+                                       "values (7, 102, 1, '头孢曲松的用法'); insert into ICOM_CHECK_QUESTION_TABLE "
+                                       "values (7, 7, 'A', 'z', 1)"
+                                    << "5@100/k1 7@102/k2";
+    QTest::newRow("option removed") << "delete from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID = 5" << "";
+    QTest::newRow("chapter moved") << "update ICOM_RADIO_LEVEL_TABLE set TREE_ID = 103 where LEVEL_ID = 5"
+                                   << "5@103/k1";
+    // Without its triggers nothing tells whether the index still matches.
+    QTest::newRow("trigger dropped") << "drop trigger search_stale_icom_radio_level_table_update" << "5@100/k1";
+}
+
+void TestSearch::staleIndex_neverAnswers() {
+    QFETCH(QString, change);
+    QFETCH(QString, hits);
+    QTemporaryDir tmp;
+    Database db;
+    openBank(db, test::makeEmptyBank(tmp.path()));
+    db.exec(
+        QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) values "
+                       "(5, 100, 1, '头孢曲松钠'), (3, 101, 1, '其他');"
+                       "insert into ICOM_RADIO_QUESTION_TABLE values (1, 5, 'A', 'x', 1), (2, 3, 'A', 'y', 1)"));
+    buildSearchIndex(db);
+    QCOMPARE(searchIndexState(db), SearchIndexState::Current);
+    records::QuestionSearch search(db);
+    const QString term = QStringLiteral("头孢曲松");
+    QCOMPARE(hitList(search.find(term, records::QuestionSearch::Single)), QStringLiteral("5@100/k1"));
+
+    db.exec(change);
+    QCOMPARE(searchIndexState(db), SearchIndexState::Stale);
+    Hits found;
+    for (auto group : {records::QuestionSearch::Single, records::QuestionSearch::Multiple, records::QuestionSearch::SharedStem}) {
+        const Hits h = search.find(term, group);
+        found.insert(found.end(), h.begin(), h.end());
+    }
+    QCOMPARE(hitList(found), hits);
+    // A search from the window says in the log that it scanned.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("search index does not match")));
+    QCOMPARE(hitList(search.run(term, true, true, true).hits), hits);
+
+    // Built again, it answers again.
+    buildSearchIndex(db);
+    QCOMPARE(searchIndexState(db), SearchIndexState::Current);
+    QCOMPARE(hitList(search.find(term, records::QuestionSearch::Single)), hitList(search.find(term, records::QuestionSearch::Single, false)));
 }
 
 QTEST_GUILESS_MAIN(TestSearch)

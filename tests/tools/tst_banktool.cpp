@@ -8,6 +8,8 @@
 #include "TestSupport.h"
 #include "store/BankLookups.h"
 #include "store/BankSchema.h"
+#include "store/Database.h"
+#include "store/SearchIndex.h"
 
 #include <QCryptographicHash>
 #include <QtTest>
@@ -87,6 +89,7 @@ private slots:
     void cli_badInput_oneClearLine_data();
     void cli_badInput_oneClearLine();
     void cli_sql_printsRowsTabSeparated();
+    void cli_sqlKeepsSearchIndexCurrent_checkReportsStale();
 
 private:
     QTemporaryDir m_tmp;
@@ -275,6 +278,63 @@ void TestBankTool::cli_sql_printsRowsTabSeparated() {
                                "select 1, null, '药'; select 'a' union all select 'b';"),
              0);
     QCOMPARE(QString::fromUtf8(out), QStringLiteral("1\t\t药\na\nb\n"));
+}
+
+void TestBankTool::cli_sqlKeepsSearchIndexCurrent_checkReportsStale() {
+    const QString path = m_tmp.filePath(QStringLiteral("indexed.db3"));
+    banktool::writeBankFile(path, smallModel());
+    auto indexFinds = [&](const QString& term) {
+        Database db;
+        openBank(db, path, true);
+        if (searchIndexState(db) != SearchIndexState::Current) return QStringLiteral("stale");
+        QStringList ids;
+        Statement st = db.prepare(QStringLiteral("select k.LEVEL_ID from search_text t join search_keys k on k.seq = "
+                                                 "t.rowid where search_text match ? order by 1"));
+        st.bind(1, QLatin1Char('"') + term + QLatin1Char('"'));
+        while (st.next()) ids << st.text(0);
+        return ids.join(QLatin1Char(' '));
+    };
+    QByteArray out, err;
+    QCOMPARE(test::runBankTool({QStringLiteral("check"), path}, &out, &err), 0);
+    const QString levelId = [&] {
+        Database db;
+        openBank(db, path, true);
+        return db.scalar(QStringLiteral("select min(LEVEL_ID) from ICOM_RADIO_LEVEL_TABLE")).toString();
+    }();
+
+    // A text changed through the tool: the index follows, and check has nothing to say.
+    QCOMPARE(test::runBankTool({QStringLiteral("sql"), path,
+                                QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = '头孢曲松钠' where "
+                                               "LEVEL_ID = %1")
+                                    .arg(levelId)},
+                               &out, &err),
+             0);
+    QCOMPARE(indexFinds(QStringLiteral("头孢曲松")), levelId);
+    QCOMPARE(test::runBankTool({QStringLiteral("check"), path}, &out, &err), 0);
+
+    // A change followed by a failing statement took effect: the index follows it too.
+    QCOMPARE(test::runBankTool({QStringLiteral("sql"), path,
+                                QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = '阿奇霉素' where "
+                                               "LEVEL_ID = %1; select * from nowhere")
+                                    .arg(levelId)},
+                               &out, &err),
+             1);
+    QCOMPARE(indexFinds(QStringLiteral("头孢曲松")), QString());
+    QCOMPARE(indexFinds(QStringLiteral("阿奇霉素")), levelId);
+
+    // Changed by another writer: check names the stale index; the tool brings it up to date.
+    {
+        Database db;
+        openBank(db, path);
+        db.exec(QStringLiteral("update ICOM_RADIO_QUESTION_TABLE set QUESTION_VALUE = '克拉霉素' where LEVEL_ID = %1")
+                    .arg(levelId));
+    }
+    QCOMPARE(indexFinds(QStringLiteral("克拉霉素")), QStringLiteral("stale"));
+    QCOMPARE(test::runBankTool({QStringLiteral("check"), path}, &out, &err), 1);
+    QVERIFY2(QString::fromUtf8(out).contains(QStringLiteral("搜索索引已过期")), out.constData());
+    QCOMPARE(test::runBankTool({QStringLiteral("sql"), path, QString()}, &out, &err), 0);
+    QCOMPARE(indexFinds(QStringLiteral("克拉霉素")), levelId);
+    QCOMPARE(test::runBankTool({QStringLiteral("check"), path}, &out, &err), 0);
 }
 
 QTEST_GUILESS_MAIN(TestBankTool)

@@ -3,6 +3,7 @@
 #include "store/BankLookups.h"
 #include "store/BankSchema.h"
 #include "store/Database.h"
+#include "store/SearchIndex.h"
 
 #include <map>
 #include <set>
@@ -177,6 +178,8 @@ QStringList checkBank(Database& db) {
     checkStems(db, problems);
     checkSections(db, problems);
     checkSettings(db, problems);
+    if (searchIndexState(db) == SearchIndexState::Stale)
+        problems << QStringLiteral("搜索索引已过期：建索引后题目内容有改动（运行 examora-bank sql 题库文件 \"\" 即可重建）");
     return problems;
 }
 

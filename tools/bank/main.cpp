@@ -9,6 +9,7 @@
 #include "store/BankLookups.h"
 #include "store/BankSchema.h"
 #include "store/Database.h"
+#include "store/SearchIndex.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,21 +81,39 @@ int cmdSql(const QStringList& args) {
         if (!in.open(stdin, QIODevice::ReadOnly)) throw std::runtime_error("cannot read stdin");
         sql = in.readAll();
     }
+    // Statements before a failing one have taken effect: the index follows them either way.
+    auto keepIndexCurrent = [&db] {
+        // Inside a transaction left open the changes are rolled back on close, and the stale mark with them.
+        if (sqlite3_get_autocommit(db.handle()) && searchIndexState(db) == SearchIndexState::Stale) {
+            buildSearchIndex(db);
+            std::fprintf(stderr, "examora-bank: search index rebuilt\n");
+        }
+    };
     const char* tail = sql.constData();
     const char* end = tail + sql.size();
-    while (tail < end) {
-        sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(db.handle(), tail, static_cast<int>(end - tail), &st, &tail);
-        if (rc != SQLITE_OK) db.fail(rc);
-        if (!st) continue;  // whitespace or a comment
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            QStringList row;
-            for (int i = 0; i < sqlite3_column_count(st); ++i) row << cell(st, i);
-            out(row.join(QLatin1Char('\t')) + QLatin1Char('\n'));
+    try {
+        while (tail < end) {
+            sqlite3_stmt* st = nullptr;
+            int rc = sqlite3_prepare_v2(db.handle(), tail, static_cast<int>(end - tail), &st, &tail);
+            if (rc != SQLITE_OK) db.fail(rc);
+            if (!st) continue;  // whitespace or a comment
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                QStringList row;
+                for (int i = 0; i < sqlite3_column_count(st); ++i) row << cell(st, i);
+                out(row.join(QLatin1Char('\t')) + QLatin1Char('\n'));
+            }
+            sqlite3_finalize(st);
+            if (rc != SQLITE_DONE) db.fail(rc);
         }
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) db.fail(rc);
+    } catch (...) {
+        try {
+            keepIndexCurrent();
+        } catch (const std::exception&) {
+            // The statement's own error is the one to report; check names a stale index.
+        }
+        throw;
     }
+    keepIndexCurrent();
     return 0;
 }
 

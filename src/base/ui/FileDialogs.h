@@ -3,7 +3,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QFileDialog;
 class QWidget;
 
 namespace examora::ui {
@@ -24,7 +26,12 @@ inline const QString kOpenFileRole = QStringLiteral("examora-open-file");
 // The chosen full path, or empty when the user cancelled.
 QString chooseFile(QWidget* parent, const FileRequest& request);
 
-// "description|pattern" in the form a Qt file dialog reads ("description (pattern)").
+// The dialog that chooseFile runs, set up but not yet shown (the platform's own dialog takes its settings when
+// it is run).
+std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, const FileRequest& request);
+
+// "description|pattern" in the form a Qt file dialog reads ("description (pattern)"). The pattern keeps the
+// meaning it has in such filters on Windows: "*.*" is every file, a name without a dot included.
 QString qtFilter(const QString& filter);
 
 }  // namespace examora::ui

@@ -29,7 +29,7 @@ MessageHook& hook() {
 // The log line of a box that could not be shown; a failure of the log itself reaches the caller.
 void logFailure(const std::exception& e, const char* call) {
     base::writeLog(QStringLiteral("  ---->  [") + base::exceptionText(e) + QStringLiteral("] \"") + QString::fromUtf8(call) +
-             QStringLiteral("\" ----> 错误单元： [") + base::exceptionClass(e) + QStringLiteral("] "));
+             QStringLiteral("\" ----> 错误单元： [") + base::exceptionClass(e) + QLatin1Char(']'));
 }
 
 int runBox(MessageKind kind, const QString& text) {
