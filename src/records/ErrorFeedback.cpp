@@ -17,6 +17,8 @@
 #include <QUuid>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -144,8 +146,42 @@ bool sendOn(QSqlDatabase& db, const FeedbackReport& r, const FeedbackOrigin& o, 
 
 }  // namespace
 
-bool sendRemoteFeedback(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
-                QString* error) {
+namespace {
+
+// One send on its way, shared by the worker and the window that waits for it.
+struct SendState {
+    std::mutex mutex;
+    bool done = false;
+    bool ok = false;
+    bool committing = false;  // past the point where the report can still be withheld
+    bool abandoned = false;   // the window gave up: the report must not reach the server any more
+    QString error;
+};
+
+// Sends still under way. The program waits for them briefly when it ends, so that no worker is left inside
+// the SQL module while it is being torn down.
+struct RunningSends {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int count = 0;
+};
+
+RunningSends& runningSends() {
+    static RunningSends* sends = new RunningSends;  // outlives every worker: never destroyed
+    return *sends;
+}
+
+void waitForRunningSendsAtExit() {
+    RunningSends& r = runningSends();
+    std::unique_lock lock(r.mutex);
+    if (r.count == 0) return;
+    qCWarning(lcRecords) << "the program ends with" << r.count << "feedback send(s) under way; they are cancelled";
+    r.changed.wait_for(lock, std::chrono::seconds(3), [&r] { return r.count == 0; });
+}
+
+// The send itself, in one transaction that is committed only when `state` allows it.
+bool sendInTransaction(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
+                       QString* error, SendState* state) {
     const QString name = QStringLiteral("feedback-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = false;
     {
@@ -158,34 +194,71 @@ bool sendRemoteFeedback(const FeedbackServer& server, const FeedbackReport& repo
                                      .arg(server.timeoutSeconds));
             if (!db.open()) {
                 if (error) *error = sqlError(db.lastError());
+            } else if (!db.transaction()) {
+                if (error) *error = sqlError(db.lastError());
+                db.close();
             } else {
                 ok = sendOn(db, report, origin, error);
+                if (ok && state) {
+                    std::lock_guard lock(state->mutex);
+                    if (state->abandoned) {
+                        ok = false;
+                        if (error) *error = QStringLiteral("cancelled: the time limit had passed");
+                    } else {
+                        state->committing = true;
+                    }
+                }
+                if (ok) {
+                    ok = db.commit();
+                    if (!ok && error) *error = sqlError(db.lastError());
+                }
+                if (!ok) db.rollback();
                 db.close();
             }
         }
     }
     QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+}  // namespace
+
+bool sendRemoteFeedback(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
+                QString* error) {
+    const bool ok = sendInTransaction(server, report, origin, error, nullptr);
     if (!ok) qCWarning(lcRecords) << "feedback not sent:" << (error ? *error : QString());
     return ok;
 }
 
 bool sendRemoteFeedbackWithin(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
                       QString* error) {
-    struct Outcome {
-        std::mutex mutex;
-        bool done = false;
-        bool ok = false;
-        QString error;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    // A plain thread that may outlive the wait: a server that never answers must not hold the window.
-    std::thread([server, report, origin, outcome] {
+    static std::once_flag exitHook;
+    std::call_once(exitHook, [] { qAddPostRoutine(waitForRunningSendsAtExit); });
+
+    auto state = std::make_shared<SendState>();
+    {
+        std::lock_guard lock(runningSends().mutex);
+        ++runningSends().count;
+    }
+    // A plain thread that may outlive the wait: a server that never answers must not hold the window. Once the
+    // wait has given up, the send is cancelled: rolled back if it ever gets that far, so a report shown as
+    // failed never reaches the server later.
+    std::thread([server, report, origin, state] {
         QString e;
-        const bool ok = sendRemoteFeedback(server, report, origin, &e);
-        std::lock_guard lock(outcome->mutex);
-        outcome->ok = ok;
-        outcome->error = e;
-        outcome->done = true;
+        const bool ok = sendInTransaction(server, report, origin, &e, state.get());
+        bool late = false;
+        {
+            std::lock_guard lock(state->mutex);
+            state->ok = ok;
+            state->error = e;
+            state->done = true;
+            late = state->abandoned;
+        }
+        if (late) qCInfo(lcRecords) << "a feedback send past its time limit ended:" << (ok ? QStringLiteral("sent") : e);
+        RunningSends& r = runningSends();
+        std::lock_guard lock(r.mutex);
+        --r.count;
+        r.changed.notify_all();
     }).detach();
 
     QElapsedTimer clock;
@@ -195,18 +268,35 @@ bool sendRemoteFeedbackWithin(const FeedbackServer& server, const FeedbackReport
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        std::lock_guard lock(outcome->mutex);
-        if (outcome->done || clock.elapsed() >= limit) loop.quit();
+        std::lock_guard lock(state->mutex);
+        if (state->done) {
+            loop.quit();
+        } else if (clock.elapsed() >= limit && !state->committing) {
+            state->abandoned = true;
+            loop.quit();
+        } else if (clock.elapsed() >= 2 * limit) {
+            // Still committing after twice the limit: the server holds the answer, the report is lost to us.
+            loop.quit();
+        }
     });
     poll.start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    std::lock_guard lock(outcome->mutex);
-    if (!outcome->done) {
-        if (error) *error = QStringLiteral("no answer from the feedback server within %1 s").arg(server.timeoutSeconds);
+    std::lock_guard lock(state->mutex);
+    if (!state->done) {
+        state->abandoned = true;
+        if (error) {
+            *error = state->committing
+                         ? QStringLiteral("no answer from the feedback server to the commit within %1 s")
+                                   .arg(2 * server.timeoutSeconds)
+                         : QStringLiteral("no answer from the feedback server within %1 s; the send is cancelled")
+                                   .arg(server.timeoutSeconds);
+        }
+        qCWarning(lcRecords) << "feedback not sent:" << (error ? *error : QString());
         return false;
     }
-    if (error) *error = outcome->error;
-    return outcome->ok;
+    if (error) *error = state->error;
+    if (!state->ok) qCWarning(lcRecords) << "feedback not sent:" << state->error;
+    return state->ok;
 }
 
 namespace {

@@ -62,8 +62,10 @@ bool sendRemoteFeedback(const FeedbackServer& server, const FeedbackReport& repo
                 QString* error = nullptr);
 
 // sendRemoteFeedback on a worker thread: waits at most the server's time limit while the caller's event loop keeps
-// running, so the window stays painted. A send still under way at the limit counts as failed and is left to end
-// on its own.
+// running, so the window stays painted. A send still under way at the limit counts as failed and is cancelled:
+// its transaction is rolled back whenever the worker gets that far, so a report shown as failed never reaches
+// the server later (one already committing is waited for, up to twice the limit). The program's end waits a
+// few seconds at most for cancelled sends still blocked on the network.
 bool sendRemoteFeedbackWithin(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
                       QString* error = nullptr);
 

@@ -14,12 +14,20 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QRegularExpression>
+#include <QFile>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 
 #include <csignal>
 #include <sys/types.h>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace examora;
 using namespace examora::browser;
@@ -76,6 +84,7 @@ private slots:
     void remoteRequests_blocked();
     void chapterOf2000_loads();
     void loads_overlapping_neverMix();
+    void slowPictures_commandsTakenAtOnce_noReload();
     void closedView_notCalledBack();
     void renderProcessKilled_pageShownAgain_logged();
     void pageScriptErrors_logged();
@@ -346,6 +355,42 @@ void TestPageView::loads_overlapping_neverMix() {
     m_view->runPageScript(click("scbt_1"));
     QTRY_COMPARE(commands.count(), 1);
     QCOMPARE(commands.at(0).at(0).value<PageCommand>().itemId, QStringLiteral("1"));
+}
+
+void TestPageView::slowPictures_commandsTakenAtOnce_noReload() {
+#ifndef Q_OS_UNIX
+    QSKIP("a picture that never arrives is made from a named pipe");
+#else
+    // A picture read from a pipe nobody writes to: the engine's load of the page cannot end.
+    const QString sub = QStringLiteral("pagetest-slow-%1").arg(QCoreApplication::applicationPid());
+    const QString dir = QCoreApplication::applicationDirPath() + QLatin1Char('/') + sub;
+    QVERIFY(QDir().mkpath(dir));
+    const QByteArray pipe = QFile::encodeName(dir + QStringLiteral("/slow.png"));
+    QVERIFY(::mkfifo(pipe.constData(), 0600) == 0);
+    auto release = qScopeGuard([&] {
+        // Ends the engine's read; fails harmlessly when it never opened the pipe.
+        const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        QDir(dir).removeRecursively();
+    });
+
+    QSignalSpy commands(m_view, &PageView::pageCommand);
+    QVERIFY(show(QStringLiteral("<img src=\"%1/slow.png\">").arg(sub) + choice(OptionInput::Radio, "7", "1", "AB", "A")));
+    QCOMPARE(m_view->evaluate(QStringLiteral("document.readyState"))->toString(), QStringLiteral("interactive"));
+    m_view->runPageScript(click("scbt_7"));
+    QTRY_COMPARE(commands.count(), 1);
+    QCOMPARE(commands.at(0).at(0).value<PageCommand>().itemId, QStringLiteral("7"));
+
+    // Past the time after which a stuck load is started over: this one makes no progress, yet its document is
+    // there, so it stays, and with it what the candidate did on it.
+    const QUrl url = m_view->pageUrl();
+    m_view->runPageScript(click("answer_select_71"));
+    QTRY_COMPARE(commands.count(), 2);
+    QTest::qWait(3500);
+    QCOMPARE(m_view->pageUrl(), url);
+    QCOMPARE(m_view->page()->url(), url);
+    QCOMPARE(value("result_7"), QStringLiteral("right"));
+#endif
 }
 
 void TestPageView::closedView_notCalledBack() {

@@ -1,10 +1,14 @@
 // The exam page body: every input variant with its own spacing, the candidate's choice checked, the answer block
 // hidden with the explanation before submission and shown without it in the review.
 
+#include "TestSupport.h"
 #include "exam/ExamPage.h"
+#include "store/BankSchema.h"
+#include "store/Database.h"
 
 #include <QtTest>
 
+using namespace examora;
 using namespace examora::exam;
 
 Q_DECLARE_METATYPE(ExamPageQuestion)
@@ -47,6 +51,7 @@ private slots:
     void body_exactText_data();
     void body_exactText();
     void body_valuesInsertedOnce();
+    void readFromPaper_stemFromPaper_optionsByCode();
 };
 
 void TestExamPage::body_exactText_data() {
@@ -116,6 +121,35 @@ void TestExamPage::body_valuesInsertedOnce() {
     QVERIFY(body.contains(QStringLiteral("A、«C»</br></br>")));
     QVERIFY(body.contains(QStringLiteral("正确答案：A&nbsp&nbsp«X»</DIV>")));
     QVERIFY(!body.contains(QStringLiteral("checked")));
+}
+
+// What the exam window shows for a sub-question comes from the paper alone: its stem is the paper's row above
+// it, and its options come in letter order however they were stored.
+void TestExamPage::readFromPaper_stemFromPaper_optionsByCode() {
+    QTemporaryDir tmp;
+    Database db;
+    openBank(db, test::makeEmptyBank(tmp.path()));
+    // A bank may lack this index, whose scan would hand the options over sorted anyway.
+    db.exec(QStringLiteral("drop index if exists idx_exam_answer"));
+    db.exec(QStringLiteral(R"(
+        insert into ICOM_Person_Machine (LEVEL_ID, TREE_ID, UPPER_LEVEL_ID, LEVEL_VALUE, LEVEL_CODE, LEVEL_TYPE, LSID,
+                                         serino, USER_ANSWER)
+          values (3001, 100, -1, '共用的题干', '12', 3, 0, '0', null),
+                 (3002, 100, -1, '另一题干', '13', 3, 0, '0', null),
+                 (4001, 100, 3001, '小题', '1', 99, 1, '1', 'B');
+        insert into ICOM_Person_Machine_Answer (LEVEL_ID, QUESTION_ID, QUESTION_VALUE, IF_RIGHT, QUESTION_CODE)
+          values (4001, 3, '丙', 0, 'C'), (4001, 1, '甲', 1, 'A'), (4001, 2, '乙', 0, 'B');
+    )"));
+    const std::optional<ExamPageQuestion> q = readExamQuestion(db, 1);
+    QVERIFY(q);
+    QCOMPARE(q->levelId, std::int64_t(4001));
+    const QString expected = examPageBody(*q, ExamPageStem{QStringLiteral("12"), QStringLiteral("共用的题干")},
+                                          {{1, QStringLiteral("A"), QStringLiteral("甲"), true},
+                                           {2, QStringLiteral("B"), QStringLiteral("乙"), false},
+                                           {3, QStringLiteral("C"), QStringLiteral("丙"), false}},
+                                          false);
+    QVERIFY(expected.contains(QStringLiteral("共用的题干")));
+    QCOMPARE(readExamPageBody(db, 1, false), expected);
 }
 
 QTEST_APPLESS_MAIN(TestExamPage)

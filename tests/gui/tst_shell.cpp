@@ -271,6 +271,14 @@ void TestShell::windowDrag_leftButtonOnly() {
 // ---- main window ------------------------------------------------------------------------------------------
 
 void TestShell::main_firstShow_titleTotalCountdown() {
+    {
+        // The automatic update check is armed by the first show, not before.
+        MainWindow shown(m_folder, *m_data);
+        QVERIFY(!shown.updateCheck()->timer()->isActive());
+        shown.show();
+        QVERIFY(shown.updateCheck()->timer()->isActive());
+        shown.updateCheck()->timer()->stop();
+    }
     base::setAppClock([] { return QDateTime(QDate(2015, 3, 1), QTime(10, 0)); });
     maint::saveExamDate(m_data->db(), QDate(2015, 3, 3));
     auto w = makeMain();

@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEnterEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -37,28 +38,13 @@
 
 using namespace examora;
 using namespace examora::ui;
+using examora::test::onNextModal;
 using Mark = practice::PracticeSheetState::Mark;
 
 namespace {
 
 
 QString click(const QString& id) { return QStringLiteral("document.getElementById('%1').click();").arg(id); }
-
-// Runs `act` on the next modal window of type W as soon as it is shown (from inside its own event loop).
-template <typename W, typename F>
-void onNextModal(QObject* context, F act) {
-    auto* timer = new QTimer(context);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, context, [timer, act] {
-        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-    });
-    timer->start();
-}
-
 
 QRgb fillOf(QWidget* w) { return w->grab().toImage().pixel(3, 3); }
 
@@ -77,6 +63,7 @@ private slots:
     void open_eachItemKind_data();
     void open_eachItemKind();
     void answers_colourSheetAndCount();
+    void answers_multipleChoiceAndExercise_throughPage();
     void sheet_jumpAndUnknownNumbers_safe();
     void collect_thenUncollect_messagesCaptionsRecords();
     void notes_writtenTwice_storedExactly();
@@ -380,6 +367,60 @@ void TestPracticeWindow::answers_colourSheetAndCount() {
     test::saveShot(w, "practice_window");
 }
 
+// A multiple-choice question is right only with every right box ticked and no other; an exercise page's
+// questions report to the sheet like the others.
+void TestPracticeWindow::answers_multipleChoiceAndExercise_throughPage() {
+    Database& db = m_data->db();
+    const std::int64_t multipleId = db.scalar(QStringLiteral("select LEVEL_ID from ICOM_CHECK_LEVEL_TABLE where "
+                                                             "TREE_ID=121 order by LEVEL_CODE limit 1"))
+                                        .toLongLong();
+    const int multipleCode =
+        db.scalar(QStringLiteral("select LEVEL_CODE from ICOM_CHECK_LEVEL_TABLE where LEVEL_ID=?"), multipleId).toInt();
+    QList<std::int64_t> right, wrong;
+    Statement options = db.prepare(QStringLiteral(
+        "select QUESTION_ID, IF_RIGHT from ICOM_CHECK_QUESTION_TABLE where LEVEL_ID=? order by QUESTION_CODE"));
+    options.bind(1, multipleId);
+    while (options.next()) (options.int64(1) == 1 ? right : wrong) << options.int64(0);
+    QVERIFY(right.size() >= 2 && !wrong.isEmpty());
+
+    PracticeWindow* w = openChapter(121);
+    QVERIFY(w);
+    QVERIFY(w->pageView()->waitForLoaded());
+    SheetButton* button = w->sheetButton(multipleCode);
+    QSignalSpy handled(w, &PracticeWindow::commandHandled);
+    auto tick = [&](std::int64_t optionId) {
+        const int before = handled.count();
+        w->pageView()->runPageScript(click(QStringLiteral("answer_select_%1").arg(optionId)));
+        QTRY_COMPARE(handled.count(), before + 1);
+    };
+    tick(right[0]);
+    QCOMPARE(button->mark(), Mark::Wrong);  // one of several right boxes
+    for (int i = 1; i < right.size(); ++i) tick(right[i]);
+    QCOMPARE(button->mark(), Mark::Right);
+    tick(wrong[0]);
+    QCOMPARE(button->mark(), Mark::Wrong);  // one box too many
+    tick(wrong[0]);
+    QCOMPARE(button->mark(), Mark::Right);
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Lbl_Result"))->text(), QStringLiteral("已完成：1题"));
+
+    Statement exercise = db.prepare(QStringLiteral(
+        "select LEVEL_ID, LEVEL_CODE from ICOM_EXERCISE_LEVEL_TABLE where TREE_ID=422 and level_type=1 "
+        "order by LEVEL_CODE limit 1"));
+    QVERIFY(exercise.next());
+    const std::int64_t exerciseId = exercise.int64(0);
+    const int exerciseCode = static_cast<int>(exercise.int64(1));
+    const std::int64_t exerciseRight =
+        db.scalar(QStringLiteral("select QUESTION_ID from ICOM_EXERCISE_QUESTION_TABLE where LEVEL_ID=? and IF_RIGHT=1"),
+                  exerciseId)
+            .toLongLong();
+    PracticeWindow* x = openChapter(422);
+    QVERIFY(x);
+    QVERIFY(x->pageView()->waitForLoaded());
+    x->pageView()->runPageScript(click(QStringLiteral("answer_select_%1").arg(exerciseRight)));
+    QTRY_COMPARE(x->sheetButton(exerciseCode)->mark(), Mark::Right);
+    QCOMPARE(x->findChild<QLabel*>(QStringLiteral("Lbl_Result"))->text(), QStringLiteral("已完成：1题"));
+}
+
 void TestPracticeWindow::sheet_jumpAndUnknownNumbers_safe() {
     PracticeWindow* w = openChapter(111);
     QVERIFY(w);
@@ -608,6 +649,23 @@ void TestPracticeWindow::titleBar_maximiseRestoreAndCloseFrees() {
     QTRY_VERIFY(w->isMaximized());
     QCOMPARE(picture(), file("max2.png"));
     QCOMPARE(maximizeButton->geometry().right(), w->width() - (1050 - 994 - 27) - 1);
+    // The mouse passing over the button, and pressing it without a click, leave the maximised picture.
+    QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(maximizeButton, &enter);
+    QCOMPARE(picture(), file("imgMax_2.jpg"));
+    QCoreApplication::sendEvent(maximizeButton, &leave);
+    QCOMPARE(picture(), file("max2.png"));
+    QTest::mousePress(maximizeButton, Qt::LeftButton);
+    QCOMPARE(picture(), file("imgMax_3.jpg"));
+    QTest::mouseRelease(maximizeButton, Qt::LeftButton, {}, QPoint(-5, -5));
+    QVERIFY(w->isMaximized());
+    QCOMPARE(picture(), file("max2.png"));
+    // A state changed another way shows too.
+    w->showNormal();
+    QCOMPARE(picture(), file("Max1.png"));
+    w->showMaximized();
+    QCOMPARE(picture(), file("max2.png"));
     w->toggleMaximized();
     QTRY_VERIFY(!w->isMaximized());
     QCOMPARE(picture(), file("Max1.png"));

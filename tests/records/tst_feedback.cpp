@@ -10,7 +10,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QProcess>
 #include <QTcpServer>
+#include <QTextStream>
 #include <QtTest>
 
 #include <arpa/inet.h>
@@ -39,6 +41,42 @@ records::FeedbackReport report(qint64 id, int kind, QString text, std::initializ
 
 }  // namespace
 
+// Holds the server's feedback table locked, so that a send blocks on its first statement until release().
+class TableLock {
+public:
+    explicit TableLock(const records::FeedbackServer& server) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("lock"));
+        db.setDatabaseName(server.connectionString());
+        m_locked = db.open() && db.transaction() &&
+                   QSqlQuery(db).exec(QStringLiteral("lock table TBL_ERROR_FEEDBACK in access exclusive mode"));
+    }
+    ~TableLock() {
+        release();
+        QSqlDatabase::removeDatabase(QStringLiteral("lock"));
+    }
+    bool locked() const { return m_locked; }
+    void release() {
+        if (!m_locked) return;
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("lock"));
+        db.rollback();
+        db.close();
+        m_locked = false;
+    }
+
+private:
+    bool m_locked = false;
+};
+
+// The child process of remote_programEndsDuringSend_exitsCleanly: a send that passes its time limit, then the
+// program ends at once.
+int sendThenEnd() {
+    records::FeedbackServer server = test::feedbackTestServer();
+    server.timeoutSeconds = 1;
+    const bool sent = records::sendRemoteFeedbackWithin(server, report(4302, 1, QStringLiteral("退出前"), {}), {});
+    QTextStream(stdout) << (sent ? "sent" : "failed") << Qt::endl;
+    return 0;
+}
+
 class TestFeedback : public QObject {
     Q_OBJECT
 private slots:
@@ -46,6 +84,8 @@ private slots:
     void remote_insertThenUpdate_textIntact();
     void remote_serverDown_failsClearly();
     void remote_serverNeverAnswers_timeLimitHolds();
+    void remote_lateSend_cancelled();
+    void remote_programEndsDuringSend_exitsCleanly();
     void questionBody_data();
     void questionBody();
 };
@@ -122,6 +162,48 @@ void TestFeedback::remote_serverNeverAnswers_timeLimitHolds() {
     QVERIFY(!error.isEmpty());
 }
 
+void TestFeedback::remote_lateSend_cancelled() {
+    records::FeedbackServer server = testServer();
+    QVERIFY2(server.port > 0, "no test server");
+    TableLock lock(server);
+    QVERIFY(lock.locked());
+    server.timeoutSeconds = 1;
+    QString error;
+    QVERIFY(!records::sendRemoteFeedbackWithin(server, report(4301, 1, QStringLiteral("迟到"), {}), {}, &error));
+    QVERIFY(!error.isEmpty());
+    // The server answers only now: the failure already shown stays true.
+    lock.release();
+    QTest::qWait(1500);
+    QCOMPARE(remoteRows(server, 4301, 1), QStringList());
+    // The next send goes through as usual.
+    server.timeoutSeconds = 10;
+    QVERIFY2(records::sendRemoteFeedbackWithin(server, report(4301, 1, QStringLiteral("准时"), {}), {}, &error),
+             qPrintable(error));
+    QCOMPARE(remoteRows(server, 4301, 1).size(), 1);
+}
+
+void TestFeedback::remote_programEndsDuringSend_exitsCleanly() {
+    const records::FeedbackServer server = testServer();
+    QVERIFY2(server.port > 0, "no test server");
+    TableLock lock(server);
+    QVERIFY(lock.locked());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("EXAMORA_FEEDBACK_SEND_THEN_END"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(15000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("failed"));
+    QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
+    lock.release();
+    QTest::qWait(500);
+    QCOMPARE(remoteRows(server, 4302, 1), QStringList());
+}
+
 void TestFeedback::questionBody_data() {
     QTest::addColumn<qint64>("id");
     QTest::addColumn<int>("kind");
@@ -167,5 +249,10 @@ void TestFeedback::questionBody() {
     QCOMPARE(records::feedbackQuestionBody(db, id, kind), body);
 }
 
-QTEST_GUILESS_MAIN(TestFeedback)
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("EXAMORA_FEEDBACK_SEND_THEN_END")) return sendThenEnd();
+    TestFeedback test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_feedback.moc"

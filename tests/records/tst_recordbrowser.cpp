@@ -14,6 +14,8 @@
 #include "app/ui/UpdateCheck.h"
 #include "browser/ui/PageView.h"
 #include "pages/PageFrame.h"
+#include "records/ui/FeedbackWindow.h"
+#include "records/ui/NotesWindow.h"
 #include "records/ui/RecordBrowser.h"
 #include "records/ui/SearchWindow.h"
 #include "store/DataModule.h"
@@ -22,6 +24,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -70,7 +73,7 @@ private slots:
     void exerciseRecords_membersUnderStem();
     void page_collectAndUncollect_useThePagesChapter();
     void page_collectUnknownCaption_changesNothing();
-    void page_notesAndFeedback_hooks();
+    void page_notesAndFeedback_windowsOnPageChapter();
     void search_window_rules();
     void search_hitsInAllGroups_thenNone();
 
@@ -371,40 +374,39 @@ void TestRecordBrowser::page_collectUnknownCaption_changesNothing() {
     QCOMPARE(value(QStringLiteral("scbt_1")), QStringLiteral("收藏"));
 }
 
-void TestRecordBrowser::page_notesAndFeedback_hooks() {
+void TestRecordBrowser::page_notesAndFeedback_windowsOnPageChapter() {
     RecordStore store(m_data->db());
     store.addCollection(1, 1, 111);
     clickEntry("Img_MySC");
     QVERIFY(clickChapter(QStringLiteral("第一节 药物的结构、性质与稳定性")));
     QCOMPARE(value(QStringLiteral("notes_1")), QStringLiteral("添加笔记"));
 
-    QList<qint64> notes, feedback;
-    QString seenId, seenChapter;
-    connect(m_browser, &RecordBrowser::notesRequested, this, [&](qint64 id) {
-        notes << id;
-        seenId = m_main->errorProblemId();
-        seenChapter = QString::number(m_data->currentRecordNode->treeId);
-        // The notes window shows the question in a view of its own while the command waits for it.
-        browser::PageView view;
-        view.loadQuestionPage(base::appFolder(), QStringLiteral("<p>题目</p>"));
-        QVERIFY(view.waitForLoaded(5000));
-        // What the notes window does on "确定".
-        RecordStore(m_data->db())
-            .saveNote(id, m_data->currentRecordNode->levelType.toInt(), m_data->currentRecordNode->treeId, QString());
+    // The windows the program opens, on the question and the chapter of the page.
+    std::optional<records::NoteContext> noteContext;
+    test::onNextModal<NotesWindow>(this, [&](NotesWindow* n) {
+        noteContext = n->context();
+        n->memo()->setPlainText(QStringLiteral("记"));
+        n->saveNote();
+        n->cancel();
     });
-    connect(m_browser, &RecordBrowser::feedbackRequested, this, [&](qint64 id) { feedback << id; });
-
     m_browser->page()->runPageScript(QStringLiteral("document.getElementById('notes_1').click();"));
-    QTRY_COMPARE(notes, QList<qint64>{1});
-    QCOMPARE(seenId, QStringLiteral("1"));
-    QCOMPARE(seenChapter, QStringLiteral("111"));
+    QTRY_VERIFY(noteContext);
+    QCOMPARE(*noteContext, (records::NoteContext{1, 1, 111}));
+    QCOMPARE(m_main->errorProblemId(), QStringLiteral("1"));
     QTRY_COMPARE(value(QStringLiteral("notes_1")), QStringLiteral("查看笔记"));
+    QCOMPARE(store.loadNote(1), QStringLiteral("记"));
     QCOMPARE(store.listPathNodes(Note).size(), 3);
 
+    std::optional<std::pair<qint64, int>> feedbackOn;
+    test::onNextModal<FeedbackWindow>(this, [&](FeedbackWindow* f) {
+        feedbackOn = std::make_pair(qint64(f->levelId()), f->itemKind());
+        f->cancel();
+    });
     m_browser->page()->runPageScript(QStringLiteral("document.getElementById('errorProblem_1').click();"));
-    QTRY_COMPARE(feedback, QList<qint64>{1});
+    QTRY_VERIFY(feedbackOn);
+    QCOMPARE(*feedbackOn, std::make_pair(qint64(1), 1));
     QCOMPARE(m_main->errorProblemId(), QStringLiteral("1"));
-    QVERIFY(m_hooks.messages.isEmpty());
+    QCOMPARE(m_hooks.messages.size(), 1);  // the notes window's saved message, nothing else
 }
 
 // ---- search -----------------------------------------------------------------------------------------------

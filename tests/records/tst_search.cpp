@@ -8,6 +8,7 @@
 #include "store/SearchIndex.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <algorithm>
@@ -40,6 +41,7 @@ private slots:
     void run_rules_data();
     void run_rules();
     void run_noGroup_changesNothing();
+    void run_laterGroupFails_earlierGroupsStay();
     void index_givesPlainResults_fixedTerms_data();
     void index_givesPlainResults_fixedTerms();
     void index_givesPlainResults_randomCorpus();
@@ -123,6 +125,28 @@ void TestSearch::run_noGroup_changesNothing() {
     QCOMPARE(result.outcome, records::QuestionSearch::Outcome::NoGroup);
     QCOMPARE(result.message, QStringLiteral("请选择查询范围！"));
     QCOMPARE(store.listPathNodes(SearchHit).size(), 3);
+}
+
+void TestSearch::run_laterGroupFails_earlierGroupsStay() {
+    RecordStore store(m_db);
+    store.addSearchHit(999, 1, 100);  // the previous search's hit
+    // Storing a hit of the shared-stem group, searched last, fails.
+    m_db.exec(QStringLiteral("create trigger fail_shared before insert on tbl_collect when new.LEVEL_TYPE = 3 "
+                             "begin select raise(abort, 'disk full'); end"));
+    auto dropTrigger = qScopeGuard([this] { m_db.exec(QStringLiteral("drop trigger fail_shared")); });
+    const auto result = records::QuestionSearch(m_db).run(QStringLiteral("青霉素"), true, true, true);
+    QCOMPARE(result.outcome, records::QuestionSearch::Outcome::Failed);
+    QCOMPARE(result.message, records::QuestionSearch::kFailedMessage);
+    QStringList stored;
+    Statement st = m_db.prepare(
+        QStringLiteral("select LEVEL_ID, LEVEL_TYPE from tbl_collect where FUNCTION_TYPE=4 order by LEVEL_ID"));
+    while (st.next()) stored << QStringLiteral("%1/k%2").arg(st.int64(0)).arg(st.int64(1));
+    QCOMPARE(stored, (QStringList{QStringLiteral("1/k1"), QStringLiteral("3/k1"), QStringLiteral("11/k2")}));
+    // The chapters of the stored hits have their paths; the failed group left none.
+    QCOMPARE(m_db.scalar(QStringLiteral("select group_concat(TREE_ID, ' ') from (select TREE_ID from COLLECT_TREE "
+                                        "where FUNCTION_TYPE=4 order by TREE_ID)"))
+                 .toString(),
+             QStringLiteral("1 10 100 101"));
 }
 
 void TestSearch::index_givesPlainResults_fixedTerms_data() {

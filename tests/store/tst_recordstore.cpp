@@ -15,6 +15,7 @@ private slots:
     void init();
     void operations_keepPaths_data();
     void operations_keepPaths();
+    void pathNodes_copyChapterRow_recordKeepsKindAndChapter();
     void notes_storedExactly_overwrittenOnce();
     void failedWrite_leavesNoHalfRecord();
     void searchHits_batch_sameAsOneByOne();
@@ -65,6 +66,10 @@ void TestRecordStore::operations_keepPaths_data() {
     QTest::newRow("clear on empty kind") << "x:4" << " | ";
     QTest::newRow("chapter nearer the root stops at the root") << "c:9@10 c:3@1" << "1:1 1:10 | 1x2";
     QTest::newRow("uncollect at second level") << "c:9@10 u:9@10" << " | ";
+    // Every collection record of the item goes, whatever its chapter; only the given chapter's path is pruned.
+    QTest::newRow("uncollect an item collected in two chapters")
+        << "c:5@100 c:5@200 c:6@101 u:5@100" << "1:1 1:2 1:10 1:20 1:101 1:200 | 1x1";
+    QTest::newRow("uncollect from the other chapter") << "c:5@100 c:5@200 u:5@200" << "1:1 1:10 1:100 | ";
 }
 
 void TestRecordStore::operations_keepPaths() {
@@ -86,6 +91,29 @@ void TestRecordStore::operations_keepPaths() {
     QCOMPARE(paths(), expected);
 }
 
+void TestRecordStore::pathNodes_copyChapterRow_recordKeepsKindAndChapter() {
+    RecordStore store(m_db);
+    store.addCollection(5, 3, 200);
+    store.saveNote(6, 2, 101, QStringLiteral("n"));
+    auto rows = [&](const QString& sql) {
+        QStringList out;
+        Statement st = m_db.prepare(sql);
+        while (st.next()) {
+            QStringList row;
+            for (int i = 0; i < st.columnCount(); ++i) row << st.value(i).toString();
+            out << row.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    QCOMPARE(rows(QStringLiteral("select FUNCTION_TYPE, TREE_ID, ICO_TREE_ID, SUBJECT_ID, TREE_TITLE, LEVEL_TYPE "
+                                 "from COLLECT_TREE order by FUNCTION_TYPE, TREE_ID")),
+             (QStringList{QStringLiteral("1|2|-1|2|专业知识|"), QStringLiteral("1|20|2|2|临床|"),
+                          QStringLiteral("1|200|20|2|第一节|1"), QStringLiteral("2|1|-1|1|基础知识|"),
+                          QStringLiteral("2|10|1|1|药理学|"), QStringLiteral("2|101|10|1|第二节|2")}));
+    QCOMPARE(rows(QStringLiteral("select FUNCTION_TYPE, LEVEL_ID, LEVEL_TYPE, TREE_ID from tbl_collect order by 1")),
+             (QStringList{QStringLiteral("1|5|3|200"), QStringLiteral("2|6|2|101")}));
+}
+
 void TestRecordStore::notes_storedExactly_overwrittenOnce() {
     RecordStore store(m_db);
     QCOMPARE(store.loadNote(5), QString());
@@ -104,6 +132,15 @@ void TestRecordStore::notes_storedExactly_overwrittenOnce() {
     QCOMPARE(store.countRecords(Collection, 5, 1), 1);
     QCOMPARE(store.listPathNodes(Collection).size(), 3);
     QCOMPARE(store.listPathNodes(Note).size(), 4);  // chapters 100 and 101 share parent and root
+
+    // Only a single note is overwritten: with two already there (an older bank's), a third is added.
+    m_db.exec(QStringLiteral("insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, notes, FUNCTION_TYPE) values "
+                             "(7, 1, 100, 'a', 2), (7, 1, 100, 'b', 2)"));
+    store.saveNote(7, 1, 100, QStringLiteral("c"));
+    QCOMPARE(m_db.scalar(QStringLiteral("select group_concat(notes, '') from (select notes from tbl_collect "
+                                        "where LEVEL_ID=7 and FUNCTION_TYPE=2 order by rowid)"))
+                 .toString(),
+             QStringLiteral("abc"));
 }
 
 void TestRecordStore::failedWrite_leavesNoHalfRecord() {

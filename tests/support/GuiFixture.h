@@ -6,10 +6,12 @@
 #include "base/ui/Launcher.h"
 #include "base/ui/MessageBox.h"
 
+#include <QApplication>
 #include <QList>
 #include <QPair>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 class QWidget;
@@ -22,6 +24,21 @@ enum class Pictures { Program = 1, Questions = 2, All = 3 };
 // An application folder (see makeAppFolder) with the pictures the windows draw; the daily log and the
 // application values point at it.
 QString makeWindowTestFolder(const QTemporaryDir& tmp, const QString& bankFile, Pictures pictures = Pictures::Program);
+
+// Runs `act` on the next modal window of type W as soon as it is shown (from inside its own event loop).
+template <typename W, typename F>
+void onNextModal(QObject* context, F act) {
+    auto* timer = new QTimer(context);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, act] {
+        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+    });
+    timer->start();
+}
 
 // With EXAMORA_SHOTS set to a folder, the widget is saved there as it looks at that moment (for review).
 void saveShot(QWidget* widget, const char* name);

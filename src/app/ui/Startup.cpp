@@ -43,6 +43,16 @@ MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
                      [records = panels.records](int kind) { guarded(lcApp(), [&] { records->enterView(kind); }); });
     QObject::connect(&main, &MainWindow::searchRequested, panels.records,
                      [records = panels.records] { guarded(lcApp(), [&] { records->enterSearchView(); }); });
+    // Notes and feedback opened from a record page work on the chapter of that page.
+    QObject::connect(panels.records, &RecordBrowser::notesRequested, &main, [&main, &data](std::int64_t levelId) {
+        const auto& node = data.currentRecordNode;
+        NotesWindow::openModal(
+            data, records::NoteContext{levelId, node ? itemKindOf(node->levelType) : 0, node ? node->treeId : 0}, &main);
+    });
+    QObject::connect(panels.records, &RecordBrowser::feedbackRequested, &main, [&main, &data](std::int64_t levelId) {
+        const auto& node = data.currentRecordNode;
+        FeedbackWindow::openModal(data, levelId, node ? itemKindOf(node->levelType) : 0, &main);
+    });
     panels.outline = new OutlinePanel(main, data);
     QObject::connect(&main, &MainWindow::outlineShown, panels.outline, &OutlinePanel::openPanel);
     panels.chapters = new ChapterPanel(main, data);
@@ -130,17 +140,6 @@ void Startup::createAll() {
     // The record browser works in the main window's record panel; it lives as long as the main window.
     m_records = attachMainPanels(*m_main, *m_data).records;
     m_records->setSearchWindow(qobject_cast<SearchWindow*>(window(QStringLiteral("TFrm_Problem_Search"))));
-    // Notes and feedback opened from a record page work on the chapter of that page.
-    QObject::connect(m_records, &RecordBrowser::notesRequested, m_main.get(), [this](std::int64_t levelId) {
-        const auto& node = m_data->currentRecordNode;
-        NotesWindow::openModal(*m_data,
-                               records::NoteContext{levelId, node ? itemKindOf(node->levelType) : 0, node ? node->treeId : 0},
-                               m_main.get());
-    });
-    QObject::connect(m_records, &RecordBrowser::feedbackRequested, m_main.get(), [this](std::int64_t levelId) {
-        const auto& node = m_data->currentRecordNode;
-        FeedbackWindow::openModal(*m_data, levelId, node ? itemKindOf(node->levelType) : 0, m_main.get());
-    });
 
     m_splash->setMainWindow(m_main.get());
     QObject::connect(m_main.get(), &MainWindow::closed, m_splash.get(), [this] {

@@ -26,7 +26,8 @@ struct MainPanels {
     RecordBrowser* records = nullptr;
 };
 
-// Creates the outline, chapter practice and record panels in the main window and connects its switches to them.
+// Creates the outline, chapter practice and record panels in the main window, connects its switches to them, and
+// opens the notes and feedback windows that their pages ask for.
 MainPanels attachMainPanels(MainWindow& main, DataModule& data);
 
 // Creates the long-lived windows and the data module in their fixed order, before any is shown, and wires

@@ -50,6 +50,10 @@ bool PictureButton::loadNamedFile(const QString& fileName) {
 
 void PictureButton::show(State state) {
     if (m_named) {
+        if (state == State::Normal && !m_leavePicture.isEmpty()) {
+            loadNamedFile(m_leavePicture);
+            return;
+        }
         static const QString suffixes[] = {QString(), QStringLiteral("_2.jpg"), QStringLiteral("_3.jpg")};
         const QString suffix = state == State::Normal ? QStringLiteral("_1") + m_leaveSuffix
                                                       : suffixes[static_cast<int>(state)];

@@ -19,6 +19,9 @@ public:
     void setNamedPictures(const QString& imagesFolder, const QString& leaveSuffix);
     // The pressed look of the message box: the picture moves one pixel right and down while pressed.
     void setPressShift(bool shift) { m_pressShift = shift; }
+    // A file of the `images` folder shown on leave in place of the named one, for a button whose picture tells a
+    // state (the maximise button of a maximised window); empty gives the named picture back.
+    void setLeavePicture(const QString& fileName) { m_leavePicture = fileName; }
     // Replaces the picture by a file of the `images` folder (reported when it cannot be loaded).
     bool loadNamedFile(const QString& fileName);
 
@@ -39,6 +42,7 @@ private:
     QString m_files[3];
     QString m_imagesFolder;
     QString m_leaveSuffix;
+    QString m_leavePicture;
     bool m_named = false;
     bool m_pressShift = false;
     bool m_down = false;

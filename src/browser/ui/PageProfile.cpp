@@ -92,6 +92,15 @@ QWebEngineProfile* pageProfile() {
     shim.setWorldId(QWebEngineScript::MainWorld);
     shim.setRunsOnSubFrames(true);
     profile->scripts()->insert(shim);
+
+    QWebEngineScript ready;
+    ready.setName(QStringLiteral("examora-document-ready"));
+    ready.setSourceCode(QStringLiteral("console.debug(%1 + location.href);")
+                            .arg(QLatin1Char('\'') + QLatin1String(kDocumentReadyMessage) + QLatin1Char('\'')));
+    ready.setInjectionPoint(QWebEngineScript::DocumentReady);
+    ready.setWorldId(QWebEngineScript::MainWorld);
+    ready.setRunsOnSubFrames(false);
+    profile->scripts()->insert(ready);
     return profile;
 }
 

@@ -23,9 +23,15 @@ protected:
         return m_view->acceptNavigation(url, isMainFrame);
     }
 
-    // The page's own console: its errors are worth a trace in the log, the rest only when asked for.
+    // The page's own console: the document-ready mark of the page scheme, then its errors, worth a trace in the
+    // log, and the rest only when asked for.
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
                                   const QString& sourceId) override {
+        const QLatin1String ready(kDocumentReadyMessage);
+        if (message.startsWith(ready)) {
+            m_view->onDocumentReady(QUrl(message.mid(ready.size())));
+            return;
+        }
         if (level == ErrorMessageLevel) {
             qCWarning(lcBrowser).noquote().nospace()
                 << "page script error in " << m_view->objectName() << ": " << message << " (line " << lineNumber
@@ -92,8 +98,9 @@ void PageView::loadPage(pages::FrameVariant variant, const QString& body, const 
     watchLoad(0);
 }
 
-// The engine now and then drops the end of a load that a navigation of the old page crossed; a load that has
-// neither ended nor moved on for a while is started again under a new address.
+// The engine now and then drops a load that a navigation of the old page crossed: a load whose document is not
+// ready after a while and that has made no progress meanwhile is started again under a new address (twice at
+// most). One that is merely slow, a long page or many pictures, is left to finish.
 void PageView::watchLoad(int attempt) {
     const std::shared_ptr<Life> life = m_life;
     const quint64 serial = life->pageSerial;
@@ -112,8 +119,14 @@ void PageView::watchLoad(int attempt) {
     });
 }
 
+void PageView::onDocumentReady(const QUrl& url) {
+    // Reports of replaced documents carry their own, older addresses.
+    if (m_loading && url == m_pageUrl) finishLoad(true);
+}
+
 void PageView::onLoadingChanged(const QUrl& url, bool finished, bool ok) {
     // Only the end of the latest page counts: cancelled command navigations and superseded loads report too.
+    // Usually its document has reported ready well before, and this end changes nothing.
     if (!finished || !m_loading || url != m_pageUrl) return;
     if (!ok && !m_retried) {
         // A navigation the old page started at the same moment may have cut this load short: load it again,
@@ -128,6 +141,10 @@ void PageView::onLoadingChanged(const QUrl& url, bool finished, bool ok) {
         });
         return;
     }
+    finishLoad(ok);
+}
+
+void PageView::finishLoad(bool ok) {
     m_loading = false;
     m_lastOk = ok;
     const quint64 serial = m_life->pageSerial;
@@ -210,7 +227,7 @@ bool PageView::acceptNavigation(const QUrl& url, bool isMainFrame) {
         return false;
     }
     if (const std::optional<pages::PageCommand> command = pages::parsePageCommand(url.toString(), m_prefixes)) {
-        // While a page loads, a command can only come from the page being replaced: it is dropped.
+        // Until the latest document is ready, a command can only come from the page being replaced: dropped.
         if (m_loading) return false;
         // Acted on after the engine has its answer: the window may read the page or open a modal window.
         const quint64 serial = m_life->pageSerial;

@@ -46,6 +46,8 @@ public:
     void loadExamPage(const QString& folder, const QString& body);
     void loadPage(pages::FrameVariant variant, const QString& body, const QString& programFolder);
 
+    // A page counts as loaded once its document is ready (parsed), though its pictures may still be on their way:
+    // from then on it runs scripts and sends commands.
     bool isLoadingPage() const { return m_loading; }
     // Processes events until the latest page has loaded; false on timeout, failure or when the view went away.
     bool waitForLoaded(int timeoutMs = kLoadWaitMs);
@@ -71,7 +73,7 @@ public:
 signals:
     // A page command of the current page, after its navigation was cancelled.
     void pageCommand(const examora::pages::PageCommand& command);
-    // The latest page has loaded (ok) or failed.
+    // The latest page is ready (ok: its document is parsed) or failed.
     void pageLoaded(bool ok);
     // A new page has started to replace the current one.
     void pageReplaced();
@@ -84,6 +86,8 @@ private:
     // Decides a navigation: true lets it happen.
     bool acceptNavigation(const QUrl& url, bool isMainFrame);
     void onLoadingChanged(const QUrl& url, bool finished, bool ok);
+    void onDocumentReady(const QUrl& url);
+    void finishLoad(bool ok);
     void runNow(const QString& script, std::function<void(const QVariant&)> done);
     void watchLoad(int attempt);
     void onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);

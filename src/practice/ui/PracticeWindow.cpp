@@ -469,13 +469,26 @@ void PracticeWindow::minimizeAllWindows() {
 }
 
 void PracticeWindow::toggleMaximized() {
-    if (isMaximized()) {
+    if (isMaximized())
         showNormal();
-        m_maximizeButton->loadNamedFile(QStringLiteral("Max1.png"));
-    } else {
+    else
         showMaximized();
-        m_maximizeButton->loadNamedFile(QStringLiteral("max2.png"));
-    }
+    showMaximizeState();
+}
+
+// The maximise button shows the window's state, also once the mouse has been over it, and also when the
+// state changed some other way.
+void PracticeWindow::showMaximizeState() {
+    const bool maximized = isMaximized();
+    if (maximized == m_shownMaximized) return;
+    m_shownMaximized = maximized;
+    m_maximizeButton->setLeavePicture(maximized ? QStringLiteral("max2.png") : QString());
+    m_maximizeButton->loadNamedFile(maximized ? QStringLiteral("max2.png") : QStringLiteral("Max1.png"));
+}
+
+void PracticeWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && m_maximizeButton) showMaximizeState();
 }
 
 void PracticeWindow::closeEvent(QCloseEvent* event) {

@@ -89,10 +89,12 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showMaximizeState();
     QWidget* buildTitleBar();
     QWidget* buildMiddle();
     QWidget* buildStatusBar();
@@ -130,6 +132,7 @@ private:
     QQueue<pages::PageCommand> m_pending;
     bool m_dispatching = false;
     bool m_shownOnce = false;
+    bool m_shownMaximized = false;
 };
 
 }  // namespace examora::ui
