@@ -5,18 +5,22 @@
 //
 // The practice window on a chapter of about 500 questions: opened until its page has loaded and its answer sheet is
 // built, against the same chapter's page rendered and loaded by a page view alone; and one answer's round trip,
-// from the click on an option to the recoloured sheet button.
+// from the click on an option to the recoloured sheet button (the answer recorded on the way, on a bank that
+// already holds the synthetic history). And the same chapter reopened with an answer recorded for every question,
+// the sheet, counters and page restored, against opening it fresh.
 // usage: bench_practice BANK.db3 [name-prefix]
 
 #include "BenchSupport.h"
 #include "GuiBench.h"
 #include "base/AppFolder.h"
 #include "base/AppValues.h"
+#include "base/ui/MessageBox.h"
 #include "browser/ui/PageScheme.h"
 #include "browser/ui/PageView.h"
 #include "pages/PageRenderer.h"
 #include "practice/ChapterList.h"
 #include "practice/ui/PracticeWindow.h"
+#include "store/AnswerStore.h"
 #include "store/BankLookups.h"
 #include "store/BankSchema.h"
 #include "store/DataModule.h"
@@ -102,7 +106,8 @@ ChapterRow chapterOf500(Database& db) {
 void windowFigures(const QString& bankFile, const std::string& prefix) {
     const bool open = bench::selected("practice.open.500", prefix);
     const bool stat = bench::selected("practice.stat_roundtrip", prefix);
-    if (!open && !stat) return;
+    const bool resume = bench::selected("practice.resume.500", prefix);
+    if (!open && !stat && !resume) return;
     const QString folder = QDir::tempPath() + QStringLiteral("/bench-practice-%1/").arg(QCoreApplication::applicationPid());
     QDir().mkpath(folder + QStringLiteral("data"));
     QFile::remove(DataModule::bankPathFor(folder));
@@ -114,6 +119,14 @@ void windowFigures(const QString& bankFile, const std::string& prefix) {
     std::fprintf(stderr, "bench_practice: chapter %lld with %d questions\n", static_cast<long long>(chapter.treeId),
                  chapter.problemCount);
     const practice::ChapterOpening opening{chapter, chapter.title, chapter.title};
+    // The synthetic history may hold progress in the chapter: the first figures open it fresh, as before.
+    const auto setProgress = [&](bool on) {
+        data.db()
+            .prepare(QStringLiteral("update tbl_practice_latest set IN_PROGRESS=? where TREE_ID=? and LEVEL_TYPE=1"))
+            .bindAll(on ? 1 : 0, chapter.treeId)
+            .exec();
+    };
+    setProgress(false);
 
     if (open) {
         const double reference = bench::medianMs([&] {
@@ -159,7 +172,48 @@ void windowFigures(const QString& bankFile, const std::string& prefix) {
             },
             21);
         bench::report("practice.stat_roundtrip", roundTrip);
+        std::fprintf(stderr, "bench_practice: %lld practice answers in the bank\n",
+                     static_cast<long long>(AnswerStore(data.db()).historySize()));
         delete w;
+    }
+
+    if (resume) {
+        // An answer for every question of the chapter, about two in three right.
+        AnswerStore answers(data.db());
+        {
+            Statement st = data.db().prepare(QStringLiteral(
+                "select l.LEVEL_ID, l.LEVEL_CODE, (select group_concat(QUESTION_CODE, '') from ICOM_RADIO_QUESTION_TABLE "
+                "where LEVEL_ID=l.LEVEL_ID and IF_RIGHT=1) from ICOM_RADIO_LEVEL_TABLE l where l.TREE_ID=?"));
+            st.bind(1, chapter.treeId);
+            Transaction tx(data.db());
+            int k = 0;
+            while (st.next()) {
+                const bool right = k++ % 3 != 0;
+                answers.record({st.int64(0), 1, chapter.treeId, static_cast<int>(st.int64(1)),
+                                right ? st.text(2) : QStringLiteral("E"), right, 0, AnswerSource::Chapter});
+            }
+            tx.commit();
+        }
+        ui::setMessageHook([](ui::MessageKind, const QString&) { return ui::kAnswerOk; });
+        // Until the page has loaded and every script queued for it (the restoring one) has run.
+        const auto openAndSettle = [&] {
+            ui::PracticeWindow* w = ui::PracticeWindow::open(data, opening, QString());
+            w->pageView()->waitForLoaded(60000);
+            if (!w->pageView()->evaluate(QStringLiteral("1"), 60000)) throw std::runtime_error("page not ready");
+            return w;
+        };
+        setProgress(false);
+        const double fresh = bench::medianMs([&] { delete openAndSettle(); });
+        setProgress(true);
+        const double resumed = bench::medianMs([&] {
+            ui::PracticeWindow* w = openAndSettle();
+            if (w->sheetButton(chapter.problemCount)->mark() == practice::PracticeSheetState::Mark::NotAnswered)
+                throw std::runtime_error("sheet not restored");
+            delete w;
+        });
+        ui::setMessageHook({});
+        bench::report("practice.resume.500", resumed, fresh);
+        setProgress(false);
     }
     QDir(folder).removeRecursively();
 }

@@ -305,6 +305,18 @@ void validateBank(const QString& path) {
         if (!present.contains(it.value()))
             throw BackupError(QStringLiteral("%1 缺少表 %2 或其中的列").arg(shown(path), it.key()));
     }
+    // The practice tables are ours and may be absent (a publisher's bank, a backup of an older build): they are
+    // created when the bank is opened. Present, they must be whole, or recording answers would fail later.
+    for (const TableColumns& t : practiceTableColumns()) {
+        Statement cols = db.prepare(QStringLiteral("select name from pragma_table_info(?)"));
+        cols.bind(1, t.table);
+        QSet<QString> present;
+        while (cols.next()) present.insert(cols.text(0).toLower());
+        if (present.isEmpty()) continue;
+        for (const QString& column : t.columns)
+            if (!present.contains(column))
+                throw BackupError(QStringLiteral("%1 缺少表 %2 或其中的列").arg(shown(path), t.table));
+    }
     // A copy of a bank is whole pages, as many as its header counts.
     const qint64 pages = db.scalar(QStringLiteral("pragma page_count")).toLongLong();
     if (pages * db.scalar(QStringLiteral("pragma page_size")).toLongLong() != size)

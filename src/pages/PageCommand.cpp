@@ -6,6 +6,8 @@ namespace examora::pages {
 
 QStringList practiceCommandPrefixes() { return {kCollectCommand, kFeedbackCommand, kNotesCommand, kAnswerCommand}; }
 
+QStringList practiceWindowCommandPrefixes() { return practiceCommandPrefixes() << kMatchingAnswerCommand; }
+
 QStringList recordCommandPrefixes() { return {kCollectCommand, kFeedbackCommand, kNotesCommand}; }
 
 QStringList examCommandPrefixes() { return {kExamAnswerCommand}; }

@@ -9,7 +9,7 @@ namespace examora::pages {
 
 // A click inside a page that the window carries out: the prefix that matched and its argument.
 struct PageCommand {
-    QString prefix;    // "ctfk", "ctsc", "note", "stat" or "scbt"
+    QString prefix;    // "ctfk", "ctsc", "note", "stat", "bsel" or "scbt"
     QString argument;  // the item id; for "stat" the number and the id joined by "_"
     // "stat" only: the argument split at "_".
     QString itemNumber;
@@ -20,6 +20,8 @@ struct PageCommand {
 
 // Prefix orders of the windows that handle commands.
 QStringList practiceCommandPrefixes();  // "ctfk", "ctsc", "note", "stat"
+// The practice window's view also hears the matching answer command that it installs itself.
+QStringList practiceWindowCommandPrefixes();  // "ctfk", "ctsc", "note", "stat", "bsel"
 QStringList recordCommandPrefixes();    // "ctfk", "ctsc", "note"
 QStringList examCommandPrefixes();      // "scbt"
 

@@ -45,7 +45,8 @@ std::optional<PageAction> pageAction(const PageCommand& command) {
     } kinds[] = {{kCollectCommand, PageAction::Kind::Collect},
                  {kFeedbackCommand, PageAction::Kind::Feedback},
                  {kNotesCommand, PageAction::Kind::Notes},
-                 {kAnswerCommand, PageAction::Kind::Stat}};
+                 {kAnswerCommand, PageAction::Kind::Stat},
+                 {kMatchingAnswerCommand, PageAction::Kind::MatchingAnswer}};
     for (const auto& k : kinds) {
         if (command.prefix != k.prefix) continue;
         PageAction action;
@@ -72,6 +73,7 @@ QString PageCommandDispatcher::elementToRead(const PageAction& action) {
         case PageAction::Kind::Collect:
             return collectButtonId(*action.itemId);
         case PageAction::Kind::Stat:
+        case PageAction::Kind::MatchingAnswer:
             return verdictId(*action.itemId);
         default:
             return {};
@@ -95,6 +97,7 @@ std::optional<QVector<PageStep>> PageCommandDispatcher::handle(const PageAction&
             return QVector<PageStep>{open};
         }
         case PageAction::Kind::Stat:
+        case PageAction::Kind::MatchingAnswer:
             break;
     }
     return std::nullopt;

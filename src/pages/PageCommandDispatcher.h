@@ -16,7 +16,7 @@ namespace examora::pages {
 
 // A page command read for acting on it: what it asks for, and the ids as numbers.
 struct PageAction {
-    enum class Kind { Collect, Feedback, Notes, Stat };
+    enum class Kind { Collect, Feedback, Notes, Stat, MatchingAnswer };
     Kind kind = Kind::Collect;
     QString argument;  // the text after the prefix, without the "/" the view appends
     // The item id, and for Stat the question number; absent when the argument does not hold them as decimals.
@@ -54,13 +54,13 @@ inline const QString kUncollectedMessage = QStringLiteral("取消收藏成功！
 
 // The one dispatcher of the collect, notes and error-feedback commands of the question pages, shared by the
 // practice window and the record browser. A window reads the page value it is asked for, then carries out the
-// steps; the answer command (Stat) belongs to the practice window's answer sheet and is left to it.
+// steps; the answer commands (Stat, MatchingAnswer) belong to the practice window and are left to it.
 class PageCommandDispatcher final {
 public:
     explicit PageCommandDispatcher(RecordStore& store) : m_store(store) {}
 
     // The page element whose value the action needs before it can act (scbt_<id> for Collect, result_<id> for
-    // Stat); empty when it needs none.
+    // Stat and MatchingAnswer); empty when it needs none.
     static QString elementToRead(const PageAction& action);
 
     // Carries out Collect, Feedback and Notes; nullopt for an action this dispatcher leaves to the window.

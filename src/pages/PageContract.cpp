@@ -46,4 +46,57 @@ QString setValueScript(const QString& elementId, const QString& value) {
            QStringLiteral(");if(e!==null)e.setAttribute(\"value\",") % jsString(value) % QStringLiteral(");})()");
 }
 
+QString readAnswerScript(std::int64_t itemId) {
+    const QString id = QString::number(itemId);
+    return QStringLiteral("(function(){var r=document.getElementById(\"result_") % id %
+           QStringLiteral("\");var v=r===null?null:r.getAttribute(\"value\");var s=document.getElementById(\"problem_") %
+           id %
+           QStringLiteral("\");if(s!==null&&s.tagName===\"SELECT\")return [v,s.value];"
+                          "var o=document.getElementsByName(\"answer_") %
+           id %
+           QStringLiteral("\");var l=\"\";for(var i=0;i<o.length;i++)if(o[i].checked)l+=o[i].value;"
+                          "return [v,l.split(\"\").sort().join(\"\")];})()");
+}
+
+QString matchingAnswerListenerScript() {
+    // Listening on the document in the capture phase hears every pick, also one that does not bubble. The command
+    // reaches the window only after the event is over, so the select's own handler has written the verdict by then.
+    return QStringLiteral(
+               "(function(){if(window.__examoraPicks)return;window.__examoraPicks=true;"
+               "document.addEventListener(\"change\",function(e){var t=e.target;"
+               "if(!t||t.tagName!==\"SELECT\"||!t.getAttribute(\"onchange\")||t.id.indexOf(\"problem_\")!==0)return;"
+               "if(t.value===\"daan\")return;"
+               "location.href=\"http://") %
+           kMatchingAnswerCommand % QStringLiteral("\"+t.id.substring(8)+\"/\";},true);})()");
+}
+
+QString restoreAnswersScript(const QVector<RestoredAnswer>& answers) {
+    QString list;
+    list.reserve(answers.size() * 24);
+    for (const RestoredAnswer& a : answers) {
+        if (!list.isEmpty()) list += u',';
+        list += u'[' % jsString(QString::number(a.itemId)) % u',' % jsString(a.letters) % u',' %
+                (a.right ? QStringLiteral("1") : QStringLiteral("0")) % u']';
+    }
+    return QStringLiteral(
+               "(function(){var a=[") %
+           list %
+           QStringLiteral(
+               "];var given={};for(var k=0;k<a.length;k++){var id=a[k][0],l=a[k][1];given[id]=true;"
+               "var r=document.getElementById(\"result_\"+id);if(r!==null)r.setAttribute(\"value\",a[k][2]?\"right\":\"error\");"
+               "var s=document.getElementById(\"problem_\"+id);"
+               "if(s!==null&&s.tagName===\"SELECT\"){s.value=l;continue;}"
+               "var o=document.getElementsByName(\"answer_\"+id);"
+               "for(var i=0;i<o.length;i++)o[i].checked=l.indexOf(o[i].value)>=0&&o[i].value!==\"\";}"
+               "var rs=document.querySelectorAll(\"[id^=result_]\");"
+               "for(var j=0;j<rs.length;j++){var q=rs[j].id.substring(7);if(given[q])continue;"
+               "var p=document.getElementById(\"problem_\"+q);"
+               "var judged=document.getElementsByName(\"answer_\"+q).length>0||"
+               "(p!==null&&p.tagName===\"SELECT\"&&p.getAttribute(\"onchange\"));"
+               "if(!judged)continue;var box=p;for(var e=rs[j];e!==null;e=e.parentElement)"
+               "if(e.className===\"wk\"){box=e;break;}"
+               "if(box!==null){box.scrollIntoView();return q;}}"
+               "window.scrollTo(0,0);return null;})()");
+}
+
 }  // namespace examora::pages

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <cstdint>
 
@@ -30,6 +31,9 @@ inline const QString kFeedbackCommand = QStringLiteral("ctsc");
 inline const QString kNotesCommand = QStringLiteral("note");
 inline const QString kAnswerCommand = QStringLiteral("stat");      // practice pages: "<number>_<item id>"
 inline const QString kExamAnswerCommand = QStringLiteral("scbt");  // exam pages: "_<item id>"
+// Practice window only: a letter picked in a matching question, "<item id>". The page text has no such command
+// (a pick is judged by the page and sends none); the window's own listener sends it, so the pick is recorded.
+inline const QString kMatchingAnswerCommand = QStringLiteral("bsel");
 
 // Element ids of a question, each the prefix followed by the item id.
 inline const QString kShowAnswerButtonPrefix = QStringLiteral("display_answer_");
@@ -43,6 +47,28 @@ QString collectButtonId(std::int64_t itemId);        // scbt_<id>
 QString notesButtonId(std::int64_t itemId);          // notes_<id>
 QString verdictId(std::int64_t itemId);              // result_<id>: "right" or "error" once judged
 QString examAnswerId(const QString& answerPosition);  // useranswer_<position> of an exam page
+
+// The practice window's reading of an answer just judged: [verdict, letters] with the verdict the value of
+// result_<id> (null without that element) and the letters given: the checked options of answer_<id> in ascending
+// order, or the letter chosen in the matching select problem_<id>.
+QString readAnswerScript(std::int64_t itemId);
+
+// Installed in a practice page once it has loaded: after the page's own handler has judged a matching pick, the
+// page sends the matching answer command with the question's id. Picking the placeholder sends nothing. Safe to run
+// twice on the same page.
+QString matchingAnswerListenerScript();
+
+// An answer to put back into a page.
+struct RestoredAnswer {
+    std::int64_t itemId = 0;
+    QString letters;
+    bool right = false;
+};
+// Puts answers back into a loaded practice page: the options checked (or the matching letter chosen) and the
+// verdict element set as the page's own scripts would have left them; then scrolls to the first question in page
+// order that is judged (it has options or a matching select) and has no answer here. With every question answered
+// the view stays at the top.
+QString restoreAnswersScript(const QVector<RestoredAnswer>& answers);
 
 // A text as a JavaScript string literal.
 QString jsString(const QString& text);

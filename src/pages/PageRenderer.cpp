@@ -88,7 +88,14 @@ enum class Box { Practice, Exercise, Record, RecordSubQuestion };
 // option and count statements once per question.
 class PageBuild {
 public:
-    explicit PageBuild(Database& db) : m_db(db), m_captions(db) { body.reserve(64 * 1024); }
+    PageBuild(Database& db, const QSet<std::int64_t>* only = nullptr)
+        : m_db(db), m_captions(db), m_only(only) {
+        body.reserve(64 * 1024);
+    }
+
+    // Whether a question goes on the page: every question, or on a set page those of the set.
+    bool wanted(const Item& item) const { return !m_only || m_only->contains(item.idNum); }
+    bool isSetPage() const { return m_only != nullptr; }
 
     // Reserves room for a whole chapter at once: growing a text of megabytes step by step costs more than
     // building it. Room that is never written costs no memory.
@@ -197,6 +204,7 @@ private:
 
     Database& m_db;
     CaptionLookup m_captions;
+    const QSet<std::int64_t>* m_only;
     std::map<QString, Query> m_items;
     std::map<QString, Statement> m_options;  // every option table has the same columns
     int m_optId = -1, m_optCode = -1, m_optValue = -1, m_optRight = -1;
@@ -234,7 +242,7 @@ QString stemText(PageBuild& b, const Item& sub, const QString& table) {
 std::optional<QString> PageRenderer::singleMultiProblem(int itemKind, std::int64_t treeId) {
     const auto kind = static_cast<ItemKind>(itemKind);
     if (!isChoice(kind)) return std::nullopt;
-    PageBuild b(m_db);
+    PageBuild b(m_db, m_only);
     b.reserveForChapter(choiceItemTable(kind), treeId);
     PageBuild::Query& q = b.items(QStringLiteral("select * from ") % choiceItemTable(kind) %
                                   QStringLiteral(" where TREE_ID=? order by config_id,LEVEL_CODE"));
@@ -243,6 +251,7 @@ std::optional<QString> PageRenderer::singleMultiProblem(int itemKind, std::int64
     bool first = true;
     while (q.st.next()) {
         const Item item = readItem(q.st, q.columns);
+        if (!b.wanted(item)) continue;
         if (first) b.appendTitle(item.config, true);
         first = false;
         b.appendChoice(item, choiceOptionTable(kind), Box::Practice, input, kind);
@@ -268,7 +277,7 @@ std::optional<QString> PageRenderer::recordChoicePage(int itemKind, std::int64_t
 
 std::optional<QString> PageRenderer::caseAnalyse(int itemKind, std::int64_t treeId) {
     if (static_cast<ItemKind>(itemKind) != ItemKind::SharedStem) return std::nullopt;
-    PageBuild b(m_db);
+    PageBuild b(m_db, m_only);
     b.reserveForChapter(kAllItems, treeId);
     // The unary plus keeps the planner on the chapter index: every stem of the bank shares UPPER_LEVEL_ID -1.
     PageBuild::Query& stems = b.items(QStringLiteral(
@@ -277,6 +286,8 @@ std::optional<QString> PageRenderer::caseAnalyse(int itemKind, std::int64_t tree
     bool first = true;
     while (stems.st.next()) {
         const Item stem = readItem(stems.st, stems.columns);
+        const qsizetype mark = b.body.size();
+        const bool wasFirst = first;
         if (first) b.appendTitle(stem.config, true);
         first = false;
         b.body += sharedStemParagraph(stem.value);
@@ -284,15 +295,25 @@ std::optional<QString> PageRenderer::caseAnalyse(int itemKind, std::int64_t tree
         PageBuild::Query& subs = b.items(
             QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID=? order by config_id,LEVEL_CODE"));
         subs.st.bind(1, stem.idNum);
-        while (subs.st.next())
-            b.appendChoice(readItem(subs.st, subs.columns), kAllOptions, Box::Practice, input, ItemKind::SharedStem);
+        int shown = 0;
+        while (subs.st.next()) {
+            const Item sub = readItem(subs.st, subs.columns);
+            if (!b.wanted(sub)) continue;
+            b.appendChoice(sub, kAllOptions, Box::Practice, input, ItemKind::SharedStem);
+            ++shown;
+        }
+        // A set page shows a stem only above members of the set.
+        if (b.isSetPage() && shown == 0) {
+            b.body.truncate(mark);
+            first = wasFirst;
+        }
     }
     return b.take();
 }
 
 std::optional<QString> PageRenderer::bRadio(int itemKind, std::int64_t treeId) {
     if (static_cast<ItemKind>(itemKind) != ItemKind::Matching) return std::nullopt;
-    PageBuild b(m_db);
+    PageBuild b(m_db, m_only);
     b.reserveForChapter(QStringLiteral("ICOM_B_RADIO_LEVEL_TABLE"), treeId);
     PageBuild::Query& stems =
         b.items(QStringLiteral("select * from ICOM_B_RADIO_LEVEL_TABLE where +UPPER_LEVEL_ID =-1 and TREE_ID=? order "
@@ -301,6 +322,8 @@ std::optional<QString> PageRenderer::bRadio(int itemKind, std::int64_t treeId) {
     bool first = true;
     while (stems.st.next()) {
         const Item stem = readItem(stems.st, stems.columns);
+        const qsizetype mark = b.body.size();
+        const bool wasFirst = first;
         if (first) b.appendTitle(stem.config, false);
         first = false;
         b.body += plainParagraph(stem.value);
@@ -308,11 +331,18 @@ std::optional<QString> PageRenderer::bRadio(int itemKind, std::int64_t treeId) {
         PageBuild::Query& subs = b.items(QStringLiteral(
             "select * from ICOM_B_RADIO_LEVEL_TABLE where UPPER_LEVEL_ID=? order by config_id,LEVEL_CODE"));
         subs.st.bind(1, stem.idNum);
+        int shown = 0;
         while (subs.st.next()) {
             const Item sub = readItem(subs.st, subs.columns);
+            if (!b.wanted(sub)) continue;
             appendMatchingSubQuestion(b.body, sub.id, sub.code, sub.value, letters, true);
             b.appendActionBar(sub, ItemKind::Matching);
             appendMatchingAnswerBlock(b.body, sub.id, sub.answer, sub.explain);
+            ++shown;
+        }
+        if (b.isSetPage() && shown == 0) {
+            b.body.truncate(mark);
+            first = wasFirst;
         }
     }
     return b.take();
@@ -381,7 +411,7 @@ std::optional<QString> PageRenderer::subjective(int itemKind, std::int64_t treeI
 QString PageRenderer::exercisePage(std::int64_t treeId) {
     // Every question of an exercise page is filed under the chapter's kind, whatever its own row form.
     constexpr ItemKind kKind = ItemKind::Exercise;
-    PageBuild b(m_db);
+    PageBuild b(m_db, m_only);
     b.reserveForChapter(QStringLiteral("ICOM_EXERCISE_LEVEL_TABLE"), treeId);
     PageBuild::Query& q = b.items(
         QStringLiteral("select * from ICOM_EXERCISE_LEVEL_TABLE where TREE_ID=? order by level_type,LEVEL_CODE"));
@@ -392,6 +422,9 @@ QString PageRenderer::exercisePage(std::int64_t treeId) {
     QString titleConfig;
     while (q.st.next()) {
         const Item row = readItem(q.st, q.columns);
+        const qsizetype mark = b.body.size();
+        const bool wasFirst = first;
+        const QString lastTitle = titleConfig;
         // A title wherever the configuration changes, counting the rows that show nothing themselves.
         if (first || row.config != titleConfig) {
             b.appendTitle(row.config, true);
@@ -399,10 +432,14 @@ QString PageRenderer::exercisePage(std::int64_t treeId) {
         }
         first = false;
         const ItemKind form = rowForm(row.levelType);
+        // On a set page a row that shows no question of the set leaves no trace, not even its title.
+        bool shown = false;
         switch (form) {
             case ItemKind::Single:
             case ItemKind::Multiple:
+                if (!b.wanted(row)) break;
                 b.appendChoice(row, kExerciseOptions, Box::Exercise, optionInputOf(form), kKind);
+                shown = true;
                 break;
             case ItemKind::SharedStem:
             case ItemKind::CaseStem: {
@@ -411,12 +448,16 @@ QString PageRenderer::exercisePage(std::int64_t treeId) {
                 PageBuild::Query& subs = b.items(subSql);
                 subs.st.bind(1, row.idNum);
                 const OptionInput input = optionInputOf(form);
-                while (subs.st.next())
-                    b.appendChoice(readItem(subs.st, subs.columns), kExerciseOptions, Box::Exercise, input, kKind);
+                while (subs.st.next()) {
+                    const Item sub = readItem(subs.st, subs.columns);
+                    if (!b.wanted(sub)) continue;
+                    b.appendChoice(sub, kExerciseOptions, Box::Exercise, input, kKind);
+                    shown = true;
+                }
                 break;
             }
             case ItemKind::Subjective: {
-                if (!row.isStem) break;
+                if (!row.isStem || b.isSetPage()) break;
                 b.body += plainParagraph(row.value);
                 PageBuild::Query& subs = b.items(subSql);
                 subs.st.bind(1, row.idNum);
@@ -430,7 +471,7 @@ QString PageRenderer::exercisePage(std::int64_t treeId) {
                 break;
             }
             case ItemKind::Matching: {
-                if (!row.isStem) break;
+                if (!row.isStem || b.isSetPage()) break;
                 b.body += plainParagraph(row.value);
                 const QString letters = matchingAnswerLetters(row.answerCount);
                 PageBuild::Query& subs = b.items(subSql);
@@ -445,6 +486,11 @@ QString PageRenderer::exercisePage(std::int64_t treeId) {
             }
             default:
                 break;
+        }
+        if (b.isSetPage() && !shown) {
+            b.body.truncate(mark);
+            first = wasFirst;
+            titleConfig = lastTitle;
         }
     }
     return b.take();
@@ -500,6 +546,18 @@ std::optional<QString> PageRenderer::practicePage(int itemKind, std::int64_t tre
         default:
             return std::nullopt;
     }
+}
+
+std::optional<QString> PageRenderer::practiceSetPage(int itemKind, std::int64_t treeId,
+                                                     const QSet<std::int64_t>& itemIds) {
+    // Subjective questions are never judged, so never in a set.
+    if (static_cast<ItemKind>(itemKind) == ItemKind::Subjective) return QString();
+    m_only = &itemIds;
+    struct Reset {
+        const QSet<std::int64_t>*& only;
+        ~Reset() { only = nullptr; }
+    } reset{m_only};
+    return practicePage(itemKind, treeId);
 }
 
 std::optional<QString> PageRenderer::recordPage(int itemKind, std::int64_t treeId, int recordKind) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -45,11 +46,18 @@ public:
 
     // The page the practice window shows for a chapter of this ItemKind (none for a kind without a renderer).
     std::optional<QString> practicePage(int itemKind, std::int64_t treeId);
+    // The practice page of a set of the chapter's questions (the mistakes to practise again): the chapter's page
+    // with only the judged questions whose ids are in `itemIds`, each stem shown above those of its members that
+    // are in the set, and a section title above the first question shown and wherever the exercise page changes
+    // section. Questions that are never judged (subjective, exercise matching) are left out. Empty body when
+    // none of the ids is in the chapter.
+    std::optional<QString> practiceSetPage(int itemKind, std::int64_t treeId, const QSet<std::int64_t>& itemIds);
     // The page the record browser's view `recordKind` shows for a chapter of this ItemKind.
     std::optional<QString> recordPage(int itemKind, std::int64_t treeId, int recordKind);
 
 private:
     Database& m_db;
+    const QSet<std::int64_t>* m_only = nullptr;  // while a set page is built
 };
 
 }  // namespace examora::pages

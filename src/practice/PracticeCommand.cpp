@@ -1,27 +1,116 @@
 #include "PracticeCommand.h"
 
 #include "pages/PageContract.h"
+#include "store/BankCodes.h"
+#include "store/BankSchema.h"
+#include "store/Database.h"
 #include "store/RecordStore.h"
+
+#include <QDateTime>
+
+#include <algorithm>
 
 namespace examora::practice {
 
 std::optional<PracticeCommand> parsePracticeCommand(const QString& url) {
-    const std::optional<pages::PageCommand> page = pages::parsePageCommand(url, pages::practiceCommandPrefixes());
+    const std::optional<pages::PageCommand> page =
+        pages::parsePageCommand(url, pages::practiceWindowCommandPrefixes());
     return page ? pages::pageAction(*page) : std::nullopt;
 }
 
-PracticeCommands::PracticeCommands(RecordStore& store, const PracticeChapter& chapter)
-    : m_dispatcher(store), m_chapter(chapter), m_sheet(chapter.problemCount) {}
+QString practiceSetTitle(AnswerSource source, const QString& chapterTitle) {
+    return (source == AnswerSource::ErrorBook ? QStringLiteral("模拟考试错题本") : QStringLiteral("练习错题")) %
+           QStringLiteral("：") % chapterTitle;
+}
+
+QVector<int> setSheetNumbers(Database& db, int itemKind, const QVector<std::int64_t>& itemIds) {
+    const QString table = itemTableOf(itemKind);
+    QVector<int> numbers;
+    if (table.isEmpty()) return numbers;
+    Statement st = db.prepare(QStringLiteral("select LEVEL_CODE from ") % table % QStringLiteral(" where LEVEL_ID=?"));
+    for (std::int64_t id : itemIds) {
+        st.reset();
+        st.bind(1, id);
+        if (st.next() && !st.isNull(0) && st.int64(0) >= 1) numbers.push_back(static_cast<int>(st.int64(0)));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
+PracticeCommands::PracticeCommands(RecordStore& store, AnswerStore* answers, const PracticeChapter& chapter,
+                                   std::optional<PracticeSet> set)
+    : m_dispatcher(store),
+      m_answers(answers),
+      m_chapter(chapter),
+      m_set(std::move(set)),
+      m_sheet(m_set ? PracticeSheetState(m_set->numbers) : PracticeSheetState(chapter.problemCount)),
+      m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }) {}
+
+QVector<int> PracticeCommands::sheetNumbers() const {
+    if (m_set) return m_set->numbers;
+    QVector<int> numbers;
+    numbers.reserve(m_sheet.total());
+    for (int n = 1; n <= m_sheet.total(); ++n) numbers.push_back(n);
+    return numbers;
+}
+
+bool PracticeCommands::hasProgress() {
+    return !m_set && m_answers && m_answers->hasProgress(m_chapter.levelType, m_chapter.treeId);
+}
+
+void PracticeCommands::startAfresh() {
+    if (!m_set && m_answers) m_answers->clearProgress(m_chapter.levelType, m_chapter.treeId);
+}
+
+PracticeReaction PracticeCommands::resume() {
+    PracticeReaction r;
+    if (m_set || !m_answers) return r;
+    const QVector<LatestAnswer> progress = m_answers->chapterProgress(m_chapter.levelType, m_chapter.treeId);
+    // Matching picks send no answer command, so their buttons never change colour: a resumed sheet keeps that.
+    const bool colours = static_cast<ItemKind>(m_chapter.levelType) != ItemKind::Matching;
+    QVector<pages::RestoredAnswer> restored;
+    restored.reserve(progress.size());
+    bool marked = false;
+    for (const LatestAnswer& a : progress) {
+        restored.push_back({a.itemId, a.answer, a.right});
+        if (!colours || !m_sheet.applyRecorded(a.number, a.right)) continue;
+        marked = true;
+        PracticeStep colour;
+        colour.kind = PracticeStep::Kind::ColourButton;
+        colour.element = practiceSheetButtonName(a.number);
+        colour.number = a.number;
+        colour.mark = m_sheet.mark(a.number);
+        r.steps.push_back(colour);
+    }
+    if (marked) {
+        PracticeStep counters;
+        counters.kind = PracticeStep::Kind::SetCounters;
+        counters.counters = m_sheet.counters();
+        r.steps.push_back(counters);
+    }
+    PracticeStep script;
+    script.kind = PracticeStep::Kind::RunScript;
+    script.text = pages::restoreAnswersScript(restored);
+    r.steps.push_back(script);
+    return r;
+}
 
 records::NoteContext PracticeCommands::noteContext(std::int64_t itemId) const {
     return {itemId, m_chapter.levelType, m_chapter.treeId};
 }
 
-PracticeReaction PracticeCommands::handle(const PracticeCommand& command, const std::optional<QString>& pageValue) {
+PracticeReaction PracticeCommands::handle(const PracticeCommand& command, const std::optional<QString>& pageValue,
+                                          const QString& given) {
     if (!command.itemId) return {true, {}};
     if (command.kind == PracticeCommand::Kind::Stat) {
-        if (!command.itemNumber) return {true, {}};
+        if (!command.itemNumber || !m_sheet.hasButton(*command.itemNumber)) return {true, {}};
+        record(*command.itemId, command.itemNumber, pageValue, given);
         return stat(*command.itemNumber, pageValue);
+    }
+    if (command.kind == PracticeCommand::Kind::MatchingAnswer) {
+        record(*command.itemId, std::nullopt, pageValue, given);
+        return {true, {}};
     }
     // Every question of the page is filed under the window's chapter, with the chapter's ItemKind.
     const std::optional<QVector<pages::PageStep>> steps =
@@ -69,6 +158,28 @@ PracticeReaction PracticeCommands::stat(int number, const std::optional<QString>
     counters.counters = m_sheet.counters();
     r.steps.push_back(counters);
     return r;
+}
+
+void PracticeCommands::record(std::int64_t itemId, std::optional<int> number, const std::optional<QString>& verdict,
+                              const QString& given) {
+    // Only a verdict the page's scripts wrote is an answer; the placeholder of a matching select is none.
+    if (!m_answers || !verdict) return;
+    const bool right = *verdict == QLatin1String("right");
+    if (!right && *verdict != QLatin1String("error")) return;
+    if (!number) {
+        if (given.isEmpty() || given == QLatin1String("daan")) return;
+        number = m_answers->questionNumber(m_chapter.levelType, itemId);
+    }
+    PracticeAnswer a;
+    a.itemId = itemId;
+    a.itemKind = m_chapter.levelType;
+    a.chapterId = m_chapter.treeId;
+    a.number = *number;
+    a.answer = given.left(64);
+    a.right = right;
+    a.answeredAtMs = m_clock();
+    a.source = m_set ? m_set->source : AnswerSource::Chapter;
+    m_answers->record(a);
 }
 
 PracticeStep PracticeCommands::afterNotes(std::int64_t itemId) {

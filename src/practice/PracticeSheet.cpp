@@ -33,11 +33,34 @@ QVector<PracticeSheetButton> practiceSheetButtons(int total) {
     return buttons;
 }
 
+QVector<PracticeSheetButton> practiceSheetButtons(const QVector<int>& numbers) {
+    QVector<PracticeSheetButton> buttons = practiceSheetButtons(static_cast<int>(numbers.size()));
+    for (int i = 0; i < buttons.size(); ++i) {
+        buttons[i].number = numbers[i];
+        buttons[i].name = practiceSheetButtonName(numbers[i]);
+        buttons[i].caption = QString::number(numbers[i]);
+    }
+    return buttons;
+}
+
 PracticeSheetState::PracticeSheetState(int total) : m_total(std::max(total, 0)), m_marks(m_total, Mark::NotAnswered) {}
 
+PracticeSheetState::PracticeSheetState(const QVector<int>& numbers)
+    : m_total(static_cast<int>(numbers.size())), m_marks(m_total, Mark::NotAnswered) {
+    const int highest = numbers.isEmpty() ? 0 : *std::max_element(numbers.cbegin(), numbers.cend());
+    m_index.fill(-1, std::max(highest, 0) + 1);
+    for (int i = 0; i < numbers.size(); ++i)
+        if (numbers[i] >= 1 && m_index[numbers[i]] < 0) m_index[numbers[i]] = i;
+}
+
+int PracticeSheetState::indexOf(int number) const {
+    if (m_index.isEmpty()) return number >= 1 && number <= m_total ? number - 1 : -1;
+    return number >= 1 && number < m_index.size() ? m_index[number] : -1;
+}
+
 PracticeSheetState::Mark PracticeSheetState::mark(int number) const {
-    if (number < 1 || number > m_total) return Mark::NotAnswered;
-    return m_marks[number - 1];
+    const int i = indexOf(number);
+    return i < 0 ? Mark::NotAnswered : m_marks[i];
 }
 
 int PracticeSheetState::notDone() const {
@@ -45,11 +68,19 @@ int PracticeSheetState::notDone() const {
 }
 
 bool PracticeSheetState::applyVerdict(int number, const QString& verdict) {
-    if (number < 1 || number > m_total) return false;
+    const int i = indexOf(number);
+    if (i < 0) return false;
     if (verdict == QLatin1String("right"))
-        m_marks[number - 1] = Mark::Right;
+        m_marks[i] = Mark::Right;
     else if (verdict == QLatin1String("error"))
-        m_marks[number - 1] = Mark::Wrong;
+        m_marks[i] = Mark::Wrong;
+    return true;
+}
+
+bool PracticeSheetState::applyRecorded(int number, bool right) {
+    const int i = indexOf(number);
+    if (i < 0) return false;
+    m_marks[i] = right ? Mark::Right : Mark::Wrong;
     return true;
 }
 

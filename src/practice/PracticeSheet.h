@@ -25,6 +25,9 @@ PracticeSheetRows practiceSheetRows(int total);
 
 // The buttons 1 to total; none for a total of 0 or less.
 QVector<PracticeSheetButton> practiceSheetButtons(int total);
+// The sheet of a set of questions: one button per number given, laid out in that order as the buttons 1 to n of a
+// chapter of n questions; each is named and captioned by its own number.
+QVector<PracticeSheetButton> practiceSheetButtons(const QVector<int>& numbers);
 
 QString practiceSheetButtonName(int number);
 
@@ -43,8 +46,11 @@ public:
     enum class Mark { NotAnswered, Right, Wrong };
 
     explicit PracticeSheetState(int total);
+    // The sheet of a set: the numbers of its buttons.
+    explicit PracticeSheetState(const QVector<int>& numbers);
 
     int total() const { return m_total; }
+    bool hasButton(int number) const { return indexOf(number) >= 0; }
     // Mark of button n; NotAnswered for a number without a button.
     Mark mark(int number) const;
     int done() const { return m_total - notDone(); }
@@ -53,6 +59,8 @@ public:
     // Records the page's verdict ("right" or "error") for button n; any other verdict leaves the mark. Returns
     // false, changing nothing, when the sheet has no button n.
     bool applyVerdict(int number, const QString& verdict);
+    // The mark of an answer recorded earlier; false, changing nothing, when the sheet has no button n.
+    bool applyRecorded(int number, bool right);
 
     // Captions as shown when the window opens, and after an answer.
     PracticeCounters initialCounters() const;
@@ -61,8 +69,12 @@ public:
     static constexpr int kCounterWidth = 131;
 
 private:
+    int indexOf(int number) const;
+
     int m_total = 0;
     QVector<Mark> m_marks;
+    QVector<int> m_index;  // a set's sheet: number -> position, -1 where the sheet has no button
+
 };
 
 }  // namespace examora::practice

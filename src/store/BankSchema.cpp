@@ -3,6 +3,7 @@
 #include "BankCodes.h"
 #include "Database.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 
@@ -105,6 +106,25 @@ create table TBL_SETDATE (id INTEGER, KAOSDATE TEXT);
 create table kemu (ID TEXT, mz TEXT);
 )SQL";
 
+// Our own tables. LEVEL_TYPE is the ItemKind of the chapter the answer was given in, which names the item table:
+// ids are unique only within their table. LEVEL_CODE is the question's number on the answer sheet.
+// IF_RIGHT is 1 for a right and 0 for a wrong verdict; ANSWERED_AT is milliseconds since 1970 (UTC); SOURCE says
+// where the answer was given (0 chapter practice, 1 the mistakes set, 2 the exam's error book). IN_PROGRESS is 1
+// while the answer belongs to the chapter's progress that a reopening offers to resume.
+constexpr const char* kPracticeSchema = R"SQL(
+create table if not exists tbl_practice_answer (ANSWER_ID INTEGER PRIMARY KEY, LEVEL_ID INTEGER NOT NULL,
+  LEVEL_TYPE INTEGER NOT NULL, TREE_ID INTEGER NOT NULL, LEVEL_CODE INTEGER, USER_ANSWER TEXT NOT NULL,
+  IF_RIGHT INTEGER NOT NULL, ANSWERED_AT INTEGER NOT NULL, SOURCE INTEGER NOT NULL DEFAULT 0);
+create index if not exists idx_practice_answer_item on tbl_practice_answer (LEVEL_TYPE, LEVEL_ID);
+create index if not exists idx_practice_answer_time on tbl_practice_answer (ANSWERED_AT);
+create table if not exists tbl_practice_latest (LEVEL_TYPE INTEGER NOT NULL, LEVEL_ID INTEGER NOT NULL,
+  TREE_ID INTEGER NOT NULL, LEVEL_CODE INTEGER, USER_ANSWER TEXT NOT NULL, IF_RIGHT INTEGER NOT NULL,
+  ANSWERED_AT INTEGER NOT NULL, IN_PROGRESS INTEGER NOT NULL DEFAULT 1, ANSWER_ID INTEGER NOT NULL,
+  PRIMARY KEY (LEVEL_TYPE, LEVEL_ID)) without rowid;
+create index if not exists idx_practice_latest_tree on tbl_practice_latest (TREE_ID, LEVEL_TYPE, IN_PROGRESS);
+create index if not exists idx_practice_latest_wrong on tbl_practice_latest (IF_RIGHT, TREE_ID);
+)SQL";
+
 void tune(Database& db) {
     // A committed write must survive a crash of the program and of the machine: rollback journal with a full
     // sync at every commit.
@@ -136,7 +156,14 @@ void openBank(Database& db, const QString& path, bool readOnly) {
         db.close();
         throw DbError(QStringLiteral("题库文件 %1 的版本（%2）比本程序新，请先升级程序。").arg(shown).arg(version));
     }
-    if (!readOnly) tune(db);
+    if (readOnly) return;
+    tune(db);
+    try {
+        ensurePracticeTables(db);
+    } catch (const DbError& e) {
+        // A bank on a medium that cannot be written still opens for reading; recording answers will report it.
+        qWarning().noquote() << "practice tables not created:" << e.message();
+    }
 }
 
 void createBank(Database& db, const QString& path) {
@@ -144,6 +171,32 @@ void createBank(Database& db, const QString& path) {
     tune(db);
     const qint64 tables = db.scalar(QStringLiteral("select count(*) from sqlite_master")).toLongLong();
     if (tables == 0) createBankSchema(db);
+    ensurePracticeTables(db);
+}
+
+void ensurePracticeTables(Database& db) {
+    // Checked first, so that opening a bank that has them writes nothing.
+    const qint64 present = db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and name in "
+                                                    "('idx_practice_latest_wrong', 'idx_practice_answer_time')"))
+                               .toLongLong();
+    if (present == 2) return;
+    Transaction tx(db);
+    db.exec(QString::fromUtf8(kPracticeSchema));
+    tx.commit();
+}
+
+const QVector<TableColumns>& practiceTableColumns() {
+    static const QVector<TableColumns> tables = {
+        {QStringLiteral("tbl_practice_answer"),
+         {QStringLiteral("answer_id"), QStringLiteral("level_id"), QStringLiteral("level_type"),
+          QStringLiteral("tree_id"), QStringLiteral("level_code"), QStringLiteral("user_answer"),
+          QStringLiteral("if_right"), QStringLiteral("answered_at"), QStringLiteral("source")}},
+        {QStringLiteral("tbl_practice_latest"),
+         {QStringLiteral("level_type"), QStringLiteral("level_id"), QStringLiteral("tree_id"),
+          QStringLiteral("level_code"), QStringLiteral("user_answer"), QStringLiteral("if_right"),
+          QStringLiteral("answered_at"), QStringLiteral("in_progress"), QStringLiteral("answer_id")}},
+    };
+    return tables;
 }
 
 QString itemTableOf(int itemKind) {

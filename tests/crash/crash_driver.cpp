@@ -8,6 +8,9 @@
 #include "exam/PaperScorer.h"
 #include "maint/BankBackup.h"
 #include "practice/ChapterList.h"
+#include "practice/PracticeCommand.h"
+#include "store/AnswerStore.h"
+#include "store/BankLookups.h"
 #include "store/DataModule.h"
 #include "store/RecordStore.h"
 
@@ -39,9 +42,14 @@ int main(int argc, char* argv[]) {
     Database& db = data.db();
 
     std::vector<std::pair<qint64, qint64>> items;  // single-choice items and their chapters
+    std::vector<int> numbers;                      // their numbers in the chapter
     {
-        Statement st = db.prepare(QStringLiteral("select LEVEL_ID, TREE_ID from ICOM_RADIO_LEVEL_TABLE order by LEVEL_ID"));
-        while (st.next()) items.emplace_back(st.int64(0), st.int64(1));
+        Statement st = db.prepare(
+            QStringLiteral("select LEVEL_ID, TREE_ID, LEVEL_CODE from ICOM_RADIO_LEVEL_TABLE order by LEVEL_ID"));
+        while (st.next()) {
+            items.emplace_back(st.int64(0), st.int64(1));
+            numbers.push_back(static_cast<int>(st.int64(2)));
+        }
     }
     std::vector<qint64> groups;
     {
@@ -62,6 +70,28 @@ int main(int argc, char* argv[]) {
         say(QStringLiteral("begin note"));
         store.saveNote(item, 1, chapter, note);
         say(QStringLiteral("done note %1 %2").arg(item).arg(QString::fromLatin1(note.toUtf8().toBase64())));
+
+        // Answers of chapter practice, judged as the practice window hands them over.
+        {
+            AnswerStore answers(db);
+            const size_t first = static_cast<size_t>(round) % items.size();
+            const practice::PracticeChapter chapter{items[first].second, 1,
+                                                    countChapterQuestions(db, items[first].second, 1), QString()};
+            practice::PracticeCommands commands(store, &answers, chapter);
+            for (size_t k = 0; k < 4; ++k) {
+                const size_t i = (first + k) % items.size();
+                if (items[i].second != chapter.treeId) continue;
+                practice::PracticeCommand stat;
+                stat.kind = practice::PracticeCommand::Kind::Stat;
+                stat.itemId = items[i].first;
+                stat.itemNumber = numbers[i];
+                const bool right = rng.bounded(3) != 0;
+                const QString letter = QString(QChar(u'A' + static_cast<char16_t>(rng.bounded(5))));
+                say(QStringLiteral("begin practice %1").arg(items[i].first));
+                commands.handle(stat, right ? QStringLiteral("right") : QStringLiteral("error"), letter);
+                say(QStringLiteral("done practice %1 %2 %3").arg(items[i].first).arg(right ? 1 : 0).arg(letter));
+            }
+        }
 
         const qint64 group = groups[static_cast<size_t>(round) % groups.size()];
         say(QStringLiteral("begin rebuild"));

@@ -31,6 +31,11 @@ void TestCrash::killedAnywhere_losesNoCompletedWrite() {
     QRandomGenerator rng(20261212);
     std::map<QString, int> killedDuring;
     int completedWrites = 0;
+    // Practice answers over all runs (the bank keeps them from run to run): how many completed, how many may have
+    // landed without being reported, and each question's last reported answer (dropped while a later answer to it
+    // was cut short, whose outcome is unknown).
+    qint64 practiceDone = 0, practiceUnsure = 0;
+    std::map<qint64, std::pair<int, QString>> lastPractice;
 
     for (int run = 0; run < 50; ++run) {
         QProcess driver;
@@ -49,10 +54,16 @@ void TestCrash::killedAnywhere_losesNoCompletedWrite() {
         std::map<int, int> answers;  // position -> IF_TRUE, since the last completed paper
         QStringList rebuilt, submitted;
         bool paperDone = false, backupDone = false;
+        qint64 practiceInFlight = 0;
         for (const QString& line : lines) {
             const QStringList f = line.split(QLatin1Char(' '));
-            if (f[0] == QLatin1String("begin")) { inFlight = f[1]; continue; }
+            if (f[0] == QLatin1String("begin")) {
+                inFlight = f[1];
+                practiceInFlight = inFlight == QLatin1String("practice") ? f[2].toLongLong() : 0;
+                continue;
+            }
             inFlight.clear();
+            practiceInFlight = 0;
             ++completedWrites;
             const QString op = f[1];
             if (op == QLatin1String("collect")) collected << f[2].toLongLong();
@@ -62,6 +73,14 @@ void TestCrash::killedAnywhere_losesNoCompletedWrite() {
             else if (op == QLatin1String("answer")) answers[f[2].toInt()] = f[3].toInt();
             else if (op == QLatin1String("submit")) submitted = f.mid(2);
             else if (op == QLatin1String("backup")) backupDone = true;
+            else if (op == QLatin1String("practice")) {
+                ++practiceDone;
+                lastPractice[f[2].toLongLong()] = {f[3].toInt(), f[4]};
+            }
+        }
+        if (practiceInFlight) {
+            ++practiceUnsure;
+            lastPractice.erase(practiceInFlight);
         }
         killedDuring[inFlight.isEmpty() ? QStringLiteral("(between writes)") : inFlight]++;
         const QString where = QStringLiteral("run %1, killed after %2 ms during %3").arg(run).arg(delay).arg(inFlight);
@@ -81,6 +100,21 @@ void TestCrash::killedAnywhere_losesNoCompletedWrite() {
             QVERIFY2(store.countRecords(Collection, item) == 1, qPrintable(where + QStringLiteral(": collection lost")));
         for (const auto& [item, text] : notes)
             if (inFlight != QLatin1String("note")) QVERIFY2(store.loadNote(item) == text, qPrintable(where + QStringLiteral(": note lost")));
+
+        // Every reported practice answer is in the history, and each question's latest answer is its last one.
+        const qint64 history = db.scalar(QStringLiteral("select count(*) from tbl_practice_answer")).toLongLong();
+        QVERIFY2(history >= practiceDone && history <= practiceDone + practiceUnsure,
+                 qPrintable(where + QStringLiteral(": %1 practice answers stored, %2 reported").arg(history).arg(practiceDone)));
+        // Whether the answer cut short landed is known now.
+        practiceDone = history;
+        practiceUnsure = 0;
+        for (const auto& [item, last] : lastPractice) {
+            Statement latest = db.prepare(QStringLiteral(
+                "select IF_RIGHT, USER_ANSWER from tbl_practice_latest where LEVEL_TYPE=1 and LEVEL_ID=?"));
+            latest.bind(1, static_cast<std::int64_t>(item));
+            QVERIFY2(latest.next() && latest.int64(0) == last.first && latest.text(1) == last.second,
+                     qPrintable(where + QStringLiteral(": latest practice answer of %1 lost").arg(item)));
+        }
 
         // The chapter list is always one whole group's list.
         const int listed = db.scalar(QStringLiteral("select count(*) from tbl_temp_threetree")).toInt();
@@ -117,6 +151,7 @@ void TestCrash::killedAnywhere_losesNoCompletedWrite() {
     }
     qInfo() << "completed writes checked:" << completedWrites << "kills by moment:" << killedDuring;
     QVERIFY(completedWrites > 100);
+    QVERIFY2(practiceDone > 0, "no practice answer was recorded");
     QVERIFY2(killedDuring.size() >= 4, "the kills did not land in enough different writes");
 }
 

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "maint/BankBackup.h"
 #include "maint/Countdown.h"
+#include "store/AnswerStore.h"
 #include "store/BankSchema.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
@@ -91,6 +92,7 @@ private slots:
     void restore_badFile_keepsLiveBank();
     void restore_everyMoment_oldOrNewBank();
     void restore_failureAfterClose_reopensOldBank();
+    void restore_practiceTables_absentAcceptedPresentCarried();
 };
 
 void TestMaint::countdown_data() {
@@ -270,7 +272,8 @@ void TestMaint::restore_replacesBankAndReopens() {
 void TestMaint::restore_badFile_keepsLiveBank_data() {
     QTest::addColumn<QString>("kind");
     for (const char* k : {"empty", "truncated", "random", "plain sqlite", "other key", "missing table",
-                          "missing column", "corrupt page", "damaged middle page", "missing file"})
+                          "missing column", "corrupt page", "damaged middle page", "missing file",
+                          "broken practice table"})
         QTest::newRow(k) << QString::fromLatin1(k);
 }
 
@@ -302,6 +305,12 @@ void TestMaint::restore_badFile_keepsLiveBank() {
         db.exec(kind == QLatin1String("missing table")
                     ? QStringLiteral("drop table TBL_SETDATE")
                     : QStringLiteral("drop table TBL_SETDATE; create table TBL_SETDATE (id INTEGER)"));
+    } else if (kind == QLatin1String("broken practice table")) {
+        // Our own table, present but not whole: recording answers would fail in the restored bank.
+        QFile::copy(good, bad);
+        Database db;
+        openBank(db, bad);
+        db.exec(QStringLiteral("drop table tbl_practice_latest; create table tbl_practice_latest (LEVEL_ID INTEGER)"));
     } else if (kind == QLatin1String("corrupt page")) {
         // A bank that opens but whose later pages were overwritten.
         QByteArray bytes = readAll(good);
@@ -367,6 +376,37 @@ void TestMaint::restore_failureAfterClose_reopensOldBank() {
     // Still the same bank: the chapter chosen in it stays chosen.
     QCOMPARE(data.currentChapter.value_or(ChapterRow{}).treeId, 7);
     QCOMPARE(leftovers(folder + QStringLiteral("data")), QStringList());
+}
+
+// A backup of a publisher's bank or of an older build has no practice tables: it is restored, and the restored bank
+// gets them. A backup of today's bank carries them, answers and all.
+void TestMaint::restore_practiceTables_absentAcceptedPresentCarried() {
+    QTemporaryDir tmp;
+    const QString folder = test::makeAppFolder(tmp, makeMarkedBank(tmp.path(), QStringLiteral("a.db3"), "LIVE"));
+    const QString older = tmp.filePath(QStringLiteral("older.db3"));
+    {
+        Database db;
+        db.open(older, bankKey(), Database::OpenMode::Create);
+        createBankSchema(db);
+        db.exec(QStringLiteral("insert into kemu (ID, mz) values ('OLDER', 'zg')"));
+    }
+    DataModule data(folder);
+    data.create();
+    AnswerStore(data.db()).record({5, 1, 100, 1, QStringLiteral("B"), true, 42, AnswerSource::Chapter});
+    const QString backup = tmp.filePath(QStringLiteral("backup.db3"));
+    backupBank(data.bankPath(), backup);
+
+    restoreBank(data, older);
+    QCOMPARE(data.db().scalar(QStringLiteral("select ID from kemu")).toString(), QStringLiteral("OLDER"));
+    AnswerStore answers(data.db());
+    QCOMPARE(answers.historySize(), 0);  // the tables are there again, empty
+    answers.record({6, 1, 100, 2, QStringLiteral("A"), false, 43, AnswerSource::Chapter});
+
+    restoreBank(data, backup);
+    QCOMPARE(data.db().scalar(QStringLiteral("select ID from kemu")).toString(), QStringLiteral("LIVE"));
+    QCOMPARE(AnswerStore(data.db()).chapterProgress(1, 100),
+             (QVector<LatestAnswer>{{5, 1, QStringLiteral("B"), true}}));
+    QCOMPARE(AnswerStore(data.db()).historySize(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestMaint)

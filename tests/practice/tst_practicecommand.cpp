@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 #include "practice/PracticeCommand.h"
+#include "store/AnswerStore.h"
 #include "store/BankSchema.h"
 #include "store/RecordStore.h"
 
@@ -43,6 +44,9 @@ QString describe(const QVector<PracticeStep>& steps) {
                            .arg(s.context.itemKind)
                            .arg(s.context.chapterId);
                 break;
+            case Step::RunScript:
+                out << QStringLiteral("script");
+                break;
         }
     }
     return out.join(u' ');
@@ -74,6 +78,11 @@ private slots:
     void stat_coloursAndRecounts_data();
     void stat_coloursAndRecounts();
     void navigate_readsPageAndPassesThrough();
+    void answers_recordedAsJudged_data();
+    void answers_recordedAsJudged();
+    void resume_restoresSheetCountersAndPage_data();
+    void resume_restoresSheetCountersAndPage();
+    void set_sheetOfItsQuestions_answersLeaveProgress();
 
 private:
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -86,9 +95,12 @@ void TestPracticeCommand::init() {
     m_tmp = std::make_unique<QTemporaryDir>();
     openBank(m_db, test::makeEmptyBank(m_tmp->path()));
     // Root 1 > group 10 > chapters 100 (single choice, ten questions) and 101 (exercise).
+    // Chapter 102 holds matching questions: stem 80 with sub-questions 81 (number 1) and 82 (number 2).
     m_db.exec(QStringLiteral(R"(
         insert into ICOM_QUESTION_TREE_TABLE values (1, -1, '基础知识', null, 1, 1), (10, 1, '药理学', null, 1, 1),
-          (100, 10, '第一节', 1, 1, 1), (101, 10, '练习', 4, 2, 1);
+          (100, 10, '第一节', 1, 1, 1), (101, 10, '练习', 4, 2, 1), (102, 10, '配伍', 8, 3, 1);
+        insert into ICOM_B_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, UPPER_LEVEL_ID, Answer_Count, ANSWER) values
+          (80, 102, 1, -1, 4, null), (81, 102, 1, 80, null, 'C'), (82, 102, 2, 80, null, 'A');
     )"));
 }
 
@@ -115,6 +127,7 @@ void TestPracticeCommand::parse_data() {
     QTest::newRow("a link that merely contains a prefix")
         << "http://www.example.com/stat1_2/" << -1 << "" << qint64(-1) << -1;
     QTest::newRow("exam command is not ours") << "http://scbt_12/" << -1 << "" << qint64(-1) << -1;
+    QTest::newRow("matching answer") << "http://bsel55/" << int(Kind::MatchingAnswer) << "55" << qint64(55) << -1;
 }
 
 void TestPracticeCommand::parse() {
@@ -278,6 +291,125 @@ void TestPracticeCommand::navigate_readsPageAndPassesThrough() {
              QStringLiteral("set:scbt_5=取消收藏 msg:收藏成功"));
     QVERIFY(navigate(commands, QStringLiteral("http://note5/"), page).cancel);
     QCOMPARE(asked, (QStringList{QStringLiteral("result_5"), QStringLiteral("scbt_5")}));
+}
+
+// Every judged answer is recorded with the letters given, where the sheet is concerned only by the answer
+// command; what is not an answer (no verdict, the placeholder, a number without a button) records nothing.
+void TestPracticeCommand::answers_recordedAsJudged_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("verdict");  // "-": no verdict element
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("recorded");  // "tree:number:letters:right:source", empty for nothing
+    QTest::addColumn<QString>("steps");
+    QTest::newRow("right") << "http://stat3_33/" << "right" << "B" << "100:3:B:1:0"
+                           << "colour:Dy_panel3=g count:已完成：1题/未完成：9题";
+    QTest::newRow("wrong, several letters") << "http://stat2_22/" << "error" << "AC" << "100:2:AC:0:0"
+                                            << "colour:Dy_panel2=r count:已完成：1题/未完成：9题";
+    QTest::newRow("every box unticked is judged wrong") << "http://stat2_22/" << "error" << "" << "100:2::0:0"
+                                                        << "colour:Dy_panel2=r count:已完成：1题/未完成：9题";
+    QTest::newRow("no verdict element") << "http://stat3_33/" << "-" << "B" << "" << "count:已完成：0题/未完成：10题";
+    QTest::newRow("number without a button") << "http://stat11_99/" << "right" << "B" << "" << "";
+    QTest::newRow("matching pick: recorded, sheet untouched") << "http://bsel82/" << "right" << "A" << "102:2:A:1:0" << "";
+    QTest::newRow("matching placeholder") << "http://bsel81/" << "error" << "daan" << "" << "";
+    QTest::newRow("matching without a verdict") << "http://bsel81/" << "-" << "C" << "" << "";
+}
+
+void TestPracticeCommand::answers_recordedAsJudged() {
+    QFETCH(QString, url);
+    QFETCH(QString, verdict);
+    QFETCH(QString, given);
+    RecordStore store(m_db);
+    AnswerStore answers(m_db);
+    const bool matching = url.contains(QLatin1String("bsel"));
+    PracticeCommands commands(store, &answers, matching ? PracticeChapter{102, 8, 2, QStringLiteral("配伍")} : m_single);
+    commands.setClock([] { return std::int64_t(1234); });
+    const PracticeCommand c = *parsePracticeCommand(url);
+    QVERIFY(PracticeCommands::readsAnswer(c));
+    const PracticeReaction r =
+        commands.handle(c, verdict == u'-' ? std::nullopt : std::optional<QString>(verdict), given);
+    QVERIFY(r.cancel);
+    QTEST(describe(r.steps), "steps");
+    const QString recorded = m_db.scalar(QStringLiteral("select group_concat(TREE_ID || ':' || LEVEL_CODE || ':' || "
+                                                        "USER_ANSWER || ':' || IF_RIGHT || ':' || SOURCE, ' ') from "
+                                                        "tbl_practice_answer where ANSWERED_AT=1234"))
+                                 .toString();
+    QTEST(recorded, "recorded");
+    QCOMPARE(answers.historySize(), recorded.isEmpty() ? 0 : 1);
+}
+
+void TestPracticeCommand::resume_restoresSheetCountersAndPage_data() {
+    QTest::addColumn<bool>("matching");
+    QTest::addColumn<QString>("steps");
+    QTest::newRow("choice chapter") << false << "colour:Dy_panel1=r colour:Dy_panel3=g count:已完成：2题/未完成：8题 script";
+    // Matching picks never colour the sheet; resuming does not either, but the page gets the letters back.
+    QTest::newRow("matching chapter") << true << "script";
+}
+
+void TestPracticeCommand::resume_restoresSheetCountersAndPage() {
+    QFETCH(bool, matching);
+    RecordStore store(m_db);
+    AnswerStore answers(m_db);
+    const PracticeChapter chapter = matching ? PracticeChapter{102, 8, 2, QStringLiteral("配伍")} : m_single;
+    {
+        PracticeCommands first(store, &answers, chapter);
+        QVERIFY(!first.hasProgress());
+        if (matching) {
+            first.handle(*parsePracticeCommand(QStringLiteral("http://bsel81/")), QStringLiteral("error"),
+                         QStringLiteral("B"));
+        } else {
+            first.handle(*parsePracticeCommand(QStringLiteral("http://stat3_33/")), QStringLiteral("error"),
+                         QStringLiteral("A"));
+            first.handle(*parsePracticeCommand(QStringLiteral("http://stat3_33/")), QStringLiteral("right"),
+                         QStringLiteral("B"));
+            first.handle(*parsePracticeCommand(QStringLiteral("http://stat1_11/")), QStringLiteral("error"),
+                         QStringLiteral("CD"));
+        }
+    }
+    PracticeCommands reopened(store, &answers, chapter);
+    QVERIFY(reopened.hasProgress());
+    const PracticeReaction r = reopened.resume();
+    QTEST(describe(r.steps), "steps");
+    const QString script = r.steps.last().text;
+    if (matching) {
+        QVERIFY(script.contains(QLatin1String("[\"81\",\"B\",0]")));
+    } else {
+        QVERIFY(script.contains(QLatin1String("[\"11\",\"CD\",0]")));
+        QVERIFY(script.contains(QLatin1String("[\"33\",\"B\",1]")));
+        QCOMPARE(reopened.sheet().mark(3), PracticeSheetState::Mark::Right);
+        // Answering on from there counts on from there.
+        QCOMPARE(describe(reopened.handle(*parsePracticeCommand(QStringLiteral("http://stat2_22/")),
+                                          QStringLiteral("right"), QStringLiteral("E"))
+                              .steps),
+                 QStringLiteral("colour:Dy_panel2=g count:已完成：3题/未完成：7题"));
+    }
+    // Starting afresh: nothing to offer next time, the history stays.
+    reopened.startAfresh();
+    QVERIFY(!PracticeCommands(store, &answers, chapter).hasProgress());
+    QCOMPARE(answers.historySize(), matching ? 1 : 4);
+}
+
+void TestPracticeCommand::set_sheetOfItsQuestions_answersLeaveProgress() {
+    m_db.exec(QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE) values "
+                             "(31, 100, 3), (37, 100, 7), (39, 100, 9)"));
+    QCOMPARE(setSheetNumbers(m_db, 1, {39, 31, 404}), (QVector<int>{3, 9}));
+    RecordStore store(m_db);
+    AnswerStore answers(m_db);
+    PracticeSet set{AnswerSource::Mistakes, {31, 39}, {3, 9}};
+    PracticeCommands commands(store, &answers, m_single, set);
+    QCOMPARE(commands.sheetNumbers(), (QVector<int>{3, 9}));
+    QCOMPARE(commands.sheet().initialCounters().notDone, QStringLiteral("未完成：2题"));
+    QVERIFY(!commands.hasProgress());
+    // Question 7 is in the chapter but not in the set: no button, nothing recorded.
+    QVERIFY(commands.handle(*parsePracticeCommand(QStringLiteral("http://stat7_37/")), QStringLiteral("right"),
+                            QStringLiteral("A"))
+                .steps.isEmpty());
+    QCOMPARE(describe(commands.handle(*parsePracticeCommand(QStringLiteral("http://stat9_39/")),
+                                      QStringLiteral("right"), QStringLiteral("A"))
+                          .steps),
+             QStringLiteral("colour:Dy_panel9=g count:已完成：1题/未完成：1题"));
+    QCOMPARE(m_db.scalar(QStringLiteral("select SOURCE from tbl_practice_answer")).toInt(), 1);
+    QVERIFY(!answers.hasProgress(1, 100));
+    QCOMPARE(practiceSetTitle(AnswerSource::Mistakes, QStringLiteral("第一节")), QStringLiteral("练习错题：第一节"));
 }
 
 QTEST_GUILESS_MAIN(TestPracticeCommand)

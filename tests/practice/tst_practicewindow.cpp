@@ -15,12 +15,15 @@
 #include "base/ui/PictureButton.h"
 #include "browser/ui/PageView.h"
 #include "pages/PageFrame.h"
+#include "pages/PageRenderer.h"
 #include "practice/OutlineTree.h"
 #include "practice/ui/ChapterPanel.h"
+#include "practice/ui/MistakeSetsWindow.h"
 #include "practice/ui/OutlinePanel.h"
 #include "practice/ui/PracticeWindow.h"
 #include "records/ui/FeedbackWindow.h"
 #include "records/ui/NotesWindow.h"
+#include "store/AnswerStore.h"
 #include "store/BankLookups.h"
 #include "store/DataModule.h"
 #include "store/RecordStore.h"
@@ -35,6 +38,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTreeView>
+#include <QTreeWidget>
 
 using namespace examora;
 using namespace examora::ui;
@@ -71,6 +75,10 @@ private slots:
     void feedback_fromPage_windowOnQuestion();
     void twoWindows_keepOwnChapterSheetAndId();
     void titleBar_maximiseRestoreAndCloseFrees();
+    void resume_afterRestart_sheetCountersPageAndView();
+    void resume_cancelled_startsAfreshKeepsHistory();
+    void matching_pickRecordedAndPutBack();
+    void mistakes_wrongListedRightLeaves_errorBookKept();
 
 private:
     struct Item {
@@ -81,6 +89,8 @@ private:
     };
     Item radioItem(std::int64_t treeId, int offset);
     PracticeWindow* openChapter(std::int64_t treeId);
+    // As quitting and starting the program again: every window and the data module go, then come back.
+    void restart();
 
     QTemporaryDir m_tmp;
     QString m_folder;
@@ -88,6 +98,7 @@ private:
     std::unique_ptr<MainWindow> m_main;
     OutlinePanel* m_outline = nullptr;
     ChapterPanel* m_chapters = nullptr;
+    MistakeSetsWindow* m_mistakes = nullptr;
     test::WindowHooks m_hooks;
 };
 
@@ -113,6 +124,21 @@ void TestPracticeWindow::init() {
     const MainPanels panels = attachMainPanels(*m_main, *m_data);
     m_outline = panels.outline;
     m_chapters = panels.chapters;
+    m_mistakes = panels.mistakes;
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+}
+
+void TestPracticeWindow::restart() {
+    m_main.reset();
+    m_data.reset();
+    m_data = std::make_unique<DataModule>(m_folder);
+    m_data->create();
+    m_main = std::make_unique<MainWindow>(m_folder, *m_data);
+    const MainPanels panels = attachMainPanels(*m_main, *m_data);
+    m_outline = panels.outline;
+    m_chapters = panels.chapters;
+    m_mistakes = panels.mistakes;
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
 }
@@ -673,6 +699,185 @@ void TestPracticeWindow::titleBar_maximiseRestoreAndCloseFrees() {
     QPointer<PracticeWindow> alive(w);
     QTest::mouseClick(w->findChild<PictureButton*>(QStringLiteral("imgClose")), Qt::LeftButton);
     QTRY_VERIFY(!alive);
+}
+
+// The promise of resuming: answer, quit, start again, reopen, go on. The sheet, the counters and the page show the
+// answers, and the view is at the first question left unanswered.
+void TestPracticeWindow::resume_afterRestart_sheetCountersPageAndView() {
+    PracticeWindow* w = openChapter(111);
+    QVERIFY(w);
+    QVERIFY(w->pageView()->waitForLoaded());
+    const int total = w->chapter().problemCount;
+    const Item first = radioItem(111, 0), second = radioItem(111, 1), third = radioItem(111, 2);
+    w->pageView()->runPageScript(click(QStringLiteral("answer_select_%1").arg(first.right)));
+    QTRY_COMPARE(w->sheetButton(first.code)->mark(), Mark::Right);
+    w->pageView()->runPageScript(click(QStringLiteral("answer_select_%1").arg(second.wrong)));
+    QTRY_COMPARE(w->sheetButton(second.code)->mark(), Mark::Wrong);
+    QVERIFY(m_hooks.messages.isEmpty());  // a chapter without progress opens without asking
+    QCOMPARE(AnswerStore(m_data->db()).historySize(), 2);
+
+    restart();
+    QVERIFY(!PracticeWindow::current());
+    w = openChapter(111);
+    QVERIFY(w);
+    QCOMPARE(m_hooks.messages, (QList<QPair<MessageKind, QString>>{{MessageKind::OkCancel, QStringLiteral("继续上次的练习？")}}));
+    QCOMPARE(w->sheetButton(first.code)->mark(), Mark::Right);
+    QCOMPARE(w->sheetButton(second.code)->mark(), Mark::Wrong);
+    QCOMPARE(w->sheetButton(third.code)->mark(), Mark::NotAnswered);
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Lbl_Result"))->text(), QStringLiteral("已完成：2题"));
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Lbl_Not_Result"))->text(), QStringLiteral("未完成：%1题").arg(total - 2));
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("LblTotal"))->text(), QStringLiteral("共    计：%1题").arg(total));
+    QVERIFY(w->pageView()->waitForLoaded());
+    // The page text is the chapter's page as ever; the answers are put back by script.
+    pages::PageRenderer renderer(m_data->db());
+    QCOMPARE(w->pageView()->pageBytes(),
+             pages::pageBytes(pages::FrameVariant::Practice, base::appFolder(), *renderer.practicePage(1, 111)));
+    const auto checked = [&](std::int64_t option) {
+        return w->pageView()->evaluate(QStringLiteral("document.getElementById('answer_select_%1').checked").arg(option))
+            .value_or(false)
+            .toBool();
+    };
+    QTRY_VERIFY(checked(first.right));
+    QVERIFY(!checked(first.wrong));
+    QVERIFY(checked(second.wrong));
+    QVERIFY(!checked(third.right) && !checked(third.wrong));
+    QCOMPARE(w->pageView()->elementValue(QStringLiteral("result_%1").arg(first.id)), QStringLiteral("right"));
+    // The first unanswered question is at the top of the view.
+    QTRY_VERIFY(qAbs(w->pageView()
+                         ->evaluate(QStringLiteral("document.getElementById('point_%1').getBoundingClientRect().top")
+                                        .arg(third.code))
+                         .value_or(999)
+                         .toDouble()) < 2);
+    QVERIFY(w->pageView()->evaluate(QStringLiteral("window.scrollY")).value_or(0).toInt() > 0);
+
+    // Answering on from there: the counters go on, and the answer changed in the page is the one kept.
+    w->pageView()->runPageScript(click(QStringLiteral("answer_select_%1").arg(second.right)));
+    QTRY_COMPARE(w->sheetButton(second.code)->mark(), Mark::Right);
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Lbl_Result"))->text(), QStringLiteral("已完成：2题"));
+    QCOMPARE(AnswerStore(m_data->db()).chapterProgress(1, 111).size(), 2);
+    QVERIFY(AnswerStore(m_data->db()).mistakeItems(1, 111).isEmpty());
+}
+
+void TestPracticeWindow::resume_cancelled_startsAfreshKeepsHistory() {
+    PracticeWindow* w = openChapter(111);
+    QVERIFY(w && w->pageView()->waitForLoaded());
+    const Item first = radioItem(111, 0);
+    w->pageView()->runPageScript(click(QStringLiteral("answer_select_%1").arg(first.wrong)));
+    QTRY_COMPARE(w->sheetButton(first.code)->mark(), Mark::Wrong);
+    w->close();
+
+    m_hooks.answer = kAnswerCancel;
+    w = openChapter(111);
+    QVERIFY(w && w->pageView()->waitForLoaded());
+    QCOMPARE(m_hooks.messageTexts(), QStringList{QStringLiteral("继续上次的练习？")});
+    QCOMPARE(w->sheetButton(first.code)->mark(), Mark::NotAnswered);
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Lbl_Result"))->text(), QStringLiteral("已完成： 0 题"));
+    QCOMPARE(w->pageView()
+                 ->evaluate(QStringLiteral("document.querySelectorAll('input:checked').length"))
+                 .value_or(-1)
+                 .toInt(),
+             0);
+    AnswerStore answers(m_data->db());
+    QVERIFY(!answers.hasProgress(1, 111));
+    QCOMPARE(answers.historySize(), 1);
+    QCOMPARE(answers.mistakeItems(1, 111), (QVector<std::int64_t>{first.id}));  // still a mistake to practise
+    w->close();
+    // Nothing left to offer: the next opening does not ask.
+    QVERIFY(openChapter(111));
+    QCOMPARE(m_hooks.messages.size(), 1);
+}
+
+void TestPracticeWindow::matching_pickRecordedAndPutBack() {
+    PracticeWindow* w = openChapter(312);
+    QVERIFY(w && w->pageView()->waitForLoaded());
+    Statement st = m_data->db().prepare(QStringLiteral(
+        "select LEVEL_ID, ANSWER from ICOM_B_RADIO_LEVEL_TABLE where TREE_ID=312 and UPPER_LEVEL_ID<>-1 order by "
+        "LEVEL_CODE limit 1"));
+    QVERIFY(st.next());
+    const std::int64_t id = st.int64(0);
+    const QString right = st.text(1);
+    const QString wrong = right == u"A" ? QStringLiteral("B") : QStringLiteral("A");
+    const auto pick = [&](const QString& letter) {
+        w->pageView()->runPageScript(QStringLiteral("var s=document.getElementById('problem_%1');s.value='%2';"
+                                                    "s.dispatchEvent(new Event('change',{bubbles:true}));")
+                                         .arg(id)
+                                         .arg(letter));
+    };
+    AnswerStore answers(m_data->db());
+    pick(wrong);
+    QTRY_COMPARE(answers.historySize(), 1);
+    pick(QStringLiteral("daan"));  // back to the placeholder: no answer
+    pick(right);
+    QTRY_COMPARE(answers.historySize(), 2);
+    QCOMPARE(answers.chapterProgress(8, 312), (QVector<LatestAnswer>{{id, answers.questionNumber(8, id), right, true}}));
+    for (SheetButton* b : w->findChildren<SheetButton*>()) QCOMPARE(b->mark(), Mark::NotAnswered);
+    w->close();
+
+    w = openChapter(312);
+    QVERIFY(w && w->pageView()->waitForLoaded());
+    QTRY_COMPARE(w->pageView()->evaluate(QStringLiteral("document.getElementById('problem_%1').value").arg(id))
+                     .value_or(QString())
+                     .toString(),
+                 right);
+    QCOMPARE(w->pageView()->elementValue(QStringLiteral("result_%1").arg(id)), QStringLiteral("right"));
+    // The listener is installed on the resumed page too.
+    pick(wrong);
+    QTRY_COMPARE(answers.historySize(), 3);
+}
+
+// A wrong answer makes a mistake to practise again; answered right in the set, it leaves the set. The mock exam's
+// error book is practised the same way and keeps every record.
+void TestPracticeWindow::mistakes_wrongListedRightLeaves_errorBookKept() {
+    PracticeWindow* w = openChapter(111);
+    QVERIFY(w && w->pageView()->waitForLoaded());
+    const Item second = radioItem(111, 1), fourth = radioItem(111, 3);
+    w->pageView()->runPageScript(click(QStringLiteral("answer_select_%1").arg(fourth.wrong)));
+    QTRY_COMPARE(w->sheetButton(fourth.code)->mark(), Mark::Wrong);
+    w->close();
+    RecordStore(m_data->db()).addErrorRecord(second.id, 1, 111);
+
+    // Reached by a key of the main window.
+    QVERIFY(!m_mistakes->isVisible());
+    QApplication::setActiveWindow(m_main.get());
+    QTRY_VERIFY(m_main->isActiveWindow());
+    QTest::keyClick(m_main.get(), Qt::Key_E, Qt::ControlModifier);
+    QTRY_VERIFY(m_mistakes->isVisible());
+    QTreeWidget* tree = m_mistakes->tree();
+    QCOMPARE(tree->topLevelItemCount(), 2);
+    QTreeWidgetItem* mistakes = tree->topLevelItem(0);
+    QCOMPARE(mistakes->text(0), QStringLiteral("练习错题"));
+    QCOMPARE(mistakes->childCount(), 1);
+    QCOMPARE(mistakes->child(0)->text(1), QStringLiteral("1"));
+
+    PracticeWindow* set = m_mistakes->openRow(mistakes->child(0));
+    QVERIFY(set);
+    QVERIFY(set->pageView()->waitForLoaded());
+    QCOMPARE(set->findChild<QLabel*>(QStringLiteral("Lbl_Title"))->text().left(5), QStringLiteral("练习错题："));
+    QCOMPARE(set->findChildren<SheetButton*>().size(), 1);
+    QVERIFY(set->sheetButton(fourth.code));
+    QCOMPARE(set->pageView()->evaluate(QStringLiteral("document.getElementsByClassName('wk').length")).value_or(0).toInt(), 1);
+    set->pageView()->runPageScript(click(QStringLiteral("answer_select_%1").arg(fourth.right)));
+    QTRY_COMPARE(set->sheetButton(fourth.code)->mark(), Mark::Right);
+    QCOMPARE(set->findChild<QLabel*>(QStringLiteral("Lbl_Result"))->text(), QStringLiteral("已完成：1题"));
+    set->close();
+    QTRY_COMPARE(tree->topLevelItem(0)->childCount(), 0);
+
+    // The error book: its chapter listed, practised right, still there.
+    QTreeWidgetItem* book = tree->topLevelItem(1);
+    QCOMPARE(book->text(0), QStringLiteral("模拟考试错题本"));
+    QCOMPARE(book->childCount(), 1);
+    set = m_mistakes->openRow(book->child(0));
+    QVERIFY(set && set->pageView()->waitForLoaded());
+    QCOMPARE(set->findChild<QLabel*>(QStringLiteral("Lbl_Title"))->text().left(8), QStringLiteral("模拟考试错题本："));
+    set->pageView()->runPageScript(click(QStringLiteral("answer_select_%1").arg(second.right)));
+    QTRY_COMPARE(set->sheetButton(second.code)->mark(), Mark::Right);
+    set->close();
+    QTRY_COMPARE(tree->topLevelItem(1)->childCount(), 1);
+    QCOMPARE(RecordStore(m_data->db()).countRecords(ErrorBook, second.id), 1);
+    QCOMPARE(m_data->db().scalar(QStringLiteral("select group_concat(SOURCE) from (select SOURCE from "
+                                                "tbl_practice_answer order by ANSWER_ID)"))
+                 .toString(),
+             QStringLiteral("0,1,2"));
 }
 
 EXAMORA_GUI_TEST_MAIN(TestPracticeWindow)

@@ -12,6 +12,7 @@
 #include "store/SearchIndex.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QtTest>
 
 using namespace examora;
@@ -86,6 +87,7 @@ private slots:
     void check_reportsEachProblem_data();
     void check_reportsEachProblem();
     void synth_isDeterministicAndSound();
+    void synth_history_realisticAndSound();
     void cli_badInput_oneClearLine_data();
     void cli_badInput_oneClearLine();
     void cli_sql_printsRowsTabSeparated();
@@ -210,6 +212,25 @@ void TestBankTool::check_reportsEachProblem_data() {
     QTest::newRow("exam section missing") << "delete from problem_type_config where SUBJECT_TYPE_ID=7" << "problem_type_config";
     QTest::newRow("settings row missing") << "delete from kemu" << "kemu";
     QTest::newRow("item in a missing chapter") << "update ICOM_RADIO_LEVEL_TABLE set TREE_ID=77 where LEVEL_CODE=1" << "不属于";
+    const QString answer = QStringLiteral("insert into tbl_practice_answer (ANSWER_ID, LEVEL_ID, LEVEL_TYPE, TREE_ID, "
+                                          "LEVEL_CODE, USER_ANSWER, IF_RIGHT, ANSWERED_AT) values ");
+    const QString latest = QStringLiteral("insert into tbl_practice_latest (LEVEL_TYPE, LEVEL_ID, TREE_ID, LEVEL_CODE, "
+                                          "USER_ANSWER, IF_RIGHT, ANSWERED_AT, ANSWER_ID) values ");
+    const QString first = QStringLiteral("(select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE where LEVEL_CODE=1)");
+    QTest::newRow("practice answer on a missing question")
+        << answer + "(1, 9999, 1, 3, 1, 'A', 1, 0); " + latest + "(1, 9999, 3, 1, 'A', 1, 0, 1)"
+        << "不在 ICOM_RADIO_LEVEL_TABLE";
+    QTest::newRow("practice verdict neither 0 nor 1")
+        << answer + "(1, " + first + ", 1, 3, 1, 'A', 2, 0); " + latest + "(1, " + first + ", 3, 1, 'A', 2, 0, 1)"
+        << "IF_RIGHT";
+    QTest::newRow("latest answer not the last one")
+        << answer + "(1, " + first + ", 1, 3, 1, 'A', 0, 0), (2, " + first + ", 1, 3, 1, 'B', 1, 5); " + latest +
+               "(1, " + first + ", 3, 1, 'A', 0, 0, 1)"
+        << "最近一次答题与答题记录不符";
+    QTest::newRow("answered question without a latest answer") << answer + "(1, " + first + ", 1, 3, 1, 'A', 0, 0)"
+                                                               << "没有最近一次答题";
+    QTest::newRow("practice table without its columns")
+        << "drop table tbl_practice_latest; create table tbl_practice_latest (LEVEL_ID INTEGER)" << "缺少列";
 }
 
 void TestBankTool::check_reportsEachProblem() {
@@ -250,6 +271,43 @@ void TestBankTool::synth_isDeterministicAndSound() {
     QVERIFY(dump(other) != dump(da));
 }
 
+void TestBankTool::synth_history_realisticAndSound() {
+    const QString a = m_tmp.filePath(QStringLiteral("synth-h.db3"));
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    QCOMPARE(test::runBankTool({QStringLiteral("synth"), a, QStringLiteral("--items"), QStringLiteral("3000"),
+                                QStringLiteral("--history"), QStringLiteral("5000")}),
+             0);
+    Database db;
+    openBank(db, a, true);
+    QCOMPARE(banktool::checkBank(db), QStringList());
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from tbl_practice_answer")).toInt(), 5000);
+    // Spread over the last 120 days, in order.
+    const qint64 oldest = db.scalar(QStringLiteral("select min(ANSWERED_AT) from tbl_practice_answer")).toLongLong();
+    const qint64 newest = db.scalar(QStringLiteral("select max(ANSWERED_AT) from tbl_practice_answer")).toLongLong();
+    QVERIFY(oldest >= before - 120LL * 24 * 3600 * 1000 - 1000);
+    QVERIFY(newest <= QDateTime::currentMSecsSinceEpoch());
+    QVERIFY(newest - oldest > 100LL * 24 * 3600 * 1000);
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from tbl_practice_answer a join tbl_practice_answer b on "
+                                      "b.ANSWER_ID = a.ANSWER_ID + 1 where b.ANSWERED_AT < a.ANSWERED_AT"))
+                 .toInt(),
+             0);
+    // About two in three right; several kinds answered; some mistakes practised again; questions answered more
+    // than once.
+    const double right = db.scalar(QStringLiteral("select avg(IF_RIGHT) from tbl_practice_answer")).toDouble();
+    QVERIFY2(right > 0.55 && right < 0.8, qPrintable(QString::number(right)));
+    QVERIFY(db.scalar(QStringLiteral("select count(distinct LEVEL_TYPE) from tbl_practice_answer")).toInt() >= 3);
+    QVERIFY(db.scalar(QStringLiteral("select count(*) from tbl_practice_answer where SOURCE=1")).toInt() > 0);
+    QVERIFY(db.scalar(QStringLiteral("select count(*) from tbl_practice_latest")).toInt() < 5000);
+    QVERIFY(db.scalar(QStringLiteral("select count(*) from tbl_practice_latest where IF_RIGHT=0")).toInt() > 0);
+    // The answers given are those of the questions: right answers carry the right letters.
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from tbl_practice_answer a join ICOM_RADIO_LEVEL_TABLE i on "
+                                      "i.LEVEL_ID = a.LEVEL_ID where a.LEVEL_TYPE = 1 and a.IF_RIGHT = 1 and "
+                                      "a.USER_ANSWER <> (select QUESTION_CODE from ICOM_RADIO_QUESTION_TABLE o where "
+                                      "o.LEVEL_ID = i.LEVEL_ID and o.IF_RIGHT = 1)"))
+                 .toInt(),
+             0);
+}
+
 void TestBankTool::cli_badInput_oneClearLine_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
@@ -261,6 +319,7 @@ void TestBankTool::cli_badInput_oneClearLine_data() {
     QTest::newRow("build from missing source") << QStringList{QStringLiteral("build"), QStringLiteral("/nonexistent"), QStringLiteral("/tmp/x.db3")} << 1;
     QTest::newRow("synth without count") << QStringList{QStringLiteral("synth"), QStringLiteral("/tmp/x.db3")} << 2;
     QTest::newRow("synth bad count") << QStringList{QStringLiteral("synth"), QStringLiteral("/tmp/x.db3"), QStringLiteral("--items"), QStringLiteral("many")} << 2;
+    QTest::newRow("synth negative history") << QStringList{QStringLiteral("synth"), QStringLiteral("/tmp/x.db3"), QStringLiteral("--items"), QStringLiteral("10"), QStringLiteral("--history"), QStringLiteral("-5")} << 2;
 }
 
 void TestBankTool::cli_badInput_oneClearLine() {

@@ -167,6 +167,57 @@ void checkSettings(Database& db, QStringList& problems) {
         problems << QStringLiteral("kemu 的产品名称（ID）或升级目录（mz）为空");
 }
 
+// The practice tables, when the bank has them (a publisher's bank has not): whole, and every answer about a
+// question of its table with a verdict of 0 or 1; each question's latest answer is its last one in the history.
+void checkPracticeTables(Database& db, QStringList& problems) {
+    bool present = true;
+    for (const TableColumns& t : practiceTableColumns()) {
+        QStringList missing;
+        bool any = false;
+        for (const QString& column : t.columns) {
+            if (hasColumn(db, t.table, column)) any = true;
+            else missing << column;
+        }
+        if (!any) {
+            present = false;
+            continue;
+        }
+        if (!missing.isEmpty()) {
+            problems << QStringLiteral("%1 缺少列 %2").arg(t.table, missing.join(QStringLiteral(", ")));
+            present = false;
+        }
+    }
+    if (!present) return;
+    const auto countOf = [&](const QString& sql) { return db.scalar(sql).toLongLong(); };
+    for (const QString& table : {QStringLiteral("tbl_practice_answer"), QStringLiteral("tbl_practice_latest")}) {
+        if (const qint64 n = countOf(QStringLiteral("select count(*) from %1 where IF_RIGHT not in (0, 1)").arg(table)))
+            problems << QStringLiteral("%1：%2 条答题记录的 IF_RIGHT 不是 0 或 1").arg(table).arg(n);
+        if (const qint64 n = countOf(QStringLiteral("select count(*) from %1 where LEVEL_TYPE not in (1, 2, 3, 4, 6, 8)")
+                                         .arg(table)))
+            problems << QStringLiteral("%1：%2 条答题记录的题型不是章节题型").arg(table).arg(n);
+        for (int kind : {1, 2, 3, 4, 6, 8}) {
+            const qint64 n = countOf(QStringLiteral("select count(*) from %1 a where a.LEVEL_TYPE = %2 and not exists "
+                                                    "(select 1 from %3 i where i.LEVEL_ID = a.LEVEL_ID)")
+                                         .arg(table)
+                                         .arg(kind)
+                                         .arg(itemTableOf(kind)));
+            if (n) problems << QStringLiteral("%1：%2 条答题记录的题目不在 %3 中").arg(table).arg(n).arg(itemTableOf(kind));
+        }
+    }
+    if (const qint64 n = countOf(QStringLiteral("select count(*) from tbl_practice_answer where SOURCE not in (0, 1, 2)")))
+        problems << QStringLiteral("tbl_practice_answer：%1 条答题记录的来源不是 0、1 或 2").arg(n);
+    if (const qint64 n = countOf(QStringLiteral(
+            "select count(*) from tbl_practice_latest l where l.ANSWER_ID is not (select max(a.ANSWER_ID) from "
+            "tbl_practice_answer a where a.LEVEL_TYPE = l.LEVEL_TYPE and a.LEVEL_ID = l.LEVEL_ID) or not exists "
+            "(select 1 from tbl_practice_answer a where a.ANSWER_ID = l.ANSWER_ID and a.IF_RIGHT = l.IF_RIGHT and "
+            "a.USER_ANSWER = l.USER_ANSWER)")))
+        problems << QStringLiteral("tbl_practice_latest：%1 道题的最近一次答题与答题记录不符").arg(n);
+    if (const qint64 n = countOf(QStringLiteral(
+            "select count(*) from (select distinct LEVEL_TYPE, LEVEL_ID from tbl_practice_answer) a where not exists "
+            "(select 1 from tbl_practice_latest l where l.LEVEL_TYPE = a.LEVEL_TYPE and l.LEVEL_ID = a.LEVEL_ID)")))
+        problems << QStringLiteral("tbl_practice_latest：%1 道答过的题没有最近一次答题").arg(n);
+}
+
 }  // namespace
 
 QStringList checkBank(Database& db) {
@@ -180,6 +231,7 @@ QStringList checkBank(Database& db) {
     checkSettings(db, problems);
     if (searchIndexState(db) == SearchIndexState::Stale)
         problems << QStringLiteral("搜索索引已过期：建索引后题目内容有改动（运行 examora-bank sql 题库文件 \"\" 即可重建）");
+    checkPracticeTables(db, problems);
     return problems;
 }
 

@@ -4,6 +4,7 @@
 #include "BankSource.h"
 #include "BankWriter.h"
 #include "Synth.h"
+#include "SynthHistory.h"
 #include "pages/PageFrame.h"
 #include "pages/PageRenderer.h"
 #include "store/BankLookups.h"
@@ -12,6 +13,7 @@
 #include "store/SearchIndex.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,7 +34,7 @@ const char* const kUsage =
     "  examora-bank sql BANK.db3 [STATEMENT]      (statements from stdin when absent)\n"
     "  examora-bank check BANK.db3\n"
     "  examora-bank render BANK.db3 TREE_ID [--record-kind K] [--body]\n"
-    "  examora-bank synth OUT.db3 --items N [--seed S]\n";
+    "  examora-bank synth OUT.db3 --items N [--seed S] [--history N]\n";
 
 class UsageError : public std::runtime_error {
 public:
@@ -190,10 +192,12 @@ int cmdRender(const QStringList& args) {
 int cmdSynth(const QStringList& args) {
     QString file;
     qint64 items = -1;
+    qint64 history = 0;
     quint64 seed = 1;
     for (int i = 0; i < args.size(); ++i) {
         bool ok = true;
         if (args[i] == QLatin1String("--items") && i + 1 < args.size()) items = args[++i].toLongLong(&ok);
+        else if (args[i] == QLatin1String("--history") && i + 1 < args.size()) history = args[++i].toLongLong(&ok);
         else if (args[i] == QLatin1String("--seed") && i + 1 < args.size()) seed = args[++i].toULongLong(&ok);
         else if (file.isEmpty() && !args[i].startsWith(QLatin1String("--"))) file = args[i];
         else throw UsageError("synth: unexpected argument " + args[i].toStdString());
@@ -201,7 +205,16 @@ int cmdSynth(const QStringList& args) {
     }
     if (file.isEmpty() || items < 0) throw UsageError("synth takes an output file and --items N");
     if (items > 10'000'000) throw UsageError("synth: at most 10000000 items");
+    if (history < 0 || history > 50'000'000) throw UsageError("synth: --history takes 0 to 50000000 answers");
     const auto stats = banktool::writeBankFile(file, banktool::synthesize(items, seed));
+    if (history > 0) {
+        Database db;
+        openBank(db, file);
+        const std::int64_t written =
+            banktool::synthesizeHistory(db, history, seed, QDateTime::currentMSecsSinceEpoch());
+        std::fprintf(stderr, "%s: %lld practice answers over 120 days\n", QFile::encodeName(file).constData(),
+                     static_cast<long long>(written));
+    }
     std::fprintf(stderr, "%s: %lld questions, %lld rows, %lld options\n", QFile::encodeName(file).constData(),
                  static_cast<long long>(stats.questions), static_cast<long long>(stats.items),
                  static_cast<long long>(stats.options));

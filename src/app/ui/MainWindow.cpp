@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -107,6 +108,10 @@ MainWindow::MainWindow(const QString& appFolder, DataModule& data, QWidget* pare
     }
     root->addWidget(client, 1);
     root->addWidget(buildStatusBar());
+
+    auto* mistakes = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
+    mistakes->setContext(Qt::WindowShortcut);
+    connect(mistakes, &QShortcut::activated, this, &MainWindow::mistakeSetsRequested);
 
     m_update = new UpdateCheck(appFolder, this);
 

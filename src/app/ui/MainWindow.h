@@ -84,6 +84,9 @@ signals:
     void recordViewShown(int recordKind);  // load the record tree of the view (1 to 3)
     void searchRequested();                // the search window, then the search-hits tree
     void examLoginRequested();             // the exam login window, not waited for
+    // Ctrl+E: the sets of questions to practise again ("练习错题", the exam's error book). A key, so that no
+    // laid-out control of the window changes.
+    void mistakeSetsRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;

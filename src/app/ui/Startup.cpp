@@ -14,6 +14,7 @@
 #include "records/ui/RecordBrowser.h"
 #include "records/ui/SearchWindow.h"
 #include "practice/ui/ChapterPanel.h"
+#include "practice/ui/MistakeSetsWindow.h"
 #include "practice/ui/OutlinePanel.h"
 #include "practice/ui/PracticeWindow.h"
 #include "records/ui/FeedbackWindow.h"
@@ -58,13 +59,23 @@ MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
     panels.chapters = new ChapterPanel(main, data);
     QObject::connect(&main, &MainWindow::chapterPracticeShown, panels.chapters, &ChapterPanel::openPanel);
     // Notes and feedback asked for by a practice page open over its window, on its question.
-    QObject::connect(panels.chapters, &ChapterPanel::practiceWindowOpened, &main, [&data](PracticeWindow* window) {
+    const auto wirePracticeWindow = [&data](PracticeWindow* window) {
         QObject::connect(window, &PracticeWindow::notesRequested, window,
                          [&data, window](const records::NoteContext& context) { NotesWindow::openModal(data, context, window); });
         QObject::connect(window, &PracticeWindow::feedbackRequested, window,
                          [&data, window](std::int64_t itemId, int itemKind) {
                              FeedbackWindow::openModal(data, itemId, itemKind, window);
                          });
+    };
+    QObject::connect(panels.chapters, &ChapterPanel::practiceWindowOpened, &main, wirePracticeWindow);
+    // The sets to practise again, in a window of their own over the main window.
+    panels.mistakes = new MistakeSetsWindow(data, &main);
+    panels.mistakes->setStatusSource([&main] { return main.statusText(0); });
+    QObject::connect(panels.mistakes, &MistakeSetsWindow::practiceWindowOpened, &main, wirePracticeWindow);
+    QObject::connect(&main, &MainWindow::mistakeSetsRequested, panels.mistakes, [mistakes = panels.mistakes] {
+        mistakes->show();
+        mistakes->raise();
+        mistakes->activateWindow();
     });
     return panels;
 }

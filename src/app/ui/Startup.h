@@ -15,6 +15,7 @@ namespace examora::ui {
 
 class ChapterPanel;
 class MainWindow;
+class MistakeSetsWindow;
 class OutlinePanel;
 class RecordBrowser;
 class SplashWindow;
@@ -24,6 +25,7 @@ struct MainPanels {
     OutlinePanel* outline = nullptr;
     ChapterPanel* chapters = nullptr;
     RecordBrowser* records = nullptr;
+    MistakeSetsWindow* mistakes = nullptr;
 };
 
 // Creates the outline, chapter practice and record panels in the main window, connects its switches to them, and

@@ -11,6 +11,7 @@
 #include "pages/PageContract.h"
 #include "pages/PageRenderer.h"
 #include "practice/PracticeLogging.h"
+#include "store/BankCodes.h"
 #include "store/DataModule.h"
 
 #include <QApplication>
@@ -22,8 +23,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <memory>
 
 namespace examora::ui {
 
@@ -144,11 +148,13 @@ void SheetButton::paintEvent(QPaintEvent*) {
 
 // ---- the window -------------------------------------------------------------------------------------------
 
-PracticeWindow::PracticeWindow(DataModule& data, const practice::PracticeChapter& chapter, QWidget* parent)
+PracticeWindow::PracticeWindow(DataModule& data, const practice::PracticeChapter& chapter, QWidget* parent,
+                               std::optional<practice::PracticeSet> set)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_data(data),
       m_store(data.db()),
-      m_commands(m_store, chapter),
+      m_answers(data.db()),
+      m_commands(m_store, &m_answers, chapter, std::move(set)),
       m_images(base::appPath(base::appFolder(), QStringLiteral("images"))) {
     setObjectName(QStringLiteral("TFrm_Problem"));
     setWindowTitle(chapter.title.isEmpty() ? QStringLiteral("章节练习") : chapter.title);
@@ -170,9 +176,35 @@ PracticeWindow::~PracticeWindow() = default;
 
 PracticeWindow* PracticeWindow::open(DataModule& data, const practice::ChapterOpening& opening,
                                      const QString& statusText, QWidget* owner) {
-    auto* window = new PracticeWindow(data, practice::PracticeChapter::from(opening.chapter), owner);
+    std::unique_ptr<PracticeWindow> window(
+        new PracticeWindow(data, practice::PracticeChapter::from(opening.chapter), owner));
+    if (window->m_commands.hasProgress()) {
+        if (askOkCancel(practice::kResumeQuestion) == kAnswerOk)
+            window->m_resume = true;
+        else
+            window->m_commands.startAfresh();
+    }
+    return present(window.release(), opening.windowTitle, statusText);
+}
+
+PracticeWindow* PracticeWindow::openSet(DataModule& data, const SetChapter& chapter, AnswerSource source,
+                                        const QString& statusText, QWidget* owner) {
+    AnswerStore answers(data.db());
+    practice::PracticeSet set;
+    set.source = source;
+    set.itemIds = source == AnswerSource::ErrorBook ? answers.errorBookItems(chapter.treeId)
+                                                    : answers.mistakeItems(chapter.itemKind, chapter.treeId);
+    if (set.itemIds.isEmpty()) return nullptr;
+    set.numbers = practice::setSheetNumbers(data.db(), chapter.itemKind, set.itemIds);
+    const practice::PracticeChapter practiced{chapter.treeId, chapter.itemKind, static_cast<int>(set.numbers.size()),
+                                              chapter.title};
+    auto* window = new PracticeWindow(data, practiced, owner, std::move(set));
+    return present(window, practice::practiceSetTitle(source, chapter.title), statusText);
+}
+
+PracticeWindow* PracticeWindow::present(PracticeWindow* window, const QString& title, const QString& statusText) {
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->m_titleLabel->setText(opening.windowTitle);
+    window->m_titleLabel->setText(title);
     window->m_titleLabel->adjustSize();
     window->setStatusText(0, statusText);
     currentWindow() = window;
@@ -231,7 +263,7 @@ QWidget* PracticeWindow::buildMiddle() {
     pageLayout->setContentsMargins(0, 0, 0, 0);
     m_questionView = new browser::PageView(pageArea);
     m_questionView->setObjectName(QStringLiteral("wb1"));
-    m_questionView->setCommandPrefixes(pages::practiceCommandPrefixes());
+    m_questionView->setCommandPrefixes(pages::practiceWindowCommandPrefixes());
     pageLayout->addWidget(m_questionView);
     connect(m_questionView, &browser::PageView::pageCommand, this, &PracticeWindow::onPageCommand);
     // Commands of a page being replaced, or whose render process died, are dropped with any read waiting for it.
@@ -326,9 +358,7 @@ void PracticeWindow::setStatusText(int panel, const QString& text) {
     if (panel >= 0 && panel < 3) m_statusPanels[panel]->setText(text);
 }
 
-SheetButton* PracticeWindow::sheetButton(int number) const {
-    return number >= 1 && number <= m_buttons.size() ? m_buttons[number - 1] : nullptr;
-}
+SheetButton* PracticeWindow::sheetButton(int number) const { return m_buttonByNumber.value(number); }
 
 // ---- first show -----------------------------------------------------------------------------------------------
 
@@ -342,25 +372,52 @@ void PracticeWindow::showEvent(QShowEvent* event) {
 void PracticeWindow::loadChapter() {
     const practice::PracticeChapter& chapter = m_commands.chapter();
     // A failing statement ends here: the view keeps what it has, no sheet, the counters' design captions.
+    const QPointer<PracticeWindow> self(this);
     const bool built = guarded(lcPractice(), [&] {
         pages::PageRenderer renderer(m_data.db());
-        if (const std::optional<QString> body = renderer.practicePage(chapter.levelType, chapter.treeId))
+        const std::optional<practice::PracticeSet>& set = m_commands.set();
+        const std::optional<QString> body =
+            set ? renderer.practiceSetPage(chapter.levelType, chapter.treeId,
+                                           QSet<std::int64_t>(set->itemIds.cbegin(), set->itemIds.cend()))
+                : renderer.practicePage(chapter.levelType, chapter.treeId);
+        if (body) {
             m_questionView->loadQuestionPage(base::appFolder(), *body);
-        buildSheetButtons(chapter.problemCount);
+            // Matching picks are judged by the page alone; the listener reports them so that they are recorded.
+            if (static_cast<ItemKind>(chapter.levelType) == ItemKind::Matching)
+                m_questionView->runPageScript(pages::matchingAnswerListenerScript());
+        }
+        if (set)
+            buildSheetButtons(set->numbers);
+        else
+            buildSheetButtons(chapter.problemCount);
         setCounters(m_commands.sheet().initialCounters(), true);
+        if (m_resume) {
+            m_resume = false;
+            for (const practice::PracticeStep& step : m_commands.resume().steps)
+                if (!perform(step)) return;
+        }
     });
-    if (built) emit sheetBuilt();
+    if (built && self) emit sheetBuilt();
 }
 
 void PracticeWindow::buildSheetButtons(int total) {
-    const QVector<practice::PracticeSheetButton> layout = practice::practiceSheetButtons(total);
+    QVector<int> numbers;
+    numbers.reserve(std::max(total, 0));
+    for (int n = 1; n <= total; ++n) numbers.push_back(n);
+    buildSheetButtons(numbers);
+}
+
+void PracticeWindow::buildSheetButtons(const QVector<int>& numbers) {
+    const QVector<practice::PracticeSheetButton> layout = practice::practiceSheetButtons(numbers);
     m_buttons.reserve(layout.size());
+    m_buttonByNumber.reserve(layout.size());
     for (const practice::PracticeSheetButton& b : layout) {
         auto* button = new SheetButton(b.number, m_sheet);
         button->setGeometry(b.geometry);
         connect(button, &QAbstractButton::clicked, this, [this, n = b.number] { jumpToQuestion(n); });
         button->show();
         m_buttons.push_back(button);
+        m_buttonByNumber.insert(b.number, button);
     }
     layoutSheet();
 }
@@ -411,6 +468,20 @@ void PracticeWindow::dispatchNext() {
         dispatchNext();
         return;
     }
+    if (practice::PracticeCommands::readsAnswer(*command)) {
+        // The verdict and the letters given in one reading, without a nested wait.
+        m_questionView->runPageScript(pages::readAnswerScript(*command->itemId),
+                                      [this, c = *command](const QVariant& result) {
+                                          const QVariantList pair = result.toList();
+                                          const QVariant verdict = pair.value(0);
+                                          carryOut(c,
+                                                   verdict.isNull() || !verdict.isValid()
+                                                       ? std::nullopt
+                                                       : std::optional<QString>(verdict.toString()),
+                                                   pair.value(1).toString());
+                                      });
+        return;
+    }
     const QString element = practice::PracticeCommands::elementToRead(*command);
     if (element.isEmpty()) {
         carryOut(*command, std::nullopt);
@@ -421,10 +492,11 @@ void PracticeWindow::dispatchNext() {
                             [this, c = *command](const std::optional<QString>& value) { carryOut(c, value); });
 }
 
-void PracticeWindow::carryOut(const practice::PracticeCommand& command, const std::optional<QString>& pageValue) {
+void PracticeWindow::carryOut(const practice::PracticeCommand& command, const std::optional<QString>& pageValue,
+                              const QString& given) {
     const QPointer<PracticeWindow> self(this);
     guarded(lcPractice(), [&] {
-        const practice::PracticeReaction reaction = m_commands.handle(command, pageValue);
+        const practice::PracticeReaction reaction = m_commands.handle(command, pageValue, given);
         for (const practice::PracticeStep& step : reaction.steps)
             if (!perform(step)) return;
     });
@@ -455,6 +527,9 @@ bool PracticeWindow::perform(const practice::PracticeStep& step) {
             return perform(m_commands.afterNotes(step.context.itemId));
         case Kind::OpenFeedback:
             emit feedbackRequested(step.context.itemId, step.context.itemKind);
+            break;
+        case Kind::RunScript:
+            m_questionView->runPageScript(step.text);
             break;
     }
     return static_cast<bool>(self);

@@ -3,10 +3,12 @@
 #include "pages/PageCommand.h"
 #include "practice/ChapterList.h"
 #include "practice/PracticeCommand.h"
+#include "store/AnswerStore.h"
 #include "store/RecordStore.h"
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QHash>
 #include <QPoint>
 #include <QPointer>
 #include <QQueue>
@@ -53,13 +55,20 @@ private:
 class PracticeWindow final : public QWidget {
     Q_OBJECT
 public:
-    PracticeWindow(DataModule& data, const practice::PracticeChapter& chapter, QWidget* parent = nullptr);
+    // With a set, the window practises that set of the chapter's questions.
+    PracticeWindow(DataModule& data, const practice::PracticeChapter& chapter, QWidget* parent = nullptr,
+                   std::optional<practice::PracticeSet> set = std::nullopt);
     ~PracticeWindow() override;
 
     // The chapter list's double click: a new window on the chapter, titled, with the main window's status text;
-    // shown without waiting, freed when closed. It becomes the current practice window.
+    // shown without waiting, freed when closed. It becomes the current practice window. A chapter with recorded
+    // progress first asks "继续上次的练习？": OK goes on from it, Cancel starts the chapter afresh.
     static PracticeWindow* open(DataModule& data, const practice::ChapterOpening& opening, const QString& statusText,
                                 QWidget* owner = nullptr);
+    // A set of one chapter's questions to practise again (the mistakes set, the exam's error book), opened the
+    // same way; nothing when the chapter has none of them left.
+    static PracticeWindow* openSet(DataModule& data, const SetChapter& chapter, AnswerSource source,
+                                   const QString& statusText, QWidget* owner = nullptr);
     // The practice window opened last, while it is open.
     static PracticeWindow* current();
 
@@ -100,17 +109,22 @@ private:
     QWidget* buildStatusBar();
     void loadChapter();
     void buildSheetButtons(int total);
+    void buildSheetButtons(const QVector<int>& numbers);
     void setCounters(const practice::PracticeCounters& counters, bool withTotal);
     void onPageCommand(const pages::PageCommand& command);
     void dispatchNext();
-    void carryOut(const practice::PracticeCommand& command, const std::optional<QString>& pageValue);
+    void carryOut(const practice::PracticeCommand& command, const std::optional<QString>& pageValue,
+                  const QString& given = QString());
+    static PracticeWindow* present(PracticeWindow* window, const QString& title, const QString& statusText);
     // False when the window went away while the step ran (a modal window was open meanwhile).
     bool perform(const practice::PracticeStep& step);
     void layoutSheet();
 
     DataModule& m_data;
     RecordStore m_store;
+    AnswerStore m_answers;
     practice::PracticeCommands m_commands;
+    bool m_resume = false;  // the first show goes on from the chapter's recorded progress
     QString m_images;
 
     QWidget* m_titleBar = nullptr;
@@ -128,6 +142,7 @@ private:
     QLabel* m_totalLabel = nullptr;
     QLabel* m_statusPanels[3] = {};
     QVector<SheetButton*> m_buttons;
+    QHash<int, SheetButton*> m_buttonByNumber;
 
     QQueue<pages::PageCommand> m_pending;
     bool m_dispatching = false;

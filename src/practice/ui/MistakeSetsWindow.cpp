@@ -1,0 +1,85 @@
+#include "MistakeSetsWindow.h"
+
+#include "PracticeWindow.h"
+#include "base/ui/ErrorReport.h"
+#include "practice/PracticeLogging.h"
+#include "store/DataModule.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace examora::ui {
+
+namespace {
+constexpr int kTreeRole = Qt::UserRole + 1;
+constexpr int kKindRole = Qt::UserRole + 2;
+constexpr int kSourceRole = Qt::UserRole + 3;
+}  // namespace
+
+MistakeSetsWindow::MistakeSetsWindow(DataModule& data, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_data(data) {
+    setObjectName(QStringLiteral("TFrm_MistakeSets"));
+    setWindowTitle(QStringLiteral("练习错题"));
+    resize(460, 520);
+    auto* layout = new QVBoxLayout(this);
+    m_hint = new QLabel(QStringLiteral("双击章节开始练习。答对的题目从练习错题中移出，模拟考试错题本保持不变。"), this);
+    m_hint->setObjectName(QStringLiteral("Lbl_MistakeHint"));
+    m_hint->setWordWrap(true);
+    layout->addWidget(m_hint);
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("tvMistakeSets"));
+    m_tree->setColumnCount(2);
+    m_tree->setHeaderLabels({QStringLiteral("章节"), QStringLiteral("题数")});
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_tree->header()->setStretchLastSection(false);
+    layout->addWidget(m_tree);
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* row) { guarded(lcPractice(), [&] { openRow(row); }); });
+}
+
+void MistakeSetsWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    guarded(lcPractice(), [&] { refresh(); });
+}
+
+void MistakeSetsWindow::fill(QTreeWidgetItem* top, const QVector<SetChapter>& chapters, AnswerSource source) {
+    int total = 0;
+    for (const SetChapter& c : chapters) {
+        auto* row = new QTreeWidgetItem(top, {c.title, QString::number(c.count)});
+        row->setData(0, kTreeRole, QVariant::fromValue<qlonglong>(c.treeId));
+        row->setData(0, kKindRole, c.itemKind);
+        row->setData(0, kSourceRole, static_cast<int>(source));
+        total += c.count;
+    }
+    top->setText(1, QString::number(total));
+    top->setExpanded(true);
+}
+
+void MistakeSetsWindow::refresh() {
+    m_tree->clear();
+    AnswerStore answers(m_data.db());
+    auto* mistakes = new QTreeWidgetItem(m_tree, {QStringLiteral("练习错题")});
+    fill(mistakes, answers.mistakeChapters(), AnswerSource::Mistakes);
+    auto* errorBook = new QTreeWidgetItem(m_tree, {QStringLiteral("模拟考试错题本")});
+    fill(errorBook, answers.errorBookChapters(), AnswerSource::ErrorBook);
+}
+
+PracticeWindow* MistakeSetsWindow::openRow(QTreeWidgetItem* row) {
+    if (!row || !row->data(0, kTreeRole).isValid()) return nullptr;
+    const SetChapter chapter{row->data(0, kTreeRole).toLongLong(), row->text(0), row->data(0, kKindRole).toInt(),
+                             row->text(1).toInt()};
+    const auto source = static_cast<AnswerSource>(row->data(0, kSourceRole).toInt());
+    PracticeWindow* window = PracticeWindow::openSet(m_data, chapter, source, m_statusSource ? m_statusSource() : QString(), parentWidget());
+    if (!window) {
+        refresh();
+        return nullptr;
+    }
+    connect(window, &QObject::destroyed, this, [this] { guarded(lcPractice(), [&] { refresh(); }); });
+    emit practiceWindowOpened(window);
+    return window;
+}
+
+}  // namespace examora::ui
