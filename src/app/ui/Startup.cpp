@@ -40,9 +40,9 @@ MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
     MainPanels panels;
     panels.records = new RecordBrowser(main, data);
     QObject::connect(&main, &MainWindow::recordViewShown, panels.records,
-                     [records = panels.records](int kind) { guarded(lcApp(), [&] { records->enterView(kind); }); });
+                     [records = panels.records, &main](int kind) { guarded(lcApp(), &main, [&] { records->enterView(kind); }); });
     QObject::connect(&main, &MainWindow::searchRequested, panels.records,
-                     [records = panels.records] { guarded(lcApp(), [&] { records->enterSearchView(); }); });
+                     [records = panels.records, &main] { guarded(lcApp(), &main, [&] { records->enterSearchView(); }); });
     // Notes and feedback opened from a record page work on the chapter of that page.
     QObject::connect(panels.records, &RecordBrowser::notesRequested, &main, [&main, &data](std::int64_t levelId) {
         const auto& node = data.currentRecordNode;

@@ -44,7 +44,7 @@ void BackupWindow::copyBank() {
         showInfo(QStringLiteral("备份成功！"));
         accept();
     } else {
-        showInfo(QStringLiteral("备份失败，请重试！"));
+        showInfo(QStringLiteral("备份失败，请重试！"), this);
     }
 }
 

@@ -49,7 +49,7 @@ void RestoreWindow::copyBank() {
         } catch (const std::exception& e) {
             base::logCaught(lcMaint(), QStringLiteral("reopening the bank after a failed restore"), e);
         }
-        showInfo(QStringLiteral("恢复失败，请重试!"));
+        showInfo(QStringLiteral("恢复失败，请重试!"), this);
         return;
     }
     emit restored();

@@ -2,6 +2,8 @@
 
 #include "base/AppFolder.h"
 #include "base/AppValues.h"
+#include "base/ErrorTrace.h"
+#include "base/FailureText.h"
 #include "base/ShellConfig.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
@@ -341,15 +343,27 @@ void PracticeWindow::showEvent(QShowEvent* event) {
 
 void PracticeWindow::loadChapter() {
     const practice::PracticeChapter& chapter = m_commands.chapter();
-    // A failing statement ends here: the view keeps what it has, no sheet, the counters' design captions.
-    const bool built = guarded(lcPractice(), [&] {
+    try {
         pages::PageRenderer renderer(m_data.db());
         if (const std::optional<QString> body = renderer.practicePage(chapter.levelType, chapter.treeId))
             m_questionView->loadQuestionPage(base::appFolder(), *body);
         buildSheetButtons(chapter.problemCount);
         setCounters(m_commands.sheet().initialCounters(), true);
-    });
-    if (built) emit sheetBuilt();
+    } catch (const std::exception& e) {
+        // A window without its page is of no use: it closes, and the reason stands in front of the window that
+        // opened it. Closed from the event loop, as this runs while the window is being shown.
+        base::logCaught(lcPractice(), QStringLiteral("building the practice page of chapter %1").arg(chapter.treeId), e);
+        QMetaObject::invokeMethod(
+            this,
+            [this, text = base::failureText(e)] {
+                const QPointer<QWidget> opener = parentWidget();
+                close();
+                reportError(text, opener);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    emit sheetBuilt();
 }
 
 void PracticeWindow::buildSheetButtons(int total) {
@@ -423,7 +437,7 @@ void PracticeWindow::dispatchNext() {
 
 void PracticeWindow::carryOut(const practice::PracticeCommand& command, const std::optional<QString>& pageValue) {
     const QPointer<PracticeWindow> self(this);
-    guarded(lcPractice(), [&] {
+    guarded(lcPractice(), this, [&] {
         const practice::PracticeReaction reaction = m_commands.handle(command, pageValue);
         for (const practice::PracticeStep& step : reaction.steps)
             if (!perform(step)) return;
