@@ -226,6 +226,11 @@ void TestInstall::installed_ordinaryUser_findsRecordsAfterRestart() {
     QCOMPARE(records.size(), 5);
     QVERIFY(lines(out, "path").contains(QStringLiteral("1 ") + chapter));
 
+    // Backup and restore work on the user's copy: the records lost after the backup come back from it.
+    QCOMPARE(runAsUser(m_session, {m_program, QStringLiteral("maintain")}, &out), 0);
+    QCOMPARE(lines(out, "records"), QStringList{QStringLiteral("5")});
+    QVERIFY(QFileInfo(lines(out, "backup").value(0)).isFile());
+
     // Nothing was written to the program folder.
     QCOMPARE(listing(m_program), before);
 }

@@ -4,9 +4,12 @@
 //
 //   user_session PROGRAM_FOLDER practise   prints "data", "action", "chapter" and "items A B C" lines
 //   user_session PROGRAM_FOLDER report     prints "data", "action", "chapters N", "record ..." and "path ..." lines
+//   user_session PROGRAM_FOLDER maintain   backs the bank up to the home folder, empties the records, restores the
+//                                          backup; prints "data", "action", "backup PATH" and "records N"
 
 #include "base/DataFolder.h"
 #include "base/Log.h"
+#include "maint/BankBackup.h"
 #include "pages/PageContract.h"
 #include "practice/ChapterList.h"
 #include "practice/PracticeCommand.h"
@@ -16,6 +19,8 @@
 #include "store/RecordStore.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QDir>
 #include <QTextStream>
 
 #include <cstdio>
@@ -87,6 +92,17 @@ int report(DataModule& dm) {
     return 0;
 }
 
+// What the backup and restore windows do, on the bank in use.
+int maintain(DataModule& dm) {
+    const QString backup = QDir::home().filePath(maint::defaultBackupName(QDate::currentDate()));
+    maint::backupBank(dm.bankPath(), backup);
+    dm.db().exec(QStringLiteral("delete from tbl_collect"));
+    maint::restoreBank(dm, backup);
+    out() << "backup " << backup << "\nrecords "
+          << dm.db().scalar(QStringLiteral("select count(*) from tbl_collect")).toLongLong() << '\n';
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -94,7 +110,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("Examora"));  // as the program names itself
     const QStringList args = app.arguments();
     if (args.size() != 3) {
-        std::fprintf(stderr, "usage: user_session PROGRAM_FOLDER practise|report\n");
+        std::fprintf(stderr, "usage: user_session PROGRAM_FOLDER practise|report|maintain\n");
         return 2;
     }
     QString program = args[1];
@@ -107,8 +123,13 @@ int main(int argc, char* argv[]) {
         DataModule dm(data);
         base::openUserBank(dm, data);
         out() << "data " << data << "\naction " << static_cast<int>(prepared.action) << '\n';
-        return args[2] == QLatin1String("practise") ? practise(dm) : report(dm);
+        if (args[2] == QLatin1String("practise")) return practise(dm);
+        if (args[2] == QLatin1String("maintain")) return maintain(dm);
+        return report(dm);
     } catch (const DbError& e) {
+        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+        return 1;
+    } catch (const maint::BackupError& e) {
         std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
         return 1;
     }
