@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "app/AppLogging.h"
+#include "base/DataFolder.h"
 #include "base/ui/ErrorReport.h"
 #include "MainWindow.h"
 #include "SplashWindow.h"
@@ -85,13 +86,16 @@ void Startup::createAll() {
     m_splash = std::make_unique<SplashWindow>(m_appFolder);
     m_order << m_splash->objectName();
 
-    m_data = std::make_unique<DataModule>(m_appFolder);
+    const QString dataFolder = base::dataFolderFor(m_appFolder);
+    m_data = std::make_unique<DataModule>(dataFolder);
     m_main = std::make_unique<MainWindow>(m_appFolder, *m_data);
     m_order << m_main->objectName();
 
-    // A bank that cannot be opened is reported; start-up goes on with the connection closed.
+    // A bank that cannot be opened is reported; start-up goes on with the connection closed. A user's copy that
+    // cannot be brought up to a new shipped bank is reported too, and the copy they had is used.
     m_order << QStringLiteral("Dm_Sqlite");
-    guarded(lcApp(), [&] { m_data->create(); });
+    guarded(lcApp(), [&] { base::prepareUserBank(m_appFolder, dataFolder); });
+    guarded(lcApp(), [&] { base::openUserBank(*m_data, dataFolder); });
 
     for (const char* name : kLaterWindows) {
         const QString objectName = QString::fromLatin1(name);
