@@ -68,13 +68,16 @@ endif()
 add_custom_target(app_folder ALL DEPENDS ${_outputs})
 add_dependencies(app_folder examora)
 
-# `cmake --install build --prefix P` lays the application folder out at P/examora (the program keeps its bank,
-# log and markers beside itself, so P must be writable by its user, e.g. ~/.local or a folder of their own),
-# with a desktop entry and an icon for Linux desktops.
+# `cmake --install build --prefix P` lays the application folder out at P/examora, with a desktop entry and an
+# icon for Linux desktops. Where its user may write P/examora (~/.local, a folder of their own) the program keeps
+# its bank and log there; under a prefix only root may write (/usr/local, /opt) each user gets a copy of the bank
+# in their own data folder on the first start. Either way every file is readable by everyone.
 include(GNUInstallDirs)
 set(EXAMORA_INSTALL_APPDIR "examora" CACHE STRING "The application folder below the install prefix")
 install(DIRECTORY "${EXAMORA_APP_DIR}/" DESTINATION "${EXAMORA_INSTALL_APPDIR}" USE_SOURCE_PERMISSIONS
-        PATTERN "log/*" EXCLUDE PATTERN "tmp.ini" EXCLUDE PATTERN "*.state" EXCLUDE)
+        PATTERN "log/*" EXCLUDE PATTERN "tmp.ini" EXCLUDE PATTERN "*.state" EXCLUDE PATTERN "*.part" EXCLUDE
+        PATTERN "*-journal" EXCLUDE PATTERN "Ql_Data.previous.db3" EXCLUDE PATTERN "Ql_Data.shipped.ini" EXCLUDE
+        PATTERN "*.db3" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 if(UNIX AND NOT APPLE)
   install(CODE "
     set(_app \"\${CMAKE_INSTALL_PREFIX}/${EXAMORA_INSTALL_APPDIR}\")

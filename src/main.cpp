@@ -1,4 +1,5 @@
 #include "base/AppFolder.h"
+#include "base/DataFolder.h"
 #include "base/Log.h"
 #include "base/LogHandler.h"
 #include "base/QtTranslations.h"
@@ -21,8 +22,10 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Examora"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // The log goes where the bank goes: beside the program, or in the user's own folder when the program's folder
+    // is not theirs to write.
     const QString folder = examora::base::appFolder();
-    examora::base::Log::setFolder(folder);
+    examora::base::Log::setFolder(examora::base::dataFolderFor(folder));
     examora::base::installQtTranslations(folder);
 
     examora::ui::Startup startup(folder);

@@ -1,5 +1,6 @@
 #include "ErrorTrace.h"
 
+#include "FailureText.h"
 #include "store/DbError.h"
 
 #include <cxxabi.h>
@@ -29,8 +30,7 @@ QString sourceContext(const std::source_location& where) {
 }
 
 void logCaught(const QLoggingCategory& category, const QString& context, const std::exception& e) {
-    QMessageLogger().warning(category).noquote()
-        << QStringLiteral("%1: [%2] %3").arg(context, exceptionClass(e), exceptionText(e));
+    QMessageLogger().warning(category).noquote() << failureLogLine(e, context);
 }
 
 }  // namespace examora::base

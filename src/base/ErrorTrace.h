@@ -18,7 +18,8 @@ QString exceptionClass(const std::exception& e);
 QString sourceContext(const std::source_location& where);
 
 // Logs a caught exception at warning level, with what was being done when it was caught, before the caller
-// turns it into a message (or into nothing): "«context»: [«class»] «text»".
+// turns it into a message (or into nothing): "«context»: [«class»] «cause» (…) «text»" (see failureLogLine).
+// Warnings reach the daily log through the program's log handler.
 void logCaught(const QLoggingCategory& category, const QString& context, const std::exception& e);
 
 }  // namespace examora::base

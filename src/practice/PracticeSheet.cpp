@@ -15,7 +15,9 @@ PracticeSheetRows practiceSheetRows(int total) {
     if (total <= 90) return {115, total - 55};
     if (total <= 100) return {120, total - 60};
     if (total <= 110) return {110, total - 70};
-    return {110, total - 90};
+    // A pitch that grew with the total would spread a large chapter's rows hundreds of pixels apart (111 would even
+    // overlap them): above 110, the rows follow the grid of the columns.
+    return {110, kPracticeSheetGridPitch};
 }
 
 QString practiceSheetButtonName(int number) { return QStringLiteral("Dy_panel%1").arg(number); }
@@ -26,9 +28,10 @@ QVector<PracticeSheetButton> practiceSheetButtons(int total) {
     const PracticeSheetRows rows = practiceSheetRows(total);
     buttons.reserve(total);
     for (int n = 1; n <= total; ++n) {
-        const int left = 10 + 30 * ((n - 1) % 6);
+        const int left = 10 + kPracticeSheetGridPitch * ((n - 1) % 6);
         const int top = rows.firstTop + ((n - 1) / 6) * rows.pitch;
-        buttons.push_back({n, practiceSheetButtonName(n), QString::number(n), QRect(left, top, 27, 27)});
+        buttons.push_back({n, practiceSheetButtonName(n), QString::number(n),
+                           QRect(left, top, kPracticeSheetButtonSize, kPracticeSheetButtonSize)});
     }
     return buttons;
 }

@@ -15,7 +15,12 @@ struct PracticeSheetButton {
     bool operator==(const PracticeSheetButton&) const = default;
 };
 
-// Top of the first row and the distance between rows, which depend on the question total only.
+// Buttons are 27 pixels square and their columns 30 pixels apart.
+inline constexpr int kPracticeSheetButtonSize = 27;
+inline constexpr int kPracticeSheetGridPitch = 30;
+
+// Top of the first row and the distance between rows, which depend on the question total only: tuned by range up
+// to 110 questions, and the columns' 30 pixels above that, however long the chapter.
 struct PracticeSheetRows {
     int firstTop = 0;
     int pitch = 0;

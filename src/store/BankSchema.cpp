@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sqlite3.h>
+
 namespace examora {
 
 namespace {
@@ -149,12 +151,13 @@ void openBank(Database& db, const QString& path, bool readOnly) {
     const qint64 appId = db.scalar(QStringLiteral("pragma application_id")).toLongLong();
     if (appId != kBankApplicationId) {
         db.close();
-        throw DbError(QStringLiteral("无法打开题库文件 %1：这不是本程序的题库。").arg(shown));
+        throw DbError(QStringLiteral("无法打开题库文件 %1：这不是本程序的题库。").arg(shown), SQLITE_NOTADB, 0, path);
     }
     const qint64 version = db.scalar(QStringLiteral("pragma user_version")).toLongLong();
     if (version > kBankSchemaVersion) {
         db.close();
-        throw DbError(QStringLiteral("题库文件 %1 的版本（%2）比本程序新，请先升级程序。").arg(shown).arg(version));
+        throw DbError::worded(QStringLiteral("题库文件 %1 的版本（%2）比本程序新，请先升级程序。").arg(shown).arg(version),
+                              0, path);
     }
     if (readOnly) return;
     tune(db);

@@ -170,7 +170,7 @@ void Database::open(const QString& path, const QByteArray& key, OpenMode mode) {
     m_path = path;
     const QString shown = QDir::toNativeSeparators(path);
     if (mode != OpenMode::Create && !QFileInfo(path).isFile())
-        throw DbError(QStringLiteral("题库文件不存在：%1").arg(shown), SQLITE_CANTOPEN);
+        throw DbError::worded(QStringLiteral("题库文件不存在：%1").arg(shown), SQLITE_CANTOPEN, path);
 
     int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {
@@ -188,8 +188,10 @@ void Database::open(const QString& path, const QByteArray& key, OpenMode mode) {
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = sqliteMessage(db, rc);
+        const int sysErrno = db ? sqlite3_system_errno(db) : 0;
+        if (db) rc = sqlite3_extended_errcode(db);
         sqlite3_close(db);
-        throw DbError(QStringLiteral("无法打开题库文件 %1：%2").arg(shown, why), rc);
+        throw DbError(QStringLiteral("无法打开题库文件 %1：%2").arg(shown, why), rc, sysErrno, path);
     }
     sqlite3_extended_result_codes(db, 1);
     if (!key.isEmpty()) {
@@ -199,16 +201,17 @@ void Database::open(const QString& path, const QByteArray& key, OpenMode mode) {
         if (rc != SQLITE_OK) {
             const QString why = sqliteMessage(db, rc);
             sqlite3_close(db);
-            throw DbError(QStringLiteral("无法打开题库文件 %1：%2").arg(shown, why), rc);
+            throw DbError(QStringLiteral("无法打开题库文件 %1：%2").arg(shown, why), rc, 0, path);
         }
     }
     // Reading the schema decrypts the first page: a wrong key or a foreign file fails here, not later.
     rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = sqliteMessage(db, rc);
+        const int sysErrno = sqlite3_system_errno(db);
         sqlite3_close(db);
         throw DbError(QStringLiteral("无法打开题库文件 %1：密钥不对，或文件已损坏、不是本程序的题库（%2）。").arg(shown, why),
-                      rc);
+                      rc, sysErrno, path);
     }
     sqlite3_busy_timeout(db, 5000);
     m_db = db;
@@ -224,16 +227,17 @@ void Database::close() {
 
 void Database::fail(int rc, const QString& context) const {
     const QString why = sqliteMessage(m_db, rc);
-    if (context.isEmpty()) throw DbError(QStringLiteral("题库操作失败：%1").arg(why), rc);
-    throw DbError(QStringLiteral("题库操作失败：%1\n语句：%2").arg(why, context), rc);
+    const int sysErrno = m_db ? sqlite3_system_errno(m_db) : 0;
+    if (context.isEmpty()) throw DbError(QStringLiteral("题库操作失败：%1").arg(why), rc, sysErrno, m_path);
+    throw DbError(QStringLiteral("题库操作失败：%1\n语句：%2").arg(why, context), rc, sysErrno, m_path);
 }
 
 Statement Database::prepare(const QString& sql) {
     if (!m_db) {
-        throw DbError(m_path.isEmpty()
-                          ? QStringLiteral("题库未打开，无法执行：%1").arg(sql)
-                          : QStringLiteral("题库 %1 未打开，无法执行：%2").arg(QDir::toNativeSeparators(m_path), sql),
-                      SQLITE_MISUSE);
+        const QString shown = QDir::toNativeSeparators(m_path);
+        throw DbError::worded(m_path.isEmpty() ? QStringLiteral("题库未打开，请重新启动本程序。")
+                                               : QStringLiteral("题库 %1 未打开，请检查题库文件后重新启动本程序。").arg(shown),
+                              SQLITE_MISUSE, m_path, QStringLiteral("无法执行：%1").arg(sql));
     }
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
@@ -252,7 +256,8 @@ void Database::exec(const QString& sql) {
     if (rc != SQLITE_OK) {
         const QString why = err ? QString::fromUtf8(err) : sqliteMessage(m_db, rc);
         sqlite3_free(err);
-        throw DbError(QStringLiteral("题库操作失败：%1\n语句：%2").arg(why, sql), rc);
+        throw DbError(QStringLiteral("题库操作失败：%1\n语句：%2").arg(why, sql), sqlite3_extended_errcode(m_db),
+                      sqlite3_system_errno(m_db), m_path);
     }
 }
 

@@ -166,9 +166,9 @@ void TestLog::logCaught_classAndText_data() {
     QTest::addColumn<std::shared_ptr<std::exception>>("error");
     QTest::addColumn<QString>("logged");
     QTest::newRow("bank error") << std::shared_ptr<std::exception>(std::make_shared<DbError>(QStringLiteral("题库操作失败：busy")))
-                                << "warning examora.maint: backup to D:\\x: [examora::DbError] 题库操作失败：busy";
+                                << "warning examora.maint: backup to D:\\x: [examora::DbError] other 题库操作失败：busy";
     QTest::newRow("UTF-8 text") << std::shared_ptr<std::exception>(std::make_shared<std::runtime_error>("无法写入 D:\\x"))
-                                << "warning examora.maint: backup to D:\\x: [std::runtime_error] 无法写入 D:\\x";
+                                << "warning examora.maint: backup to D:\\x: [std::runtime_error] other 无法写入 D:\\x";
 }
 
 void TestLog::logCaught_classAndText() {

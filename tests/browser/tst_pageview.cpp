@@ -2,6 +2,7 @@
 // window, the old constructs of the page text work, and the host keeps pages apart and off the network.
 
 #include "GuiTestMain.h"
+#include "browser/ui/PageLoadIndicator.h"
 #include "browser/ui/PageView.h"
 #include "pages/PageContract.h"
 #include "pages/QuestionBlocks.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSignalSpy>
 #include <QRegularExpression>
@@ -62,6 +64,29 @@ QString choice(OptionInput input, const QString& id, const QString& code, const 
 
 QString click(const QString& id) { return QStringLiteral("document.getElementById('%1').click();").arg(id); }
 
+// When a widget was shown, in milliseconds from the watcher's start.
+class ShowWatch final : public QObject {
+public:
+    explicit ShowWatch(QWidget* w) {
+        w->installEventFilter(this);
+        clock.start();
+    }
+    QList<qint64> shownAt;
+    QElapsedTimer clock;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show) shownAt << clock.elapsed();
+        return false;
+    }
+};
+
+// What the user meets at a point of the view: the widget under it and its cursor.
+Qt::CursorShape cursorAt(QWidget* view, QPoint p) {
+    QWidget* w = view->childAt(p);
+    return (w ? w : view)->cursor().shape();
+}
+
 }  // namespace
 
 class TestPageView : public QObject {
@@ -83,6 +108,8 @@ private slots:
     void anchorJump_staysOnPage();
     void remoteRequests_blocked();
     void chapterOf2000_loads();
+    void slowLoad_showsLineAndBusyCursor_untilAnswerable();
+    void fastLoad_showsNoIndicator();
     void loads_overlapping_neverMix();
     void slowPictures_commandsTakenAtOnce_noReload();
     void closedView_notCalledBack();
@@ -331,6 +358,64 @@ void TestPageView::chapterOf2000_loads() {
     QVERIFY(show(body));
     QCOMPARE(value("result_12000"), QStringLiteral("error"));
     QCOMPARE(m_view->evaluate(QStringLiteral("document.getElementsByClassName('wk').length"))->toInt(), 2000);
+}
+
+void TestPageView::slowLoad_showsLineAndBusyCursor_untilAnswerable() {
+    QVERIFY(show(choice(OptionInput::Radio, "1", "1", "AB", "A")));  // the engine is warm
+    auto* indicator = m_view->findChild<PageLoadIndicator*>();
+    QVERIFY(indicator);
+    const QPoint middle = m_view->rect().center();
+    QVERIFY(cursorAt(m_view, middle) != Qt::BusyCursor);
+
+    // Once loaded, the page's own script is held up for two seconds: the load lasts that long.
+    const QString slow = choice(OptionInput::Radio, "2", "1", "AB", "B") +
+                         QStringLiteral("<script>var t0 = Date.now(); while (Date.now() - t0 < 2000) {}</script>");
+    bool shownWhenAnswerable = true;
+    Qt::CursorShape cursorWhenAnswerable = Qt::BusyCursor;
+    connect(m_view, &PageView::pageLoaded, this, [&] {
+        shownWhenAnswerable = indicator->isVisible();
+        cursorWhenAnswerable = cursorAt(m_view, middle);
+    });
+    ShowWatch watch(indicator);
+    m_view->loadQuestionPage(base::appFolder(), slow);
+    QTRY_VERIFY_WITH_TIMEOUT(indicator->isVisible(), 1500);
+    QVERIFY(m_view->isLoadingPage());
+    QCOMPARE(watch.shownAt.size(), 1);
+    QVERIFY2(watch.shownAt.first() >= PageView::kLoadIndicatorDelayMs * 9 / 10,
+             qPrintable(QString::number(watch.shownAt.first())));
+    // The line along the top of the page, over the page, and the busy cursor everywhere on it.
+    QCOMPARE(indicator->geometry(), m_view->rect());
+    QCOMPARE(m_view->childAt(middle), indicator);
+    QCOMPARE(cursorAt(m_view, middle), Qt::BusyCursor);
+    QCOMPARE(cursorAt(m_view, QPoint(5, m_view->height() - 5)), Qt::BusyCursor);
+    const QImage shot = m_view->grab().toImage();
+    QCOMPARE(QColor(shot.pixel(2, 1)), PageLoadIndicator::lineColour());
+    QVERIFY(QColor(shot.pixel(2, PageLoadIndicator::kLineHeight + 2)) != PageLoadIndicator::lineColour());
+
+    QVERIFY(m_view->waitForLoaded());
+    QVERIFY(!shownWhenAnswerable);
+    QVERIFY(cursorWhenAnswerable != Qt::BusyCursor);
+    QCOMPARE(value("result_2"), QStringLiteral("error"));
+    QVERIFY(m_view->childAt(middle) != indicator);
+    QCOMPARE(watch.shownAt.size(), 1);
+}
+
+void TestPageView::fastLoad_showsNoIndicator() {
+    QVERIFY(show(choice(OptionInput::Radio, "1", "1", "AB", "A")));
+    auto* indicator = m_view->findChild<PageLoadIndicator*>();
+    QVERIFY(indicator);
+    ShowWatch watch(indicator);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(show(choice(OptionInput::Radio, "2", "1", "AB", "B")));
+    const qint64 took = clock.elapsed();
+    if (took >= PageView::kLoadIndicatorDelayMs * 4 / 5)
+        QSKIP(qPrintable(QStringLiteral("a small page took %1 ms on this machine").arg(took)));
+    // Past the delay: the line that was waiting for this load does not turn up late.
+    QTest::qWait(PageView::kLoadIndicatorDelayMs + 300);
+    QVERIFY(watch.shownAt.isEmpty());
+    QVERIFY(!indicator->isVisible());
+    QVERIFY(cursorAt(m_view, m_view->rect().center()) != Qt::BusyCursor);
 }
 
 void TestPageView::loads_overlapping_neverMix() {

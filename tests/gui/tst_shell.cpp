@@ -30,6 +30,8 @@
 #include <QWebEngineView>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 using namespace examora;
 using namespace examora::ui;
 
@@ -217,18 +219,22 @@ void TestShell::guarded_exception_loggedThenReported() {
     base::installLogHandler();
     QVERIFY(guarded(lcApp(), [] {}));
     const QString where = QStringLiteral("tst_shell\\.cpp:\\d+ \\(.*guarded_exception_loggedThenReported.*\\)");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^") + where +
-                                                          QStringLiteral(": \\[examora::DbError\\] 题库操作失败：磁盘已满$")));
-    QVERIFY(!guarded(lcApp(), [] { throw DbError(QStringLiteral("题库操作失败：磁盘已满")); }));
+    // The engine's words and the statement are for the log; the candidate reads the cause in Chinese.
+    const QString message = QStringLiteral("题库操作失败：database or disk is full\n语句：insert into tbl_collect");
+    const QString logged = QStringLiteral(": \\[examora::DbError\\] disk full \\(sqlite 13 [^)]*\\) "
+                                          "题库操作失败：database or disk is full / 语句：insert into tbl_collect$");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^") + where + logged));
+    QVERIFY(!guarded(lcApp(), [&] { throw DbError(message, SQLITE_FULL); }));
     base::removeLogHandler();
 
-    // The user reads the message; the log keeps where it came from and what it was.
-    QCOMPARE(m_hooks.errors, QStringList{QStringLiteral("题库操作失败：磁盘已满")});
+    QCOMPARE(m_hooks.errors.size(), 1);
+    QVERIFY2(m_hooks.errors[0].startsWith(QStringLiteral("磁盘空间不足")), qPrintable(m_hooks.errors[0]));
+    QVERIFY2(!m_hooks.errors[0].contains(QStringLiteral("tbl_collect")), qPrintable(m_hooks.errors[0]));
     QFile log(base::Log::pathFor(when));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromLocal8Bit(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(QRegularExpression(QStringLiteral("^2016-04-04 04:04:04  warning examora\\.app: ") + where)
+    QVERIFY2(QRegularExpression(QStringLiteral("^2016-04-04 04:04:04  warning examora\\.app: ") + where + logged)
                  .match(lines[0])
                  .hasMatch(),
              qPrintable(lines[0]));

@@ -309,10 +309,13 @@ void TestMaintWindows::fileDialogs_everyFileListed_chineseTexts() {
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     for (const bool save : {false, true}) {
-        const auto dialog =
-            makeFileDialog(nullptr, {save, BankFileWindow::kFilter, QStringLiteral("Quillary医药软件数据备份20150302")});
-        dialog->setDirectory(folder);
+        const auto dialog = makeFileDialog(
+            nullptr, {save, BankFileWindow::kFilter, QStringLiteral("Quillary医药软件数据备份20150302"), folder});
         dialog->show();
+        // It opens in the folder asked for, with the default name offered for a save.
+        QCOMPARE(QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(), QFileInfo(folder).canonicalFilePath());
+        QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(),
+                 save ? QStringLiteral("Quillary医药软件数据备份20150302") : QString());
         QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentText(),
                  QStringLiteral("All files (*.db3)"));
         auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));

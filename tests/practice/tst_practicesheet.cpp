@@ -46,8 +46,11 @@ void TestPracticeSheet::rows_byTotal_data() {
     QTest::newRow("100") << 100 << 120 << 40;
     QTest::newRow("101") << 101 << 110 << 31;
     QTest::newRow("110") << 110 << 110 << 40;
-    QTest::newRow("111") << 111 << 110 << 21;
-    QTest::newRow("300") << 300 << 110 << 210;
+    // Above 110 the rows keep the columns' pitch, however long the chapter.
+    QTest::newRow("111") << 111 << 110 << 30;
+    QTest::newRow("300") << 300 << 110 << 30;
+    QTest::newRow("544") << 544 << 110 << 30;
+    QTest::newRow("2000") << 2000 << 110 << 30;
 }
 
 void TestPracticeSheet::rows_byTotal() {
@@ -68,6 +71,12 @@ void TestPracticeSheet::buttons_placedSixToARow_data() {
     QTest::newRow("20: last") << 20 << 20 << QRect(40, 216, 27, 27);
     QTest::newRow("10: rows overlap by 2") << 10 << 7 << QRect(10, 136, 27, 27);
     QTest::newRow("100: row 17") << 100 << 100 << QRect(100, 760, 27, 27);
+    QTest::newRow("110: last, row 19") << 110 << 110 << QRect(40, 830, 27, 27);
+    QTest::newRow("111: row 2") << 111 << 7 << QRect(10, 140, 27, 27);
+    QTest::newRow("111: last, row 19") << 111 << 111 << QRect(70, 650, 27, 27);
+    QTest::newRow("544: row 2") << 544 << 12 << QRect(160, 140, 27, 27);
+    QTest::newRow("544: last, row 91") << 544 << 544 << QRect(100, 2810, 27, 27);
+    QTest::newRow("2000: last, row 334") << 2000 << 2000 << QRect(40, 10100, 27, 27);
 }
 
 void TestPracticeSheet::buttons_placedSixToARow() {

@@ -34,6 +34,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -52,6 +54,32 @@ QString click(const QString& id) { return QStringLiteral("document.getElementByI
 
 QRgb fillOf(QWidget* w) { return w->grab().toImage().pixel(3, 3); }
 
+// A single-choice chapter made longer: its first question copied, options and all, under every further number up
+// to `total`.
+void growChapter(Database& db, std::int64_t treeId, int total) {
+    const std::int64_t first =
+        db.scalar(QStringLiteral("select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE where TREE_ID=? order by LEVEL_CODE "
+                                 "limit 1"),
+                  treeId)
+            .toLongLong();
+    const int last =
+        db.scalar(QStringLiteral("select max(LEVEL_CODE) from ICOM_RADIO_LEVEL_TABLE where TREE_ID=?"), treeId).toInt();
+    Transaction t(db);
+    db.prepare(QStringLiteral("with recursive n(code) as (select ? + 1 union all select code + 1 from n where code < ?) "
+                              "insert into ICOM_RADIO_LEVEL_TABLE (TREE_ID, LEVEL_CODE, LEVEL_VALUE, EXPLAIN_VALUE, "
+                              "config_id, SUBJECT_ID) select TREE_ID, code, LEVEL_VALUE, EXPLAIN_VALUE, config_id, "
+                              "SUBJECT_ID from n, ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = ?"))
+        .bindAll(last, total, first)
+        .exec();
+    db.prepare(QStringLiteral("insert into ICOM_RADIO_QUESTION_TABLE (LEVEL_ID, QUESTION_CODE, QUESTION_VALUE, "
+                              "IF_RIGHT) select l.LEVEL_ID, q.QUESTION_CODE, q.QUESTION_VALUE, q.IF_RIGHT from "
+                              "ICOM_RADIO_LEVEL_TABLE l join ICOM_RADIO_QUESTION_TABLE q on q.LEVEL_ID = ? "
+                              "where l.TREE_ID = ? and l.LEVEL_CODE > ?"))
+        .bindAll(first, treeId, last)
+        .exec();
+    t.commit();
+}
+
 }  // namespace
 
 class TestPracticeWindow : public QObject {
@@ -69,6 +97,8 @@ private slots:
     void answers_colourSheetAndCount();
     void answers_multipleChoiceAndExercise_throughPage();
     void sheet_jumpAndUnknownNumbers_safe();
+    void sheet_longChapter_rowsOnGridEveryButtonReachable_data();
+    void sheet_longChapter_rowsOnGridEveryButtonReachable();
     void collect_thenUncollect_messagesCaptionsRecords();
     void notes_writtenTwice_storedExactly();
     void notes_subjectiveQuestion_emptyPage();
@@ -472,6 +502,55 @@ void TestPracticeWindow::sheet_jumpAndUnknownNumbers_safe() {
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Lbl_Result"))->text(), QStringLiteral("已完成： 0 题"));
     QCOMPARE(RecordStore(m_data->db()).countRecords(Collection, 987654321), 0);
     QCOMPARE(w->pageView()->page()->url().adjusted(QUrl::RemoveFragment), w->pageView()->pageUrl());
+}
+
+void TestPracticeWindow::sheet_longChapter_rowsOnGridEveryButtonReachable_data() {
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("pitch");
+    QTest::newRow("110: the tuned table") << 110 << 40;
+    QTest::newRow("111") << 111 << 30;
+    QTest::newRow("544") << 544 << 30;
+    QTest::newRow("2000") << 2000 << 30;
+}
+
+void TestPracticeWindow::sheet_longChapter_rowsOnGridEveryButtonReachable() {
+    QFETCH(int, total);
+    QFETCH(int, pitch);
+    growChapter(m_data->db(), 111, total);
+    PracticeWindow* w = openChapter(111);
+    QVERIFY(w);
+    QCOMPARE(w->chapter().problemCount, total);
+    QCOMPARE(w->findChildren<SheetButton*>().size(), total);
+    for (int n = 7; n <= total; ++n) {
+        const QRect above = w->sheetButton(n - 6)->geometry();
+        const QRect here = w->sheetButton(n)->geometry();
+        QCOMPARE(here.left(), above.left());
+        QCOMPARE(here.top() - above.top(), pitch);
+    }
+
+    // The sheet reaches past its last row, the scroll bar reaches the end of the sheet, and the six columns fit
+    // beside the bar.
+    auto* scroll = w->findChild<QScrollArea*>(QStringLiteral("ScrollBox1"));
+    QWidget* viewport = scroll->viewport();
+    QScrollBar* bar = scroll->verticalScrollBar();
+    SheetButton* last = w->sheetButton(total);
+    QVERIFY(scroll->widget()->height() > last->geometry().bottom());
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->maximum(), scroll->widget()->height() - viewport->height());
+    QVERIFY(w->sheetButton(6)->geometry().right() < viewport->width());
+    test::saveShot(w, qPrintable(QStringLiteral("sheet_%1_top").arg(total)));
+
+    // Scrolled to the end, the last button is in sight and takes the click: the page goes to its question.
+    bar->setValue(bar->maximum());
+    const QPoint centre = last->mapTo(viewport, last->rect().center());
+    QVERIFY(viewport->rect().contains(QRect(last->mapTo(viewport, QPoint(0, 0)), last->size())));
+    QWidget* hit = w->childAt(viewport->mapTo(w, centre));
+    QVERIFY(hit == last);
+    QVERIFY(w->pageView()->waitForLoaded());
+    test::saveShot(w, qPrintable(QStringLiteral("sheet_%1_end").arg(total)));
+    QTest::mouseClick(hit, Qt::LeftButton);
+    QTRY_COMPARE(w->pageView()->evaluate(QStringLiteral("location.hash")).value_or(QString()).toString(),
+                 QStringLiteral("#point_%1").arg(total));
 }
 
 void TestPracticeWindow::collect_thenUncollect_messagesCaptionsRecords() {

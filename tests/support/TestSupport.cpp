@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "store/BankSchema.h"
+#include "store/SearchIndex.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,32 @@ QString makeEmptyBank(const QString& dir, const QString& name) {
     QFile::remove(path);
     Database db;
     createBank(db, path);
+    return path;
+}
+
+QString makeSmallBank(const QString& dir, const QString& name) {
+    const QString path = makeEmptyBank(dir, name);
+    Database db;
+    openBank(db, path);
+    db.exec(QStringLiteral(R"(
+        insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE, ORDERNUMBER, SUBJECT_ID) values
+          (1, -1, '基础知识', null, 1, 1), (10, 1, '药理学', null, 1, 1), (100, 10, '第一节', 1, 1, 1),
+          (101, 10, '第二节', 3, 2, 1), (11, 1, '生理学', null, 2, 1), (110, 11, '第一节', 1, 1, 1);
+        insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE, EXPLAIN_VALUE, config_id, SUBJECT_ID)
+          values (1001, 100, 1, '阿司匹林的作用', '', 1, 1), (1002, 100, 2, '青霉素的作用', '', 1, 1),
+                 (1003, 100, 3, '胰岛素的作用', '', 1, 1), (1101, 110, 1, '心输出量', '', 1, 1);
+        insert into ICOM_RADIO_QUESTION_TABLE (QUESTION_ID, LEVEL_ID, QUESTION_CODE, QUESTION_VALUE, IF_RIGHT) values
+          (1, 1001, 'A', '镇痛', 1), (2, 1001, 'B', '升压', 0), (3, 1002, 'A', '抗菌', 1), (4, 1002, 'B', '降糖', 0),
+          (5, 1003, 'A', '降糖', 1), (6, 1003, 'B', '抗菌', 0), (7, 1101, 'A', '增加', 1), (8, 1101, 'B', '减少', 0);
+        insert into ICOM_ALL_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE, EXPLAIN_VALUE, config_id,
+          UPPER_LEVEL_ID, SUBJECT_ID, level_type) values
+          (2001, 101, 0, '患者，男，45岁', '', 3, -1, 1, 0), (2002, 101, 1, '首选药物', '', 3, 2001, 1, 0),
+          (2003, 101, 2, '主要不良反应', '', 3, 2001, 1, 0);
+        insert into ICOM_ALL_QUESTION_TABLE (QUESTION_ID, LEVEL_ID, QUESTION_CODE, QUESTION_VALUE, IF_RIGHT) values
+          (11, 2002, 'A', '甲', 1), (12, 2002, 'B', '乙', 0), (13, 2003, 'A', '丙', 0), (14, 2003, 'B', '丁', 1);
+        insert into kemu (ID, mz) values ('测试题库', 'test');
+    )"));
+    buildSearchIndex(db);
     return path;
 }
 

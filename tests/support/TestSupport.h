@@ -11,6 +11,10 @@ namespace examora::test {
 // A new, empty bank with every table, in `dir`; returns its path.
 QString makeEmptyBank(const QString& dir, const QString& name = QStringLiteral("bank.db3"));
 
+// A small bank with a search index: root 1 > group 10 > chapters 100 (single choice: items 1001-1003, numbered
+// 1-3) and 101 (shared stem 2001 with sub-questions 2002, 2003); root 1 > group 11 > chapter 110 (item 1101).
+QString makeSmallBank(const QString& dir, const QString& name = QStringLiteral("shipped.db3"));
+
 // An application folder in a temporary directory: data/Ql_Data.db3 copied from `bankFile` (none when empty).
 QString makeAppFolder(const QTemporaryDir& tmp, const QString& bankFile);
 

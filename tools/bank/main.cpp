@@ -7,6 +7,7 @@
 #include "SynthHistory.h"
 #include "pages/PageFrame.h"
 #include "pages/PageRenderer.h"
+#include "store/BankCarry.h"
 #include "store/BankLookups.h"
 #include "store/BankSchema.h"
 #include "store/Database.h"
@@ -34,7 +35,8 @@ const char* const kUsage =
     "  examora-bank sql BANK.db3 [STATEMENT]      (statements from stdin when absent)\n"
     "  examora-bank check BANK.db3\n"
     "  examora-bank render BANK.db3 TREE_ID [--record-kind K] [--body]\n"
-    "  examora-bank synth OUT.db3 --items N [--seed S] [--history N]\n";
+    "  examora-bank synth OUT.db3 --items N [--seed S] [--history N]\n"
+    "  examora-bank carry OLD.db3 NEW.db3 OUT.db3   (NEW's content with OLD's working tables)\n";
 
 class UsageError : public std::runtime_error {
 public:
@@ -221,6 +223,17 @@ int cmdSynth(const QStringList& args) {
     return 0;
 }
 
+// A user's bank brought to a new shipped bank, as the program does at start-up: one line per working table with
+// the rows carried and dropped.
+int cmdCarry(const QStringList& args) {
+    if (args.size() != 3) throw UsageError("carry takes the previous bank, the new shipped bank and an output file");
+    const CarryReport report = carryBank(args[0], args[1], args[2]);
+    for (const CarriedTable& t : report.tables)
+        out(QStringLiteral("%1\t%2\t%3\n").arg(t.name).arg(t.kept).arg(t.dropped));
+    std::fprintf(stderr, "%s: %s\n", QFile::encodeName(args[2]).constData(), report.summary().toUtf8().constData());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -238,6 +251,7 @@ int main(int argc, char* argv[]) {
         if (command == QLatin1String("check")) return cmdCheck(args);
         if (command == QLatin1String("render")) return cmdRender(args);
         if (command == QLatin1String("synth")) return cmdSynth(args);
+        if (command == QLatin1String("carry")) return cmdCarry(args);
         throw UsageError("unknown command " + command.toStdString());
     } catch (const UsageError& e) {
         std::fprintf(stderr, "examora-bank: %s\n%s", e.what(), kUsage);

@@ -452,7 +452,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::loadStartState() {
     RightClickFilter::installOnce();
-    guarded(lcApp(), [&] {
+    guarded(lcApp(), this, [&] {
         Statement st = m_data.db().prepare(QStringLiteral("select * from kemu "));
         if (st.next()) {
             m_update->setUpdateUrl(base::updateMarkerUrl(st.text(u"mz")));
@@ -463,12 +463,12 @@ void MainWindow::loadStartState() {
         }
     });
     base::appValues().updateUrl = m_update->updateUrl();
-    guarded(lcApp(), [&] {
+    guarded(lcApp(), this, [&] {
         const auto exam = maint::loadExamDate(m_data.db());
         const QDateTime now = base::appNow();
         setCountdown(maint::countdown(exam.value_or(now), now));
     });
-    guarded(lcApp(), [&] { m_statusPanels[0]->setText(questionTotalText(m_data.questionTotal())); });
+    guarded(lcApp(), this, [&] { m_statusPanels[0]->setText(questionTotalText(m_data.questionTotal())); });
     m_mainPanel = MainPanel::Home;
     m_update->timer()->start();
     m_productTitle = m_title->text();

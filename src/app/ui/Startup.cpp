@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "app/AppLogging.h"
+#include "base/DataFolder.h"
 #include "base/ui/ErrorReport.h"
 #include "MainWindow.h"
 #include "SplashWindow.h"
@@ -41,9 +42,9 @@ MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
     MainPanels panels;
     panels.records = new RecordBrowser(main, data);
     QObject::connect(&main, &MainWindow::recordViewShown, panels.records,
-                     [records = panels.records](int kind) { guarded(lcApp(), [&] { records->enterView(kind); }); });
+                     [records = panels.records, &main](int kind) { guarded(lcApp(), &main, [&] { records->enterView(kind); }); });
     QObject::connect(&main, &MainWindow::searchRequested, panels.records,
-                     [records = panels.records] { guarded(lcApp(), [&] { records->enterSearchView(); }); });
+                     [records = panels.records, &main] { guarded(lcApp(), &main, [&] { records->enterSearchView(); }); });
     // Notes and feedback opened from a record page work on the chapter of that page.
     QObject::connect(panels.records, &RecordBrowser::notesRequested, &main, [&main, &data](std::int64_t levelId) {
         const auto& node = data.currentRecordNode;
@@ -96,13 +97,16 @@ void Startup::createAll() {
     m_splash = std::make_unique<SplashWindow>(m_appFolder);
     m_order << m_splash->objectName();
 
-    m_data = std::make_unique<DataModule>(m_appFolder);
+    const QString dataFolder = base::dataFolderFor(m_appFolder);
+    m_data = std::make_unique<DataModule>(dataFolder);
     m_main = std::make_unique<MainWindow>(m_appFolder, *m_data);
     m_order << m_main->objectName();
 
-    // A bank that cannot be opened is reported; start-up goes on with the connection closed.
+    // A bank that cannot be opened is reported; start-up goes on with the connection closed. A user's copy that
+    // cannot be brought up to a new shipped bank is reported too, and the copy they had is used.
     m_order << QStringLiteral("Dm_Sqlite");
-    guarded(lcApp(), [&] { m_data->create(); });
+    guarded(lcApp(), [&] { base::prepareUserBank(m_appFolder, dataFolder); });
+    guarded(lcApp(), [&] { base::openUserBank(*m_data, dataFolder); });
 
     for (const char* name : kLaterWindows) {
         const QString objectName = QString::fromLatin1(name);

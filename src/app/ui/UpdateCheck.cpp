@@ -5,6 +5,7 @@
 #include "base/ui/Launcher.h"
 #include "base/ui/MessageBox.h"
 #include "base/AppFolder.h"
+#include "base/DataFolder.h"
 #include "base/NetworkState.h"
 #include "app/ReleaseCheck.h"
 #include "base/ShellConfig.h"
@@ -27,6 +28,12 @@ UpdateCheck::UpdateCheck(const QString& appFolder, QWidget* owner)
 
 QString UpdateCheck::updaterPath() const { return base::appPath(m_appFolder, base::updaterFileName()); }
 
+// The fetched marker is written, so it lies in the data folder; the installed release's date ships beside the
+// program and is read there.
+QString UpdateCheck::fetchedMarkerPath() const {
+    return base::appPath(base::dataFolderFor(m_appFolder), QStringLiteral("tmp.ini"));
+}
+
 void UpdateCheck::automaticCheck() {
     m_delay->stop();
     if (!m_net) {
@@ -40,7 +47,7 @@ void UpdateCheck::automaticCheck() {
     }
     // In the background: the window stays responsive, and the time limit ends a server that never answers.
     app::FileDownload::start(
-        m_net, url, base::appPath(m_appFolder, QStringLiteral("tmp.ini")),
+        m_net, url, fetchedMarkerPath(),
         [this](bool ok) {
             if (ok) compareFetched();
             else emit automaticCheckFinished(false);
@@ -51,7 +58,7 @@ void UpdateCheck::automaticCheck() {
 void UpdateCheck::compareFetched() {
     bool offered = false;
     try {
-        const QString remote = app::readReleaseDate(base::appPath(m_appFolder, QStringLiteral("tmp.ini")));
+        const QString remote = app::readReleaseDate(fetchedMarkerPath());
         const QString local = app::readReleaseDate(base::appPath(m_appFolder, QStringLiteral("predate.ini")));
         if (app::isNewerRelease(remote, local)) {
             offered = true;
@@ -70,7 +77,7 @@ void UpdateCheck::manualCheck() {
         showInfo(QStringLiteral("请检查网络连接"));
         return;
     }
-    const QString fetched = base::appPath(m_appFolder, QStringLiteral("tmp.ini"));
+    const QString fetched = fetchedMarkerPath();
     const QString remote = app::readReleaseDate(fetched);
     const QString local = app::readReleaseDate(base::appPath(m_appFolder, QStringLiteral("predate.ini")));
     if (!QFileInfo::exists(fetched)) {

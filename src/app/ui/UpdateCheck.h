@@ -29,6 +29,8 @@ public:
     void manualCheck();
 
     QString updaterPath() const;
+    // Where the automatic check writes the release marker it fetched.
+    QString fetchedMarkerPath() const;
 
 signals:
     // The automatic check has ended; `offered` tells whether a newer release was announced.

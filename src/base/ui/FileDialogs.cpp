@@ -1,5 +1,6 @@
 #include "FileDialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 namespace examora::ui {
@@ -27,8 +28,12 @@ QString qtFilter(const QString& filter) {
 std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, const FileRequest& request) {
     // Built rather than through the static getters, to give the dialog a window role: its title comes from Qt and
     // follows the translation loaded, the role stays the same for whatever drives the program from outside.
-    auto dialog = std::make_unique<QFileDialog>(parent, QString(), request.save ? request.defaultName : QString(),
-                                                qtFilter(request.filter));
+    // A path given to the constructor opens its folder with its name in the name field.
+    const QString name = request.save ? request.defaultName : QString();
+    const QString start = request.directory.isEmpty() ? name
+                          : name.isEmpty()             ? request.directory
+                                                       : QDir(request.directory).filePath(name);
+    auto dialog = std::make_unique<QFileDialog>(parent, QString(), start, qtFilter(request.filter));
     // The description alone, as the windows give it; the pattern behind it is not shown.
     dialog->setOption(QFileDialog::HideNameFilterDetails);
     if (request.save) {

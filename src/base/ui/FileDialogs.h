@@ -15,6 +15,7 @@ struct FileRequest {
     bool save = false;
     QString filter;       // as the windows give it: "description|pattern"
     QString defaultName;  // save only
+    QString directory;    // the folder the dialog opens in; empty: the working directory
 };
 using FileDialogHook = std::function<QString(const FileRequest&)>;
 void setFileDialogHook(FileDialogHook hook);

@@ -32,10 +32,10 @@ void logFailure(const std::exception& e, const char* call) {
              QStringLiteral("\" ----> 错误单元： [") + base::exceptionClass(e) + QLatin1Char(']'));
 }
 
-int runBox(MessageKind kind, const QString& text) {
+int runBox(MessageKind kind, const QString& text, QWidget* owner = nullptr) {
     if (hook()) return hook()(kind, text);
-    // No owner: the box stands on its own, like every call of the program.
-    auto* box = new MessageBoxWindow(kind, text);
+    // Without an owner the box stands on its own, like the program's ordinary messages.
+    auto* box = new MessageBoxWindow(kind, text, owner);
     box->setAttribute(Qt::WA_DeleteOnClose);
     return box->exec();
 }
@@ -46,9 +46,11 @@ QString folder() { return base::appFolder(); }
 
 void setMessageHook(MessageHook h) { hook() = std::move(h); }
 
-void showInfo(const QString& text) {
+void showInfo(const QString& text) { showInfo(text, nullptr); }
+
+void showInfo(const QString& text, QWidget* owner) {
     try {
-        runBox(MessageKind::Info, text);
+        runBox(MessageKind::Info, text, owner);
     } catch (const base::LogError&) {
         throw;
     } catch (const std::exception& e) {

@@ -30,6 +30,9 @@ void setMessageHook(MessageHook hook);
 // A message with one OK button, in the program's own box; returns when the box is closed. A failure to
 // show the box is written to the log instead of reaching the user.
 void showInfo(const QString& text);
+// The same box owned by `owner` (when not null): it stays in front of that window, also one that fills the
+// screen, and is centred as every box.
+void showInfo(const QString& text, QWidget* owner);
 // A question with OK and Cancel: 1 for OK (the OK button or Enter), 2 for Cancel, the close button or a
 // failure to show the box.
 int askOkCancel(const QString& text);

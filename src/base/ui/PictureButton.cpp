@@ -1,6 +1,7 @@
 #include "PictureButton.h"
 
 #include "ErrorReport.h"
+#include "base/BaseLogging.h"
 
 #include <QDir>
 #include <QEnterEvent>
@@ -37,7 +38,10 @@ bool PictureButton::loadReported(const QString& path) {
     QImageReader reader(path);
     const QImage image = reader.read();
     if (image.isNull()) {
-        reportError(QStringLiteral("无法加载图片 %1：%2").arg(QDir::toNativeSeparators(path), reader.errorString()));
+        const QString shown = QDir::toNativeSeparators(path);
+        // The reader's own words go to the log; the candidate is told which picture and what to do.
+        qCWarning(lcBase()).noquote() << "picture" << shown << "not loaded:" << reader.errorString();
+        reportError(QStringLiteral("无法加载图片 %1，请重新安装本程序。").arg(shown), this);
         return false;
     }
     setPixmap(QPixmap::fromImage(image));

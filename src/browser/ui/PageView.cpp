@@ -1,10 +1,12 @@
 #include "PageView.h"
 
+#include "PageLoadIndicator.h"
 #include "PageProfile.h"
 #include "PageScheme.h"
 #include "pages/PageContract.h"
 #include "browser/BrowserLogging.h"
 
+#include <QChildEvent>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -50,6 +52,12 @@ private:
 PageView::PageView(QWidget* parent) : QWebEngineView(parent) {
     // The page's own menu would offer reload, back and view source; the parent widget gets no event either.
     setContextMenuPolicy(Qt::PreventContextMenu);
+    m_loadIndicator = new PageLoadIndicator(this);
+    m_loadIndicatorDelay.setSingleShot(true);
+    m_loadIndicatorDelay.setInterval(kLoadIndicatorDelayMs);
+    connect(&m_loadIndicatorDelay, &QTimer::timeout, this, [this] {
+        if (m_loading) showLoadIndicator();
+    });
     installNewPage();
 }
 
@@ -62,9 +70,11 @@ void PageView::installNewPage() {
         onLoadingChanged(info.url(), finished, info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
     });
     connect(fresh, &QWebEnginePage::renderProcessTerminated, this, &PageView::onRenderProcessTerminated);
+    // Cancelled command navigations report progress too: only the view's own loads move the line.
     connect(fresh, &QWebEnginePage::loadProgress, this, [this](int percent) {
         m_progress = percent;
         ++m_progressReports;
+        if (m_loading) m_loadIndicator->setProgress(percent);
     });
     setPage(fresh);
     if (old) {
@@ -93,9 +103,37 @@ void PageView::loadPage(pages::FrameVariant variant, const QString& body, const 
     m_loading = true;
     m_retried = false;
     m_crashReloads = 0;
+    // A load that replaces a slow one keeps its line showing; otherwise the line waits to see if it is needed.
+    if (!m_loadIndicator->isVisible()) {
+        m_loadIndicator->setProgress(0);
+        m_loadIndicatorDelay.start();
+    }
     emit pageReplaced();
     page()->load(m_pageUrl);
     watchLoad(0);
+}
+
+void PageView::showLoadIndicator() {
+    m_loadIndicator->setGeometry(rect());
+    m_loadIndicator->raise();
+    m_loadIndicator->show();
+}
+
+void PageView::hideLoadIndicator() {
+    m_loadIndicatorDelay.stop();
+    m_loadIndicator->hide();
+}
+
+void PageView::resizeEvent(QResizeEvent* event) {
+    QWebEngineView::resizeEvent(event);
+    if (m_loadIndicator) m_loadIndicator->setGeometry(rect());
+}
+
+// The engine puts a new render widget into the view whenever the render process changes: the line stays on top.
+void PageView::childEvent(QChildEvent* event) {
+    QWebEngineView::childEvent(event);
+    if (event->added() && m_loadIndicator && event->child() != m_loadIndicator && event->child()->isWidgetType())
+        m_loadIndicator->raise();
 }
 
 // The engine now and then drops a load that a navigation of the old page crossed: a load whose document is not
@@ -147,6 +185,7 @@ void PageView::onLoadingChanged(const QUrl& url, bool finished, bool ok) {
 void PageView::finishLoad(bool ok) {
     m_loading = false;
     m_lastOk = ok;
+    hideLoadIndicator();
     const quint64 serial = m_life->pageSerial;
     while (!m_waiting.isEmpty() && serial == m_life->pageSerial && !m_loading) {
         auto [script, done] = m_waiting.dequeue();

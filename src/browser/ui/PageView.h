@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QQueue>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QVariant>
 #include <QWebEnginePage>
@@ -17,12 +18,17 @@
 
 namespace examora::browser {
 
+class PageLoadIndicator;
+
 // The HTML view of a window that shows question pages. Pages are built from a body text in a frame, served
 // from memory, and talk back through page commands (navigations to pseudo-URLs, cancelled here).
 //
 // Loading is asynchronous. Scripts and value reads or writes asked for while a page loads wait for that page,
 // so they never run on the document being replaced; a newer load supersedes an older one. Commands of a page
 // that has been replaced meanwhile are dropped. Callbacks never reach a view that has been destroyed.
+//
+// A load that lasts longer than half a second shows a progress line and the busy cursor over the page until the
+// page can be answered.
 class PageView : public QWebEngineView {
     Q_OBJECT
 public:
@@ -70,6 +76,9 @@ public:
     // The URL the latest page is served from.
     QUrl pageUrl() const { return m_pageUrl; }
 
+    // How long a load runs before its progress line and busy cursor appear.
+    static constexpr int kLoadIndicatorDelayMs = 500;
+
 signals:
     // A page command of the current page, after its navigation was cancelled.
     void pageCommand(const examora::pages::PageCommand& command);
@@ -80,6 +89,10 @@ signals:
     // The render process of the current page died and the same page is being loaded again: scripts and reads
     // sent to the dead document never answer, and what was typed into it is gone.
     void pageRestarted();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void childEvent(QChildEvent* event) override;
 
 private:
     friend class PageWebPage;
@@ -92,6 +105,8 @@ private:
     void watchLoad(int attempt);
     void onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
     void installNewPage();
+    void showLoadIndicator();
+    void hideLoadIndicator();
 
     // Shared with pending engine callbacks, which may arrive while the view is being torn down.
     struct Life {
@@ -111,6 +126,8 @@ private:
     quint64 m_progressReports = 0;    // grows with every progress report: tells a slow load from a stuck one
     bool m_lastOk = false;
     QQueue<std::pair<QString, std::function<void(const QVariant&)>>> m_waiting;  // scripts held during a load
+    PageLoadIndicator* m_loadIndicator = nullptr;
+    QTimer m_loadIndicatorDelay;
 };
 
 }  // namespace examora::browser

@@ -5,9 +5,11 @@
 #include "ScoreWindow.h"
 #include "base/AppFolder.h"
 #include "base/AppValues.h"
+#include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
 #include "base/ui/WindowChrome.h"
+#include "exam/ExamLogging.h"
 #include "exam/ExamTexts.h"
 
 #include <QButtonGroup>
@@ -16,6 +18,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QRadioButton>
+
+#include <memory>
 
 namespace examora::ui {
 
@@ -105,12 +109,23 @@ void CandidateCard::showCard() {
 }
 
 void CandidateCard::startExam() {
+    const exam::TitleLevel title = titleLevel();
+    // The paper is drawn before anything closes: one that cannot be drawn (its writes are rolled back) leaves
+    // the candidate on the card with the reason in front of it, and no exam window or countdown behind it.
+    std::unique_ptr<ExamWindow> drawn;
+    try {
+        drawn.reset(new ExamWindow(m_db, title, m_score));
+        drawn->drawPaper();
+    } catch (const std::exception& e) {
+        drawn.reset();
+        reportFailure(lcExam(), e, this, QStringLiteral("drawing the exam paper"));
+        return;
+    }
     if (m_login) m_login->close();
     close();
-    // One paper at a time: a new start replaces the exam tables under an exam window still open.
+    // One paper at a time: the new paper has replaced the exam tables under an exam window still open.
     if (m_exam) m_exam->close();
-    const exam::TitleLevel title = titleLevel();
-    auto* exam = new ExamWindow(m_db, title, m_score);
+    ExamWindow* exam = drawn.release();
     m_exam = exam;
     showMaximisedOnScreen(exam);
     emit examStarted(exam);

@@ -100,12 +100,11 @@ ExamWindow::ExamWindow(Database& db, exam::TitleLevel title, ScoreWindow* scoreW
         m_scoreWindow->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     }
 
-    // The countdown runs from the creation of the window.
+    // The countdown runs from the moment the paper is drawn (see drawPaper).
     m_countdownTimer = new QTimer(this);
     m_countdownTimer->setObjectName(QStringLiteral("tmr1"));
     m_countdownTimer->setInterval(exam::ExamCountdown::kTickMs);
     connect(m_countdownTimer, &QTimer::timeout, this, &ExamWindow::countdownTick);
-    m_countdownTimer->start();
 }
 
 ExamWindow::~ExamWindow() = default;
@@ -256,6 +255,20 @@ QWidget* ExamWindow::buildBottomBar(const QString& images) {
 
 // ---- showing ----------------------------------------------------------------------------------------------
 
+void ExamWindow::drawPaper() {
+    const int n = m_session.start();
+    const QString firstPage = exam::readExamPageBody(m_db, 1, m_session.reviewing());
+    m_sheet->build(exam::readAnswerSheet(m_db, m_session.title()), exam::readSheetCaptions(m_db));
+    m_sheet->setLegend(QStringLiteral("已答"), QStringLiteral("在答"));
+    m_totalLabel->setText(QStringLiteral("/") + QString::number(n));
+    m_answeredLabel->setText(QString::number(exam::answeredCount(m_db)));
+    m_answeredBar->setMaximum(std::max(n, 1));
+    m_answeredBar->setValue(0);
+    m_firstPage = firstPage;
+    m_paperDrawn = true;
+    m_countdownTimer->start();
+}
+
 void ExamWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_shownOnce) return;
@@ -264,16 +277,11 @@ void ExamWindow::showEvent(QShowEvent* event) {
 }
 
 void ExamWindow::startExam() {
-    const bool ok = guarded(lcExam(), [&] {
-        const int n = m_session.start();
-        m_sheet->build(exam::readAnswerSheet(m_db, m_session.title()), exam::readSheetCaptions(m_db));
-        m_sheet->setLegend(QStringLiteral("已答"), QStringLiteral("在答"));
-        m_totalLabel->setText(QStringLiteral("/") + QString::number(n));
-        m_answeredLabel->setText(QString::number(exam::answeredCount(m_db)));
-        m_answeredBar->setMaximum(std::max(n, 1));
-        m_answeredBar->setValue(0);
-    });
-    if (ok && showPage(1)) m_sheet->setColour(1, AnswerSheet::Colour::Red);
+    if (m_paperDrawn) {
+        m_questionView->loadExamPage(base::appFolder(), m_firstPage);
+        m_sheet->setColour(1, AnswerSheet::Colour::Red);
+    }
+    m_firstPage.clear();
     m_nextButton->setEnabled(m_session.currentPosition() < m_session.questionCount());
     m_previousButton->setEnabled(m_session.currentPosition() >= 2);
     placeView();
@@ -293,7 +301,7 @@ void ExamWindow::refreshSheet() {
     const int position = m_session.currentPosition();
     m_nextButton->setEnabled(position != m_session.questionCount());
     m_previousButton->setEnabled(position >= 2);
-    guarded(lcExam(), [&] {
+    guarded(lcExam(), this, [&] {
         const QHash<int, int> states = exam::readAnswerStates(m_db);
         for (auto it = states.cbegin(); it != states.cend(); ++it) {
             const bool answered = it.value() == 1 || it.value() == 2;
@@ -327,7 +335,7 @@ void ExamWindow::moveTo(int to, bool fromSheet) {
     if (to < 1 || to > m_session.questionCount()) return;
     const QPointer<ExamWindow> self(this);
     exam::GateResult gate;
-    if (!guarded(lcExam(), [&] { gate = m_session.gate(m_session.currentPosition(), to); })) return;
+    if (!guarded(lcExam(), this, [&] { gate = m_session.gate(m_session.currentPosition(), to); })) return;
     if (!gate.allowed) {
         showInfo(exam::refusalMessage());
         return;
@@ -375,7 +383,7 @@ void ExamWindow::recordAnswer(const QString& lsid) {
         // The page went away meanwhile (a move, or the view closed): nothing to read from.
         if (!values || m_session.currentPosition() != position) break;
         std::optional<exam::RecordedAnswer> recorded;
-        guarded(lcExam(), [&] { recorded = m_session.recordAnswer(position, values->at(1), values->at(0).toUpper()); });
+        guarded(lcExam(), this, [&] { recorded = m_session.recordAnswer(position, values->at(1), values->at(0).toUpper()); });
         if (!recorded || !recorded->found) break;
         if (recorded->ifTrue == 1 || recorded->ifTrue == 2) m_sheet->setColour(position, AnswerSheet::Colour::Green);
         m_answeredLabel->setText(QString::number(recorded->answeredCount));
@@ -421,7 +429,7 @@ void ExamWindow::openCalculator() {
 
 void ExamWindow::submitPaper() {
     std::optional<QVector<exam::SectionScore>> scores;
-    if (!guarded(lcExam(), [&] { scores = m_session.beginSubmission(); })) return;
+    if (!guarded(lcExam(), this, [&] { scores = m_session.beginSubmission(); })) return;
     if (!scores) {
         showInfo(exam::ExamSession::repeatedSubmissionMessage());
         return;
@@ -437,7 +445,7 @@ void ExamWindow::submitPaper() {
 }
 
 void ExamWindow::showAnswerReview() {
-    guarded(lcExam(), [&] {
+    guarded(lcExam(), this, [&] {
         const QHash<int, int> states = exam::readAnswerStates(m_db);
         for (auto it = states.cbegin(); it != states.cend(); ++it) {
             if (it.value() == 1) m_sheet->setColour(it.key(), AnswerSheet::Colour::Green);

@@ -53,6 +53,11 @@ public:
     QTimer* countdownTimer() const { return m_countdownTimer; }
     int minutesLeft() const { return m_countdown.minutesLeft(); }
 
+    // Draws the paper and fills the sheet and the counters; the countdown starts once it is drawn. Called
+    // before the window is shown: a paper that cannot be drawn throws, and the window is not to be shown.
+    void drawPaper();
+    bool paperDrawn() const { return m_paperDrawn; }
+
     void nextQuestion();
     void previousQuestion();
     // A click on the answer sheet.
@@ -76,6 +81,7 @@ private:
     QWidget* buildQuestionArea(const QString& images);
     QWidget* buildBottomBar(const QString& images);
 
+    // The first question on screen, once shown.
     void startExam();
     // False when the page could not be read (nothing is said).
     bool showPage(int position);
@@ -107,6 +113,8 @@ private:
     QLabel* m_answeredLabel = nullptr;
     QLabel* m_totalLabel = nullptr;
     QProgressBar* m_answeredBar = nullptr;
+    QString m_firstPage;
+    bool m_paperDrawn = false;
     bool m_shownOnce = false;
     bool m_recording = false;
     bool m_recordAgain = false;

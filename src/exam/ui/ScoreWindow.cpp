@@ -113,7 +113,7 @@ void ScoreWindow::showEvent(QShowEvent* event) {
     if (m_centreOn && m_centreOn->isVisible()) area = m_centreOn->frameGeometry();
     else if (const QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
     if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
-    guarded(lcExam(), [this] { reload(); });
+    guarded(lcExam(), this, [this] { reload(); });
     QDialog::showEvent(event);
 }
 

@@ -1,6 +1,8 @@
 #include "BackupWindow.h"
 
+#include "base/AppFolder.h"
 #include "base/AppValues.h"
+#include "base/DataFolder.h"
 #include "base/ErrorTrace.h"
 #include "base/ui/FileDialogs.h"
 #include "base/ui/MessageBox.h"
@@ -21,7 +23,7 @@ BackupWindow::BackupWindow(DataModule& data, QWidget* parent)
 
 void BackupWindow::browseForFile() {
     const QString path = chooseFile(
-        this, {true, kFilter, maint::defaultBackupName(base::appNow().date())});
+        this, {true, kFilter, maint::defaultBackupName(base::appNow().date()), base::fileDialogFolder(base::appFolder())});
     if (path.isEmpty()) return;
     m_chosen = path;
     m_pathField->setText(path);
@@ -44,7 +46,7 @@ void BackupWindow::copyBank() {
         showInfo(QStringLiteral("备份成功！"));
         accept();
     } else {
-        showInfo(QStringLiteral("备份失败，请重试！"));
+        showInfo(QStringLiteral("备份失败，请重试！"), this);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "RestoreWindow.h"
 
+#include "base/AppFolder.h"
 #include "base/AppValues.h"
+#include "base/DataFolder.h"
 #include "base/ErrorTrace.h"
 #include "base/ui/FileDialogs.h"
 #include "base/ui/MessageBox.h"
@@ -18,7 +20,7 @@ RestoreWindow::RestoreWindow(DataModule& data, QWidget* parent)
                      QStringLiteral("restore_bg.png"), parent) {}
 
 void RestoreWindow::browseForFile() {
-    const QString path = chooseFile(this, {false, kFilter, {}});
+    const QString path = chooseFile(this, {false, kFilter, {}, base::fileDialogFolder(base::appFolder())});
     if (path.isEmpty()) return;
     // The dialog's last choice is what a restore copies, even when the path is refused for the field.
     m_chosen = path;
@@ -49,7 +51,7 @@ void RestoreWindow::copyBank() {
         } catch (const std::exception& e) {
             base::logCaught(lcMaint(), QStringLiteral("reopening the bank after a failed restore"), e);
         }
-        showInfo(QStringLiteral("恢复失败，请重试!"));
+        showInfo(QStringLiteral("恢复失败，请重试!"), this);
         return;
     }
     emit restored();

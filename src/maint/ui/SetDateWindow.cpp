@@ -65,14 +65,14 @@ SetDateWindow::SetDateWindow(DataModule& data, QWidget* parent)
     cancel->setObjectName(QStringLiteral("AeroButton2"));
     cancel->setGeometry(306, 16, 72, 32);
     cancel->setStyleSheet(buttonStyle);
-    connect(ok, &QPushButton::clicked, this, [this] { guarded(lcMaint(), [this] { saveDate(); }); });
+    connect(ok, &QPushButton::clicked, this, [this] { guarded(lcMaint(), this, [this] { saveDate(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void SetDateWindow::showEvent(QShowEvent* event) {
     // Centred over the screen, where the hidden splash stands.
     centreOnScreen(this, ScreenArea::WholeScreen);
-    guarded(lcMaint(), [this] { showSavedDate(); });
+    guarded(lcMaint(), this, [this] { showSavedDate(); });
     QDialog::showEvent(event);
 }
 

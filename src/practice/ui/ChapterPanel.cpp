@@ -74,7 +74,7 @@ ChapterPanel::ChapterPanel(ShellAccess& shell, DataModule& data)
 
     loadTree();
     // The list of the last group click, kept in the bank from an earlier run.
-    if (m_data.isOpen()) guarded(lcPractice(), [&] { showRows(practice::loadStoredChapterList(m_data)); });
+    if (m_data.isOpen()) guarded(lcPractice(), m_grid, [&] { showRows(practice::loadStoredChapterList(m_data)); });
 }
 
 void ChapterPanel::loadTree() {
@@ -140,7 +140,7 @@ void ChapterPanel::showNodeChapters(const QModelIndex& index) {
     const auto node = std::find_if(m_loadedTree.cbegin(), m_loadedTree.cend(),
                                    [treeId](const TreeNode& n) { return n.treeId == treeId; });
     if (node == m_loadedTree.cend()) return;
-    guarded(lcPractice(), [&] {
+    guarded(lcPractice(), m_tree, [&] {
         // A root keeps the previous list.
         if (const std::optional<QVector<ChapterRow>> rows = practice::clickPracticeNode(m_data, *node))
             showRows(*rows);
@@ -178,7 +178,7 @@ void ChapterPanel::openPanel() {
 
 bool ChapterPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        guarded(lcPractice(), [&] { openPracticeWindow(); });
+        guarded(lcPractice(), m_grid, [&] { openPracticeWindow(); });
         return true;
     }
     return QObject::eventFilter(watched, event);

@@ -75,7 +75,7 @@ QModelIndex OutlinePanel::indexOfNode(int displayIndex) const {
 void OutlinePanel::showNodeText(const QModelIndex& index) {
     if (!index.isValid()) return;
     const int node = index.data(kNodeRole).toInt();
-    guarded(lcPractice(), [&] {
+    guarded(lcPractice(), m_tree, [&] {
         // A node with children leaves the page as it is.
         if (const std::optional<QString> text = practice::clickOutlineNode(m_data, m_outline, node))
             m_page->loadQuestionPage(base::appFolder(), *text);

@@ -2,6 +2,8 @@
 
 #include "base/AppFolder.h"
 #include "base/AppValues.h"
+#include "base/ErrorTrace.h"
+#include "base/FailureText.h"
 #include "base/ShellConfig.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
@@ -371,9 +373,8 @@ void PracticeWindow::showEvent(QShowEvent* event) {
 
 void PracticeWindow::loadChapter() {
     const practice::PracticeChapter& chapter = m_commands.chapter();
-    // A failing statement ends here: the view keeps what it has, no sheet, the counters' design captions.
     const QPointer<PracticeWindow> self(this);
-    const bool built = guarded(lcPractice(), [&] {
+    try {
         pages::PageRenderer renderer(m_data.db());
         const std::optional<practice::PracticeSet>& set = m_commands.set();
         const std::optional<QString> body =
@@ -396,8 +397,21 @@ void PracticeWindow::loadChapter() {
             for (const practice::PracticeStep& step : m_commands.resume().steps)
                 if (!perform(step)) return;
         }
-    });
-    if (built && self) emit sheetBuilt();
+    } catch (const std::exception& e) {
+        // A window without its page is of no use: it closes, and the reason stands in front of the window that
+        // opened it. Closed from the event loop, as this runs while the window is being shown.
+        base::logCaught(lcPractice(), QStringLiteral("building the practice page of chapter %1").arg(chapter.treeId), e);
+        QMetaObject::invokeMethod(
+            this,
+            [this, text = base::failureText(e)] {
+                const QPointer<QWidget> opener = parentWidget();
+                close();
+                reportError(text, opener);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (self) emit sheetBuilt();
 }
 
 void PracticeWindow::buildSheetButtons(int total) {
@@ -495,7 +509,7 @@ void PracticeWindow::dispatchNext() {
 void PracticeWindow::carryOut(const practice::PracticeCommand& command, const std::optional<QString>& pageValue,
                               const QString& given) {
     const QPointer<PracticeWindow> self(this);
-    guarded(lcPractice(), [&] {
+    guarded(lcPractice(), this, [&] {
         const practice::PracticeReaction reaction = m_commands.handle(command, pageValue, given);
         for (const practice::PracticeStep& step : reaction.steps)
             if (!perform(step)) return;

@@ -121,7 +121,7 @@ void FeedbackWindow::showEvent(QShowEvent* event) {
 }
 
 void FeedbackWindow::loadQuestionAndReport() {
-    guarded(lcRecords(), [&] {
+    guarded(lcRecords(), this, [&] {
         m_view->loadQuestionPage(base::appFolder(), records::feedbackQuestionBody(m_data.db(), m_levelId, m_itemKind));
         // The earlier report on this question, when there is exactly one.
         if (const std::optional<records::FeedbackReport> earlier = records::loadLocalFeedback(m_data.db(), m_levelId, m_itemKind)) {
@@ -144,7 +144,7 @@ void FeedbackWindow::submitReport() {
     if (m_busy) return;
     const records::FeedbackReport report = currentReport();
     // A local failure reaches the default error report and the window stays, nothing sent.
-    if (!guarded(lcRecords(), [&] { records::saveLocalFeedback(m_data.db(), report); })) return;
+    if (!guarded(lcRecords(), this, [&] { records::saveLocalFeedback(m_data.db(), report); })) return;
 
     const records::FeedbackOrigin origin{QStringLiteral("医药高级"), base::appValues().productTitle, base::appValues().currentChapterTitle};
     const QPointer<FeedbackWindow> self(this);

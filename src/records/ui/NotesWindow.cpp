@@ -65,7 +65,7 @@ void NotesWindow::showEvent(QShowEvent* event) {
 }
 
 void NotesWindow::loadQuestionAndNote() {
-    guarded(lcRecords(), [&] {
+    guarded(lcRecords(), this, [&] {
         // A question the window has no statement for (a subjective or matching chapter) shows an empty page.
         m_questionView->loadQuestionPage(base::appFolder(), records::notePageText(m_data.db(), m_context.itemId, m_context.itemKind));
         m_noteEdit->setPlainText(records::loadNoteText(m_store, m_context.itemId));
@@ -74,7 +74,7 @@ void NotesWindow::loadQuestionAndNote() {
 
 void NotesWindow::saveNote() {
     QString message;
-    if (guarded(lcRecords(), [&] { message = records::saveNote(m_store, m_context, m_noteEdit->toPlainText()); })) showInfo(message);
+    if (guarded(lcRecords(), this, [&] { message = records::saveNote(m_store, m_context, m_noteEdit->toPlainText()); })) showInfo(message);
 }
 
 void NotesWindow::cancel() { close(); }

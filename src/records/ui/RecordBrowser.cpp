@@ -73,7 +73,7 @@ RecordBrowser::RecordBrowser(ShellAccess& shell, DataModule& data)
         ++m_pageGeneration;
     });
     connect(m_page, &browser::PageView::pageCommand, this,
-            [this](const pages::PageCommand& command) { guarded(lcRecords(), [&] { pageCommand(command); }); });
+            [this](const pages::PageCommand& command) { guarded(lcRecords(), m_page, [&] { pageCommand(command); }); });
 }
 
 // The panel code of a record view is the RecordKind it lists.
@@ -185,7 +185,7 @@ void RecordBrowser::readNext() {
         // message and wait for it.
         QTimer::singleShot(0, this, [this, action, value, generation = m_pageGeneration] {
             if (generation != m_pageGeneration) return;  // another page since
-            guarded(lcRecords(), [&] { carryOut(action, value); });
+            guarded(lcRecords(), m_page, [&] { carryOut(action, value); });
             if (!m_reads.isEmpty()) m_reads.dequeue();
             readNext();
         });

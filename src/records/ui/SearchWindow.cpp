@@ -105,7 +105,7 @@ SearchWindow::SearchWindow(DataModule& data, QWidget* parent)
     shut->setGeometry(315, 185, 86, 32);
     shut->setStyleSheet(buttonStyle);
     shut->setAutoDefault(false);
-    connect(find, &QPushButton::clicked, this, [this] { guarded(lcRecords(), [this] { runSearch(); }); });
+    connect(find, &QPushButton::clicked, this, [this] { guarded(lcRecords(), this, [this] { runSearch(); }); });
     connect(shut, &QPushButton::clicked, this, &QDialog::reject);
 }
 

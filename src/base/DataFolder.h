@@ -1,0 +1,66 @@
+#pragma once
+
+#include "store/BankCarry.h"
+
+#include <QString>
+
+namespace examora {
+class DataModule;
+}
+
+namespace examora::base {
+
+// Whether the program's user may keep the bank and the log in the program folder: the bank and its folder (SQLite
+// writes its journal beside the bank) and the log folder can be written there.
+bool programFolderWritable(const QString& programFolder);
+
+// The folder the program writes, with its trailing separator: the bank (data/Ql_Data.db3), the daily log (log/),
+// the fetched release marker and every other file the program makes. It is the program folder where its user may
+// write it (the build's folder, a portable copy, a per-user install); otherwise, as for an install shared by every
+// user, the user's own application data folder. The pictures and the shipped bank are always read from the
+// program folder. `userFolder` empty means the platform's application data folder.
+QString chooseDataFolder(const QString& programFolder, const QString& userFolder = {});
+
+// chooseDataFolder, decided once per program folder for the run, so every part of the program agrees.
+QString dataFolderFor(const QString& programFolder);
+
+// The folder the backup and restore dialogs open in. Empty (the working directory, as ever) while the program writes
+// its own folder; the user's home while it writes the user's data folder, since the working directory (the program
+// folder, as the desktop entry starts it) is then not theirs to write and the data folder is hidden from them.
+QString fileDialogFolder(const QString& programFolder);
+
+// What prepareUserBank found and did.
+struct UserBankPreparation {
+    enum class Action {
+        None,       // the data folder is the program folder, or no bank is shipped: nothing to prepare
+        Unchanged,  // the user's copy was made from the bank shipped now
+        Copied,     // a first start: the user's copy has just been made from the shipped bank
+        Carried,    // the shipped bank changed: a new copy with the user's working tables carried over
+    };
+    Action action = Action::None;
+    CarryReport carried;
+};
+
+// Where the data folder is not the program folder, makes sure the user's bank there is a copy of the shipped bank:
+// made on the first start (copied beside and renamed into place, so a half copy is never used), and made again
+// with the working tables carried over when the shipped bank's content differs from the one the copy was made
+// from. The copy it replaces is kept beside it until userBankOpened(). The outcome of a carry goes to the log.
+// Throws DbError; the user's bank is then left as it was.
+UserBankPreparation prepareUserBank(const QString& programFolder, const QString& dataFolder);
+
+// The user's bank has opened: the copy kept from before the last carry is removed.
+void userBankOpened(const QString& dataFolder);
+
+// The user's bank did not open: the copy kept from before the last carry takes its place again, and the next start
+// carries again. False when there is no such copy.
+bool restorePreviousUserBank(const QString& dataFolder);
+
+// Opens the data module (on the bank of `dataFolder`); when a new copy made by the last carry does not open, the
+// copy from before takes its place and is opened. Throws DbError as DataModule::create.
+void openUserBank(DataModule& data, const QString& dataFolder);
+
+// Files beside the user's bank: the copy kept from before a carry, and the record of the shipped bank it came from.
+QString previousUserBankPath(const QString& dataFolder);
+QString shippedStampPath(const QString& dataFolder);
+
+}  // namespace examora::base

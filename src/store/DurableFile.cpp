@@ -1,0 +1,85 @@
+#include "DurableFile.h"
+
+#include "DbError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace examora {
+
+namespace {
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+bool syncHandle(QFile& file) {
+    if (!file.flush()) return false;
+#ifdef Q_OS_WIN
+    return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())));
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+}  // namespace
+
+QString copyBeside(const QString& from, const QString& to) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("无法读取 %1：%2").arg(shown(from), in.errorString()));
+    QTemporaryFile out(QFileInfo(to).absoluteFilePath() + QStringLiteral(".XXXXXX.part"));
+    out.setAutoRemove(true);
+    if (!out.open()) throw DbError(QStringLiteral("无法写入 %1：%2").arg(shown(QFileInfo(to).absolutePath()), out.errorString()));
+    constexpr qint64 kChunk = 4 << 20;
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), kChunk);
+        if (n < 0) throw DbError(QStringLiteral("无法读取 %1：%2").arg(shown(from), in.errorString()));
+        if (n == 0) break;
+        if (out.write(buffer.constData(), n) != n)
+            throw DbError(QStringLiteral("无法写入 %1：磁盘已满或不可写").arg(shown(out.fileName())));
+    }
+    if (!syncHandle(out)) throw DbError(QStringLiteral("无法写入 %1：磁盘已满或不可写").arg(shown(out.fileName())));
+    out.setAutoRemove(false);
+    return out.fileName();
+}
+
+void syncFileToDisk(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || !syncHandle(f))
+        throw DbError(QStringLiteral("无法写入 %1：%2").arg(shown(path), f.errorString()));
+}
+
+void renameDurably(const QString& from, const QString& to) {
+#ifdef Q_OS_WIN
+    const bool ok = MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
+                                reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok) throw DbError(QStringLiteral("无法替换文件 %1").arg(shown(to)));
+#else
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw DbError(QStringLiteral("无法替换文件 %1").arg(shown(to)));
+    const int dir = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+#endif
+}
+
+void removeBankFile(const QString& path) {
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+}  // namespace examora

@@ -1,0 +1,211 @@
+// The data folder and the user's copy of the shipped bank: where the program writes, the first copy, a shipped bank
+// that changed (or only looks as if it had), and the copy kept from before an update until the new one has opened.
+
+#include "TestSupport.h"
+#include "base/DataFolder.h"
+#include "base/Log.h"
+#include "store/BankSchema.h"
+#include "store/DataModule.h"
+#include "store/RecordStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+#include <unistd.h>
+
+using namespace examora;
+using Action = base::UserBankPreparation::Action;
+
+class TestDataFolder : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void writableProgramFolder_isTheDataFolder();
+    void readOnlyProgramFolder_usesUserFolder();
+    void firstStart_copiesShippedBank_thenLeavesItAlone();
+    void sameContentNewTime_noCarry();
+    void newShippedBank_carriesRecords_keepsPreviousUntilOpened();
+    void newCopyDoesNotOpen_previousTakesItsPlace();
+    void carryStoppedBetweenRenames_previousIsTheBank();
+    void shippedUnreadable_nothingHalfMade();
+
+private:
+    QString userBank() const { return DataModule::bankPathFor(m_user); }
+    QString logText() const;
+    static QString records(const QString& bank);
+    // The shipped bank replaced by one whose question 1003 is gone.
+    void shipNewerBank();
+
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    QString m_program;
+    QString m_user;
+};
+
+void TestDataFolder::init() {
+    m_tmp = std::make_unique<QTemporaryDir>();
+    m_program = test::makeAppFolder(*m_tmp, test::makeSmallBank(m_tmp->path()));
+    m_user = m_tmp->path() + QStringLiteral("/user/");
+    base::Log::setFolder(m_user);
+}
+
+QString TestDataFolder::logText() const {
+    QFile f(base::Log::pathFor(base::Log::now()));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+}
+
+QString TestDataFolder::records(const QString& bank) {
+    Database db;
+    openBank(db, bank, true);
+    Statement st = db.prepare(QStringLiteral("select FUNCTION_TYPE, LEVEL_ID, notes from tbl_collect order by 1, 2"));
+    QStringList out;
+    while (st.next()) out << QStringLiteral("%1:%2:%3").arg(st.text(0), st.text(1), st.text(2));
+    return out.join(QLatin1Char(' '));
+}
+
+void TestDataFolder::shipNewerBank() {
+    const QString shipped = DataModule::bankPathFor(m_program);
+    Database db;
+    openBank(db, shipped);
+    db.exec(QStringLiteral("delete from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = 1003; update ICOM_RADIO_LEVEL_TABLE "
+                           "set LEVEL_VALUE = '青霉素的主要作用' where LEVEL_ID = 1002"));
+}
+
+void TestDataFolder::writableProgramFolder_isTheDataFolder() {
+    QCOMPARE(base::chooseDataFolder(m_program, m_user), m_program);
+    QCOMPARE(base::dataFolderFor(m_program), m_program);
+    // Nothing to prepare: the bank is used where it is.
+    QCOMPARE(base::prepareUserBank(m_program, m_program).action, Action::None);
+    QVERIFY(!QFileInfo::exists(m_user));
+}
+
+void TestDataFolder::readOnlyProgramFolder_usesUserFolder() {
+    if (::geteuid() == 0) QSKIP("root writes a read-only folder; the install test runs this as an ordinary user");
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    QFile::setPermissions(m_program + QStringLiteral("data"), readOnly);
+    QCOMPARE(base::chooseDataFolder(m_program, m_user), m_user);
+    QFile::setPermissions(m_program + QStringLiteral("data"), readOnly | QFileDevice::WriteOwner);
+}
+
+void TestDataFolder::firstStart_copiesShippedBank_thenLeavesItAlone() {
+    const QString shipped = DataModule::bankPathFor(m_program);
+    QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Copied);
+    QFile a(shipped), b(userBank());
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    QCOMPARE(b.readAll(), a.readAll());
+    QCOMPARE(QDir(m_user + QStringLiteral("data")).entryList(QDir::Files),
+             (QStringList{QStringLiteral("Ql_Data.db3"), QStringLiteral("Ql_Data.shipped.ini")}));
+
+    // The user works in their copy; the next start keeps it as it is.
+    {
+        Database db;
+        openBank(db, userBank());
+        RecordStore(db).addCollection(1001, 1, 100);
+    }
+    QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Unchanged);
+    QCOMPARE(records(userBank()), QStringLiteral("1:1001:"));
+    QCOMPARE(records(shipped), QString());
+}
+
+void TestDataFolder::sameContentNewTime_noCarry() {
+    QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Copied);
+    const QString shipped = DataModule::bankPathFor(m_program);
+    QFile f(shipped);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime));
+    f.close();
+    {
+        Database db;
+        openBank(db, userBank());
+        RecordStore(db).addCollection(1001, 1, 100);
+    }
+    QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Unchanged);
+    QVERIFY(!QFileInfo::exists(base::previousUserBankPath(m_user)));
+    QCOMPARE(records(userBank()), QStringLiteral("1:1001:"));
+    // The time is recorded: the next start does not read the whole bank again.
+    QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Unchanged);
+}
+
+void TestDataFolder::newShippedBank_carriesRecords_keepsPreviousUntilOpened() {
+    QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Copied);
+    {
+        Database db;
+        openBank(db, userBank());
+        RecordStore store(db);
+        store.addCollection(1001, 1, 100);
+        store.addCollection(1003, 1, 100);
+        store.saveNote(1002, 1, 100, QStringLiteral("笔记：青霉素"));
+        store.saveNote(1003, 1, 100, QStringLiteral("笔记：胰岛素"));
+    }
+    shipNewerBank();
+
+    const auto prepared = base::prepareUserBank(m_program, m_user);
+    QCOMPARE(prepared.action, Action::Carried);
+    QCOMPARE(prepared.carried.table(QStringLiteral("tbl_collect"))->dropped, qint64(2));
+    QCOMPARE(records(userBank()), QStringLiteral("1:1001: 2:1002:笔记：青霉素"));
+    {
+        Database db;
+        openBank(db, userBank(), true);
+        QCOMPARE(db.scalar(QStringLiteral("select LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = 1002")).toString(),
+                 QStringLiteral("青霉素的主要作用"));
+    }
+    QVERIFY(logText().contains(QStringLiteral("dropped 2")));
+    // The copy from before stays beside the new one until the new one has opened.
+    QCOMPARE(records(base::previousUserBankPath(m_user)),
+             QStringLiteral("1:1001: 1:1003: 2:1002:笔记：青霉素 2:1003:笔记：胰岛素"));
+    DataModule data(m_user);
+    base::openUserBank(data, m_user);
+    QVERIFY(!QFileInfo::exists(base::previousUserBankPath(m_user)));
+
+    QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Unchanged);
+}
+
+void TestDataFolder::newCopyDoesNotOpen_previousTakesItsPlace() {
+    QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Copied);
+    {
+        Database db;
+        openBank(db, userBank());
+        RecordStore(db).addCollection(1003, 1, 100);
+    }
+    shipNewerBank();
+    QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Carried);
+    QFile broken(userBank());
+    QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write(QByteArray(4096, 'x'));
+    broken.close();
+
+    DataModule data(m_user);
+    base::openUserBank(data, m_user);
+    QVERIFY(data.isOpen());
+    QCOMPARE(records(userBank()), QStringLiteral("1:1003:"));
+    QVERIFY(!QFileInfo::exists(base::previousUserBankPath(m_user)));
+    data.close();
+    // The next start tries the update again.
+    QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Carried);
+}
+
+void TestDataFolder::carryStoppedBetweenRenames_previousIsTheBank() {
+    QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Copied);
+    {
+        Database db;
+        openBank(db, userBank());
+        RecordStore(db).addCollection(1001, 1, 100);
+    }
+    QVERIFY(QFile::rename(userBank(), base::previousUserBankPath(m_user)));
+
+    QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Carried);
+    QCOMPARE(records(userBank()), QStringLiteral("1:1001:"));
+}
+
+void TestDataFolder::shippedUnreadable_nothingHalfMade() {
+    // A folder where the shipped bank should be: it cannot be read as a file.
+    const QString shipped = DataModule::bankPathFor(m_program);
+    QVERIFY(QFile::remove(shipped));
+    QVERIFY(QDir().mkpath(shipped));
+    QVERIFY_THROWS_EXCEPTION(DbError, base::prepareUserBank(m_program, m_user));
+    QCOMPARE(QDir(m_user + QStringLiteral("data")).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestDataFolder)
+#include "tst_datafolder.moc"
