@@ -180,11 +180,19 @@ PracticeWindow* PracticeWindow::open(DataModule& data, const practice::ChapterOp
                                      const QString& statusText, QWidget* owner) {
     std::unique_ptr<PracticeWindow> window(
         new PracticeWindow(data, practice::PracticeChapter::from(opening.chapter), owner));
-    if (window->m_commands.hasProgress()) {
+    // Recorded progress that cannot be read is not offered; the chapter itself opens, or says why it cannot.
+    bool progress = false;
+    try {
+        progress = window->m_commands.hasProgress();
+    } catch (const std::exception& e) {
+        base::logCaught(lcPractice(),
+                        QStringLiteral("reading the recorded practice of chapter %1").arg(opening.chapter.treeId), e);
+    }
+    if (progress) {
         if (askOkCancel(practice::kResumeQuestion) == kAnswerOk)
             window->m_resume = true;
         else
-            window->m_commands.startAfresh();
+            guarded(lcPractice(), owner, [&] { window->m_commands.startAfresh(); });
     }
     return present(window.release(), opening.windowTitle, statusText);
 }
