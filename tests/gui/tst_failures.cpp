@@ -102,6 +102,8 @@ private slots:
     void practicePage_failure_windowCloses();
     void practiceCollect_failure_windowKeepsItsPage_data();
     void practiceCollect_failure_windowKeepsItsPage();
+    void practiceAnswer_failure_nothingRecorded_data() { practiceCollect_failure_windowKeepsItsPage_data(); }
+    void practiceAnswer_failure_nothingRecorded();
 
 private:
     // Makes the bank fail as the row says: a full disk from the next write on, writes refused by the engine,
@@ -325,6 +327,50 @@ void TestFailures::practiceCollect_failure_windowKeepsItsPage() {
     QVERIFY2(log.contains(QStringLiteral(": [examora::DbError] ")), qPrintable(log));
     QVERIFY2(log.contains(logged), qPrintable(log));
     QVERIFY2(log.contains(QStringLiteral("tbl_collect")), qPrintable(log));
+    w->close();
+}
+
+// An answer is judged and recorded in one step: when the record cannot be written, the candidate is told in front
+// of the practice window, and neither the history nor the sheet claims an answer that was not kept.
+void TestFailures::practiceAnswer_failure_nothingRecorded() {
+    QFETCH(QString, cause);
+    QFETCH(QString, text);
+    QFETCH(QString, logged);
+    MainWindow* main = m_startup->mainWindow();
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QPointer<PracticeWindow> w = openChapter(chapterRow(111));
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(w->pageView()->waitForLoaded());
+    Database& db = m_startup->data().db();
+    const std::int64_t item =
+        db.scalar(QStringLiteral("select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE where TREE_ID=111 order by LEVEL_CODE"))
+            .toLongLong();
+    const std::int64_t wrong = db.scalar(QStringLiteral("select QUESTION_ID from ICOM_RADIO_QUESTION_TABLE where "
+                                                        "LEVEL_ID=? and IF_RIGHT=0 limit 1"),
+                                         item)
+                                   .toLongLong();
+    const QString done = w->findChild<QLabel*>(QStringLiteral("Lbl_Result"))->text();
+
+    breakBank(cause);
+    QObject scope;
+    SeenBox box;
+    catchNextBox(&scope, &box);
+    w->pageView()->runPageScript(QStringLiteral("document.getElementById('answer_select_%1').click();").arg(wrong));
+    QTRY_VERIFY_WITH_TIMEOUT(box.seen, 10000);
+
+    QVERIFY2(box.text.startsWith(text), qPrintable(box.text));
+    QVERIFY2(onlyChineseBesides(box.text, m_bank), qPrintable(box.text));
+    QCOMPARE(box.owner.data(), static_cast<QWidget*>(w.data()));
+    QVERIFY(box.transientForOwner);
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Lbl_Result"))->text(), done);
+    FaultVfs::disarm();
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from tbl_practice_answer")).toInt(), 0);
+    const QString log = todaysLog();
+    QVERIFY2(log.contains(QStringLiteral(": [examora::DbError] ")), qPrintable(log));
+    QVERIFY2(log.contains(logged), qPrintable(log));
     w->close();
 }
 
