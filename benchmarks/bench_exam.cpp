@@ -11,6 +11,7 @@
 #include "browser/ui/PageView.h"
 #include "exam/AnswerRecorder.h"
 #include "exam/ExamPage.h"
+#include "exam/ExamResume.h"
 #include "exam/ui/ExamWindow.h"
 #include "exam/PaperAssembler.h"
 #include "exam/PaperScorer.h"
@@ -114,6 +115,45 @@ void benchNext(Database& db) {
     examora::ui::setMessageHook({});
 }
 
+// Reopening a stored paper of 100 questions with every question answered: the window, its sheet coloured by
+// the answers and the page of the stored position shown; against loading that page alone in the same kind of
+// view.
+void benchResume(Database& db) {
+    examora::ui::setMessageHook([](examora::ui::MessageKind, const QString&) { return examora::ui::kAnswerOk; });
+    base::appValues().appFolder = QStringLiteral(EXAMORA_APP_DIR "/");
+    {
+        ui::ExamWindow drawn(db, TitleLevel::DeputySenior, nullptr);
+        drawn.drawPaper();
+    }
+    // The synthetic bank's paper is made 100 questions long: case sub-questions past 100 go.
+    db.exec(QStringLiteral("delete from ICOM_Person_Machine where LEVEL_TYPE = 88 and LSID > 100"));
+    db.exec(QStringLiteral("update ICOM_Person_Machine set IF_TRUE = 1 + (LSID % 2), USER_ANSWER = 'A' "
+                           "where LEVEL_TYPE not in (3, 7)"));
+    db.exec(QStringLiteral("update tbl_exam_session set CURRENT_POSITION = 57, MS_LEFT = 3600000"));
+    const int n = static_cast<int>(db.scalar(countQuery()).toLongLong());
+    if (n != 100) std::fprintf(stderr, "bench_exam: the resumed paper has %d questions\n", n);
+    bool ok = true;
+    const double resume = bench::medianMs([&] {
+        const std::optional<StoredExam> stored = readStoredExam(db);
+        auto* w = new ui::ExamWindow(db, stored->title, nullptr);
+        w->resumePaper(*stored);
+        w->resize(1280, 800);
+        w->show();
+        ok = w->view()->waitForLoaded(60000) && w->currentPosition() == 57 && ok;
+        delete w;
+    });
+    browser::PageView view;
+    view.resize(1000, 600);
+    view.show();
+    const double load = bench::medianMs([&] {
+        view.loadExamPage(base::appFolder(), readExamPageBody(db, 57, false));
+        ok = view.waitForLoaded(60000) && ok;
+    });
+    if (!ok) std::fprintf(stderr, "bench_exam: the resumed paper did not open\n");
+    bench::report("exam.resume", resume, load);
+    examora::ui::setMessageHook({});
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -150,6 +190,7 @@ int main(int argc, char* argv[]) {
         bench::report("exam.submit", ms);
     }
     if (bench::selected("exam.next", prefix)) benchNext(db);
+    if (bench::selected("exam.resume", prefix)) benchResume(db);
     db.close();
     QFile::remove(path);
     return 0;
