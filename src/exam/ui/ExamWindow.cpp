@@ -9,18 +9,21 @@
 #include "base/ui/Launcher.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
+#include "base/ui/WindowKeys.h"
 #include "browser/ui/PageView.h"
 #include "exam/AnswerSheetLayout.h"
 #include "exam/Calculator.h"
 #include "exam/ExamLogging.h"
 #include "exam/ExamPage.h"
 #include "exam/ExamTexts.h"
+#include "pages/KeyScripts.h"
 #include "pages/PageCommand.h"
 #include "pages/PageContract.h"
 #include "store/Database.h"
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -110,6 +113,7 @@ ExamWindow::ExamWindow(Database& db, exam::TitleLevel title, ScoreWindow* scoreW
     m_saveTimer = new QTimer(this);
     m_saveTimer->setInterval(kSaveIntervalMs);
     connect(m_saveTimer, &QTimer::timeout, this, &ExamWindow::saveProgress);
+    new WindowKeys(this, [this](QKeyEvent* e) { return handleKey(e); });
 }
 
 ExamWindow::~ExamWindow() {
@@ -388,6 +392,33 @@ bool ExamWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // ---- moves ------------------------------------------------------------------------------------------------
+
+bool ExamWindow::handleKey(QKeyEvent* e) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    const int key = e->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::ControlModifier) {
+        submitPaper();
+        return true;
+    }
+    if (mods != Qt::NoModifier) return false;
+    // The move buttons' own rules: a disabled button does nothing.
+    if (key == Qt::Key_Left || key == Qt::Key_Right) {
+        PictureButton* button = key == Qt::Key_Left ? m_previousButton : m_nextButton;
+        if (m_paperDrawn && button->isEnabled()) {
+            if (key == Qt::Key_Left) previousQuestion();
+            else nextQuestion();
+        }
+        return true;
+    }
+    int option = -1;
+    if (key >= Qt::Key_A && key <= Qt::Key_E) option = key - Qt::Key_A;
+    else if (key >= Qt::Key_1 && key <= Qt::Key_5) option = key - Qt::Key_1;
+    if (option < 0) return false;
+    // A click on the option, judged and recorded by the page's own command; in the review options are not chosen.
+    if (!m_session.submitted())
+        m_questionView->runPageScript(pages::clickExamOptionScript(m_session.currentPosition(), QChar(u'A' + option)));
+    return true;
+}
 
 void ExamWindow::nextQuestion() { moveTo(m_session.currentPosition() + 1, false); }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <QWidget>
 
+class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QScrollArea;
@@ -108,6 +109,8 @@ private:
     void showAnswerReview();
     void beginReview();
     void placeView();
+    // The keyboard: A-E (1-5) choose an option, Left/Right move, Ctrl+Enter submits; true for a key carried out.
+    bool handleKey(QKeyEvent* e);
     // Stores the position, prompt flags and time left of the paper being answered; a failure is logged only.
     void saveProgress();
     void fillCounters(int n);
