@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "app/ui/Startup.h"
 #include "base/ui/MessageBox.h"
+#include "base/ui/ZoomMemory.h"
 #include "browser/ui/PageView.h"
 #include "exam/ExamTexts.h"
 #include "exam/SectionGate.h"
@@ -15,6 +16,8 @@
 #include "pages/PageContract.h"
 #include "practice/ui/PracticeWindow.h"
 #include "store/DataModule.h"
+
+#include <QWheelEvent>
 
 using namespace examora;
 using namespace examora::exam;
@@ -28,6 +31,14 @@ QWidget* keyTarget(browser::PageView* view) { return view->focusProxy() ? view->
 
 void press(browser::PageView* view, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyClick(keyTarget(view), key, mods);
+}
+
+void wheel(browser::PageView* view, int delta, Qt::KeyboardModifiers mods) {
+    QWidget* target = keyTarget(view);
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase,
+                  false);
+    QApplication::sendEvent(target, &e);
 }
 
 QString examColumn(Database& db, const char* column, int position) {
@@ -66,6 +77,7 @@ private slots:
 
     void examKeys_optionsMovesAndSubmit();
     void practiceKeys_moveAnswerAndShowAnswer();
+    void zoom_keysAndWheel_keptPerKindAcrossRuns();
 
 private:
     ExamWindow* startExam(TitleLevel title);
@@ -87,6 +99,7 @@ void TestKeysZoom::initTestCase() {
 
 void TestKeysZoom::init() {
     m_hooks.install();
+    QFile::remove(zoomSettingsPath());
 }
 
 void TestKeysZoom::cleanup() {
@@ -228,6 +241,61 @@ void TestKeysZoom::practiceKeys_moveAnswerAndShowAnswer() {
     QCOMPARE(topQuestion(view), 2);
     press(view, Qt::Key_Space);
     QTRY_COMPARE(view->evaluate(shown).value_or(QVariant()).toString(), QStringLiteral("none"));
+}
+
+void TestKeysZoom::zoom_keysAndWheel_keptPerKindAcrossRuns() {
+    Database& db = m_startup->data().db();
+    const std::int64_t tree =
+        db.scalar(QStringLiteral("select TREE_ID from ICOM_RADIO_LEVEL_TABLE limit 1")).toLongLong();
+    QPointer<PracticeWindow> w = openPractice(tree);
+    QVERIFY(w);
+    browser::PageView* view = w->pageView();
+    const QRect geometry = view->geometry();
+    const QSize windowSize = w->size();
+    const double width100 = evalNumber(view, QStringLiteral("window.innerWidth"));
+    QCOMPARE(view->zoom(), 1.0);
+
+    press(view, Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(view->zoom(), 1.1);
+    wheel(view, 120, Qt::ControlModifier);
+    QCOMPARE(view->zoom(), 1.25);
+    // The page reflows into fewer CSS pixels; the window and the view keep their size.
+    QTRY_VERIFY(evalNumber(view, QStringLiteral("window.innerWidth")) < width100 * 0.9);
+    QCOMPARE(view->geometry(), geometry);
+    QCOMPARE(w->size(), windowSize);
+    // A wheel without Ctrl scrolls, it does not zoom.
+    wheel(view, -120, Qt::NoModifier);
+    QCOMPARE(view->zoom(), 1.25);
+    press(view, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(view->zoom(), 1.1);
+    press(view, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(view->zoom(), 1.0);
+    wheel(view, -120, Qt::ControlModifier);
+    QCOMPARE(view->zoom(), 0.9);
+    press(view, Qt::Key_Plus, Qt::ControlModifier);
+    press(view, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(view->zoom(), 1.1);
+    delete w;
+
+    // The next practice window (and a later run, which reads the same file) starts at that level; the exam
+    // window keeps its own.
+    QCOMPARE(storedZoom(QStringLiteral("practice")), 1.1);
+    w = openPractice(tree);
+    QVERIFY(w);
+    QCOMPARE(w->pageView()->zoom(), 1.1);
+    QTRY_COMPARE(w->pageView()->page()->zoomFactor(), 1.1);
+    delete w;
+    QPointer<ExamWindow> exam = startExam(TitleLevel::DeputySenior);
+    QVERIFY(exam);
+    QCOMPARE(exam->view()->zoom(), 1.0);
+    press(exam->view(), Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(exam->view()->zoom(), 0.9);
+    // A new page in the same view keeps the level.
+    exam->nextQuestion();
+    QTRY_VERIFY(showsQuestion(exam, 2));
+    QTRY_COMPARE(exam->view()->page()->zoomFactor(), 0.9);
+    QCOMPARE(storedZoom(QStringLiteral("exam")), 0.9);
+    QCOMPARE(storedZoom(QStringLiteral("practice")), 1.1);
 }
 
 EXAMORA_GUI_TEST_MAIN(TestKeysZoom)

@@ -10,6 +10,7 @@
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
 #include "base/ui/WindowKeys.h"
+#include "base/ui/ZoomMemory.h"
 #include "browser/ui/PageView.h"
 #include "exam/AnswerSheetLayout.h"
 #include "exam/Calculator.h"
@@ -172,6 +173,7 @@ QWidget* ExamWindow::buildQuestionArea(const QString& images) {
     m_questionBackground->setPixmap(QPixmap(images + QStringLiteral("/exam_question_bg.png")));
     m_questionView = new browser::PageView(m_questionArea);
     m_questionView->setObjectName(QStringLiteral("wb1"));
+    rememberZoom(m_questionView, QStringLiteral("exam"));
     m_questionView->setCommandPrefixes(pages::examCommandPrefixes());
     connect(m_questionView, &browser::PageView::pageCommand, this, &ExamWindow::onPageCommand);
     // In the review every page shows its answers.

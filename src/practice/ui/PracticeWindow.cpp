@@ -10,6 +10,7 @@
 #include "base/ui/PictureButton.h"
 #include "base/ui/WindowChrome.h"
 #include "base/ui/WindowKeys.h"
+#include "base/ui/ZoomMemory.h"
 #include "browser/ui/PageView.h"
 #include "pages/KeyScripts.h"
 #include "pages/PageContract.h"
@@ -39,6 +40,7 @@ namespace {
 // Up/Down (and K/J) move between the questions of the page, A to E answer the question at the top of the view
 // as a click on its option does, Space shows or hides its answer.
 void installPracticeKeys(QWidget* window, browser::PageView* view) {
+    rememberZoom(view, QStringLiteral("practice"));
     new WindowKeys(window, [view](QKeyEvent* e) {
         if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
         const int key = e->key();

@@ -5,6 +5,7 @@
 #include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
+#include "base/ui/ZoomMemory.h"
 #include "base/ui/WindowChrome.h"
 #include "browser/ui/PageView.h"
 #include "records/RecordsLogging.h"
@@ -74,6 +75,7 @@ FeedbackWindow::FeedbackWindow(DataModule& data, std::int64_t levelId, int itemK
     inPanel->setContentsMargins(1, 1, 1, 1);
     m_view = new browser::PageView(panel);
     m_view->setObjectName(QStringLiteral("Wb_ErrorProblem"));
+    rememberZoom(m_view, QStringLiteral("feedback"));
     inPanel->addWidget(m_view);
 
     // Two columns of five, 27 pixels apart, where the background paints their words.
