@@ -2,6 +2,7 @@
 
 #include "BankCodes.h"
 #include "Database.h"
+#include "OwnTables.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,6 +148,8 @@ void createBank(Database& db, const QString& path) {
     tune(db);
     const qint64 tables = db.scalar(QStringLiteral("select count(*) from sqlite_master")).toLongLong();
     if (tables == 0) createBankSchema(db);
+    // Banks the tool makes carry our own tables already, so that opening them writes nothing.
+    ensureOwnTables(db);
 }
 
 QString itemTableOf(int itemKind) {

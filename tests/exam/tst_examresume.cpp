@@ -15,6 +15,9 @@
 #include "exam/ui/CandidateCard.h"
 #include "exam/ui/ExamWindow.h"
 #include "exam/ui/ScoreWindow.h"
+#include "maint/BankBackup.h"
+#include "store/BankCarry.h"
+#include "store/BankSchema.h"
 #include "store/DataModule.h"
 
 #include <QDateTime>
@@ -55,6 +58,7 @@ private slots:
 
     void enter_unsubmittedExpiredSubmitted();
     void killedMidExam_resumesAnswersAndTime();
+    void bankWithoutOwnTables_opensRestoresAndCarries();
 
 private:
     // Opens the program on the folder, as a new run does.
@@ -259,6 +263,53 @@ void TestExamResume::killedMidExam_resumesAnswersAndTime() {
     QVERIFY2(left >= leftAtKill - 2000 && left <= leftAtKill + ExamWindow::kSaveIntervalMs,
              qPrintable(QStringLiteral("left %1 ms, %2 ms at the kill").arg(left).arg(leftAtKill)));
     QCOMPARE(w->minutesLeft(), int((left + 59999) / 60000));
+}
+
+void TestExamResume::bankWithoutOwnTables_opensRestoresAndCarries() {
+    QTemporaryDir tmp;
+    const QString folder = test::makeWindowTestFolder(tmp, test::sampleBank());
+    const QString bank = DataModule::bankPathFor(folder);
+    // A publisher's bank (or one of an older build) has none of our tables.
+    auto dropOwnTables = [](const QString& path) {
+        Database db;
+        openBank(db, path);
+        db.exec(QStringLiteral("drop table tbl_exam_session; drop table tbl_feedback_outbox"));
+    };
+    dropOwnTables(bank);
+    const QString olderBackup = tmp.filePath(QStringLiteral("older.db3"));
+    QVERIFY(QFile::copy(bank, olderBackup));
+
+    // It opens, gains the tables, and the exam starts as usual.
+    openProgram(folder);
+    Database& db = m_startup->data().db();
+    QCOMPARE(intOf(db, QStringLiteral("select count(*) from sqlite_master where name in ('tbl_exam_session', "
+                                      "'tbl_feedback_outbox')")),
+             2);
+    QPointer<ExamWindow> w = enterExam(TitleLevel::DeputySenior, kAnswerOk);
+    QVERIFY(w);
+    QVERIFY(!m_hooks.messageTexts().contains(resumeQuestion()));
+    w->close();
+    QTRY_VERIFY(!w);
+
+    // A bank built from a newer shipped bank keeps the paper to resume.
+    const QString carried = tmp.filePath(QStringLiteral("carried.db3"));
+    const CarryReport report = carryBank(bank, test::sampleBank(), carried);
+    QVERIFY(report.table(QStringLiteral("tbl_exam_session")));
+    {
+        Database c;
+        openBank(c, carried);
+        QCOMPARE(c.scalar(QStringLiteral("select count(*) from tbl_exam_session where SUBMITTED=0")).toInt(), 1);
+    }
+
+    // An older backup restores over it: the tables are there again and nothing is offered.
+    maint::restoreBank(m_startup->data(), olderBackup);
+    QCOMPARE(intOf(m_startup->data().db(), QStringLiteral("select count(*) from sqlite_master where name in "
+                                                         "('tbl_exam_session', 'tbl_feedback_outbox')")),
+             2);
+    m_hooks.messages.clear();
+    w = enterExam(TitleLevel::DeputySenior, kAnswerOk);
+    QVERIFY(w);
+    QVERIFY(!m_hooks.messageTexts().contains(resumeQuestion()));
 }
 
 EXAMORA_GUI_TEST_MAIN(TestExamResume)
