@@ -77,6 +77,8 @@ void benchNext(Database& db) {
     examora::ui::setMessageHook([](examora::ui::MessageKind, const QString&) { return examora::ui::kAnswerOk; });
     base::appValues().appFolder = QStringLiteral(EXAMORA_APP_DIR "/");
     auto* w = new ui::ExamWindow(db, TitleLevel::DeputySenior, nullptr);
+    // The window shows a paper only once one is drawn (as the candidate card does before showing it).
+    w->drawPaper();
     w->resize(1280, 800);
     w->show();
     w->view()->waitForLoaded(60000);
@@ -125,8 +127,16 @@ void benchResume(Database& db) {
         ui::ExamWindow drawn(db, TitleLevel::DeputySenior, nullptr);
         drawn.drawPaper();
     }
-    // The synthetic bank's paper is made 100 questions long: case sub-questions past 100 go.
+    // The synthetic bank's paper is made 100 questions long: case sub-questions past 100 go, and a shorter paper
+    // gets copies of its last case sub-question (its stem and options are shared) up to 100.
     db.exec(QStringLiteral("delete from ICOM_Person_Machine where LEVEL_TYPE = 88 and LSID > 100"));
+    db.exec(QStringLiteral(
+        "with recursive n(k) as (select max(LSID) + 1 from ICOM_Person_Machine where LEVEL_TYPE not in (3, 7) "
+        "union all select k + 1 from n where k < 100) "
+        "insert into ICOM_Person_Machine (LEVEL_ID, SUBJECT_ID, TREE_ID, UPPER_LEVEL_ID, LEVEL_VALUE, EXPLAIN_VALUE, "
+        "LEVEL_CODE, LEVEL_TYPE, LSID, serino) select s.LEVEL_ID, s.SUBJECT_ID, s.TREE_ID, s.UPPER_LEVEL_ID, "
+        "s.LEVEL_VALUE, s.EXPLAIN_VALUE, s.LEVEL_CODE, s.LEVEL_TYPE, n.k, s.serino || '.' || n.k from n, "
+        "(select * from ICOM_Person_Machine where LEVEL_TYPE = 88 order by LSID desc limit 1) s where n.k <= 100"));
     db.exec(QStringLiteral("update ICOM_Person_Machine set IF_TRUE = 1 + (LSID % 2), USER_ANSWER = 'A' "
                            "where LEVEL_TYPE not in (3, 7)"));
     db.exec(QStringLiteral("update tbl_exam_session set CURRENT_POSITION = 57, MS_LEFT = 3600000"));
