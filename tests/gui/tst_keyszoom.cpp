@@ -77,11 +77,12 @@ private slots:
 
     void examKeys_optionsMovesAndSubmit();
     void practiceKeys_moveAnswerAndShowAnswer();
+    void practiceKeys_typingInTextBox_reachesTheBox();
     void zoom_keysAndWheel_keptPerKindAcrossRuns();
 
 private:
     ExamWindow* startExam(TitleLevel title);
-    PracticeWindow* openPractice(std::int64_t treeId);
+    PracticeWindow* openPractice(std::int64_t treeId, int itemKind = 1);
 
     QTemporaryDir m_tmp;
     QString m_folder;
@@ -129,12 +130,12 @@ ExamWindow* TestKeysZoom::startExam(TitleLevel title) {
     return w;
 }
 
-PracticeWindow* TestKeysZoom::openPractice(std::int64_t treeId) {
+PracticeWindow* TestKeysZoom::openPractice(std::int64_t treeId, int itemKind) {
     DataModule& data = m_startup->data();
     practice::PracticeChapter chapter;
     chapter.treeId = treeId;
-    chapter.levelType = 1;
-    chapter.problemCount = data.chapterQuestionCount(treeId, 1);
+    chapter.levelType = itemKind;
+    chapter.problemCount = data.chapterQuestionCount(treeId, itemKind);
     chapter.title = QStringLiteral("keys");
     auto* w = new PracticeWindow(data, chapter);
     m_practice << w;
@@ -241,6 +242,31 @@ void TestKeysZoom::practiceKeys_moveAnswerAndShowAnswer() {
     QCOMPARE(topQuestion(view), 2);
     press(view, Qt::Key_Space);
     QTRY_COMPARE(view->evaluate(shown).value_or(QVariant()).toString(), QStringLiteral("none"));
+}
+
+void TestKeysZoom::practiceKeys_typingInTextBox_reachesTheBox() {
+    Database& db = m_startup->data().db();
+    const std::int64_t tree = db.scalar(QStringLiteral("select TREE_ID from ICOM_MAIN_LEVEL_TABLE limit 1")).toLongLong();
+    QVERIFY(tree > 0);
+    QPointer<PracticeWindow> w = openPractice(tree, 6);
+    QVERIFY(w);
+    browser::PageView* view = w->pageView();
+    const QVariantList r = view->evaluate(QStringLiteral("(function(){var r=document.querySelector('textarea')"
+                                                         ".getBoundingClientRect();return [r.left,r.top,r.width,r.height];})()"))
+                               .value_or(QVariant())
+                               .toList();
+    QCOMPARE(r.size(), 4);
+    const QRect box(r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt());
+    QVERIFY(box.isValid());
+    // The candidate clicks into the answer box and types: letters, J and Space are text there.
+    QTest::mouseClick(keyTarget(view), Qt::LeftButton, {}, box.center());
+    QTRY_COMPARE(view->evaluate(QStringLiteral("document.activeElement.tagName")).value_or(QVariant()).toString(),
+                 QStringLiteral("TEXTAREA"));
+    QTest::qWait(200);
+    for (Qt::Key key : {Qt::Key_A, Qt::Key_Space, Qt::Key_J, Qt::Key_B})
+        press(view, key);
+    QTRY_COMPARE(view->evaluate(QStringLiteral("document.querySelector('textarea').value")).value_or(QVariant()).toString(),
+                 QStringLiteral("a jb"));
 }
 
 void TestKeysZoom::zoom_keysAndWheel_keptPerKindAcrossRuns() {

@@ -7,6 +7,7 @@
 #include "base/ShellConfig.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
+#include "base/ui/PageFieldFocus.h"
 #include "base/ui/PictureButton.h"
 #include "base/ui/WindowChrome.h"
 #include "base/ui/WindowKeys.h"
@@ -38,11 +39,13 @@ using Mark = practice::PracticeSheetState::Mark;
 namespace {
 
 // Up/Down (and K/J) move between the questions of the page, A to E answer the question at the top of the view
-// as a click on its option does, Space shows or hides its answer.
+// as a click on its option does, Space shows or hides its answer; not while the candidate types in the page.
 void installPracticeKeys(QWidget* window, browser::PageView* view) {
     rememberZoom(view, QStringLiteral("practice"));
-    new WindowKeys(window, [view](QKeyEvent* e) {
-        if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    // Typing in a text box or list of the page goes to it.
+    auto* fields = new PageFieldFocus(view);
+    new WindowKeys(window, [view, fields](QKeyEvent* e) {
+        if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || fields->editing()) return false;
         const int key = e->key();
         if (key == Qt::Key_Up || key == Qt::Key_K || key == Qt::Key_Down || key == Qt::Key_J) {
             view->runPageScript(pages::stepQuestionScript(key == Qt::Key_Up || key == Qt::Key_K ? -1 : 1));
