@@ -11,6 +11,7 @@
 #include "browser/ui/PageView.h"
 #include "exam/AnswerRecorder.h"
 #include "exam/ExamPage.h"
+#include "exam/ExamResume.h"
 #include "exam/ui/ExamWindow.h"
 #include "exam/PaperAssembler.h"
 #include "exam/PaperScorer.h"
@@ -76,6 +77,8 @@ void benchNext(Database& db) {
     examora::ui::setMessageHook([](examora::ui::MessageKind, const QString&) { return examora::ui::kAnswerOk; });
     base::appValues().appFolder = QStringLiteral(EXAMORA_APP_DIR "/");
     auto* w = new ui::ExamWindow(db, TitleLevel::DeputySenior, nullptr);
+    // The window shows a paper only once one is drawn (as the candidate card does before showing it).
+    w->drawPaper();
     w->resize(1280, 800);
     w->show();
     w->view()->waitForLoaded(60000);
@@ -111,6 +114,53 @@ void benchNext(Database& db) {
     if (!ok) std::fprintf(stderr, "bench_exam: a page did not load\n");
     bench::report("exam.next", next, load);
     delete w;
+    examora::ui::setMessageHook({});
+}
+
+// Reopening a stored paper of 100 questions with every question answered: the window, its sheet coloured by
+// the answers and the page of the stored position shown; against loading that page alone in the same kind of
+// view.
+void benchResume(Database& db) {
+    examora::ui::setMessageHook([](examora::ui::MessageKind, const QString&) { return examora::ui::kAnswerOk; });
+    base::appValues().appFolder = QStringLiteral(EXAMORA_APP_DIR "/");
+    {
+        ui::ExamWindow drawn(db, TitleLevel::DeputySenior, nullptr);
+        drawn.drawPaper();
+    }
+    // The synthetic bank's paper is made 100 questions long: case sub-questions past 100 go, and a shorter paper
+    // gets copies of its last case sub-question (its stem and options are shared) up to 100.
+    db.exec(QStringLiteral("delete from ICOM_Person_Machine where LEVEL_TYPE = 88 and LSID > 100"));
+    db.exec(QStringLiteral(
+        "with recursive n(k) as (select max(LSID) + 1 from ICOM_Person_Machine where LEVEL_TYPE not in (3, 7) "
+        "union all select k + 1 from n where k < 100) "
+        "insert into ICOM_Person_Machine (LEVEL_ID, SUBJECT_ID, TREE_ID, UPPER_LEVEL_ID, LEVEL_VALUE, EXPLAIN_VALUE, "
+        "LEVEL_CODE, LEVEL_TYPE, LSID, serino) select s.LEVEL_ID, s.SUBJECT_ID, s.TREE_ID, s.UPPER_LEVEL_ID, "
+        "s.LEVEL_VALUE, s.EXPLAIN_VALUE, s.LEVEL_CODE, s.LEVEL_TYPE, n.k, s.serino || '.' || n.k from n, "
+        "(select * from ICOM_Person_Machine where LEVEL_TYPE = 88 order by LSID desc limit 1) s where n.k <= 100"));
+    db.exec(QStringLiteral("update ICOM_Person_Machine set IF_TRUE = 1 + (LSID % 2), USER_ANSWER = 'A' "
+                           "where LEVEL_TYPE not in (3, 7)"));
+    db.exec(QStringLiteral("update tbl_exam_session set CURRENT_POSITION = 57, MS_LEFT = 3600000"));
+    const int n = static_cast<int>(db.scalar(countQuery()).toLongLong());
+    if (n != 100) std::fprintf(stderr, "bench_exam: the resumed paper has %d questions\n", n);
+    bool ok = true;
+    const double resume = bench::medianMs([&] {
+        const std::optional<StoredExam> stored = readStoredExam(db);
+        auto* w = new ui::ExamWindow(db, stored->title, nullptr);
+        w->resumePaper(*stored);
+        w->resize(1280, 800);
+        w->show();
+        ok = w->view()->waitForLoaded(60000) && w->currentPosition() == 57 && ok;
+        delete w;
+    });
+    browser::PageView view;
+    view.resize(1000, 600);
+    view.show();
+    const double load = bench::medianMs([&] {
+        view.loadExamPage(base::appFolder(), readExamPageBody(db, 57, false));
+        ok = view.waitForLoaded(60000) && ok;
+    });
+    if (!ok) std::fprintf(stderr, "bench_exam: the resumed paper did not open\n");
+    bench::report("exam.resume", resume, load);
     examora::ui::setMessageHook({});
 }
 
@@ -150,6 +200,7 @@ int main(int argc, char* argv[]) {
         bench::report("exam.submit", ms);
     }
     if (bench::selected("exam.next", prefix)) benchNext(db);
+    if (bench::selected("exam.resume", prefix)) benchResume(db);
     db.close();
     QFile::remove(path);
     return 0;

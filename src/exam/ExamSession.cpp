@@ -2,16 +2,36 @@
 
 #include "PaperAssembler.h"
 #include "store/Database.h"
+#include "store/OwnTables.h"
 
 namespace examora::exam {
 
-int ExamSession::start() {
+int ExamSession::start(std::int64_t msLeft) {
+    ensureOwnTables(m_db);
+    forgetStoredExam(m_db);
     m_subQuestionCountS = PaperAssembler(m_db).assemblePaper(m_title);
     m_position = 1;
     m_flags = {};
     m_phase = Phase::Answering;
     m_questionCount = static_cast<int>(m_db.scalar(countQuery()).toLongLong());
+    m_paperId = storeNewExam(m_db, m_title, msLeft, m_subQuestionCountS);
     return m_questionCount;
+}
+
+int ExamSession::resume(const StoredExam& stored) {
+    m_title = stored.title;
+    m_paperId = stored.paperId;
+    m_subQuestionCountS = stored.subQuestionCountS;
+    m_flags = stored.flags;
+    m_phase = stored.submitted ? Phase::Review : Phase::Answering;
+    m_questionCount = static_cast<int>(m_db.scalar(countQuery()).toLongLong());
+    m_position = std::clamp(stored.position, 1, std::max(m_questionCount, 1));
+    return m_questionCount;
+}
+
+void ExamSession::saveProgress(std::int64_t msLeft) {
+    if (m_phase != Phase::Answering || m_paperId == 0) return;
+    saveExamProgress(m_db, m_paperId, m_position, msLeft, m_flags);
 }
 
 GateResult ExamSession::gate(int from, int to) {
@@ -29,7 +49,9 @@ std::optional<QVector<SectionScore>> ExamSession::beginSubmission() {
     if (m_phase != Phase::Answering) return std::nullopt;
     m_phase = Phase::Submitting;
     try {
-        return scorePaper(m_db, m_title);
+        return scorePaper(m_db, m_title, [this] {
+            if (m_paperId != 0) markExamSubmitted(m_db, m_paperId);
+        });
     } catch (...) {
         m_phase = Phase::Answering;
         throw;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AnswerRecorder.h"
+#include "ExamCountdown.h"
+#include "ExamResume.h"
 #include "ExamTypes.h"
 #include "PaperScorer.h"
 #include "SectionGate.h"
@@ -21,8 +23,14 @@ public:
 
     ExamSession(Database& db, TitleLevel title) : m_db(db), m_title(title) {}
 
-    // Draws the paper and resets the state to its start values; returns N, the number of exam questions.
-    int start();
+    // Draws the paper and resets the state to its start values; returns N, the number of exam questions. The
+    // new paper is stored as the one to resume, with `msLeft` of exam time.
+    int start(std::int64_t msLeft = ExamCountdown::kExamMs);
+    // Takes up the stored paper where it was left; returns N.
+    int resume(const StoredExam& stored);
+    // Stores the position, the prompt flags and the time left, while the paper is being answered.
+    void saveProgress(std::int64_t msLeft);
+    std::int64_t paperId() const { return m_paperId; }
 
     TitleLevel title() const { return m_title; }
     int subQuestionCountS() const { return m_subQuestionCountS; }
@@ -54,6 +62,7 @@ public:
 private:
     Database& m_db;
     TitleLevel m_title;
+    std::int64_t m_paperId = 0;
     int m_subQuestionCountS = 0;
     int m_questionCount = 0;
     int m_position = 1;

@@ -46,7 +46,7 @@ int accuracyPercent(int rightTotal, int problemTotal) {
     return static_cast<int>(q);
 }
 
-QVector<SectionScore> scorePaper(Database& db, TitleLevel title) {
+QVector<SectionScore> scorePaper(Database& db, TitleLevel title, const std::function<void()>& alsoInTransaction) {
     QVector<SectionScore> scores;
     Transaction tx(db);
     // Inside the transaction: a failed submission leaves the last result as it was, not an empty table.
@@ -79,6 +79,7 @@ QVector<SectionScore> scorePaper(Database& db, TitleLevel title) {
         insert.bindAll(s.subjectTypeId, s.title, s.problemTotal, s.rightTotal, s.scoreTotal, s.score, s.accuracy).exec();
         scores.push_back(s);
     }
+    if (alsoInTransaction) alsoInTransaction();
     tx.commit();
     return scores;
 }

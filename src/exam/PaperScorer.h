@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 namespace examora {
 class Database;
 }
@@ -46,6 +48,7 @@ int accuracyPercent(int rightTotal, int problemTotal);
 // Scores the answers of the exam table, section by section, in one transaction: replaces the rows of
 // TBL_KNOWLEDGE_SCORE, and enters every wrongly answered question in the error book. The walk ends at the
 // first section without questions. On an error nothing of it stays (the previous scores included).
-QVector<SectionScore> scorePaper(Database& db, TitleLevel title);
+// `alsoInTransaction` runs last, inside the same transaction (marking the paper submitted).
+QVector<SectionScore> scorePaper(Database& db, TitleLevel title, const std::function<void()>& alsoInTransaction = {});
 
 }  // namespace examora::exam

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -123,9 +124,11 @@ bool sendOn(QSqlDatabase& db, const FeedbackReport& r, const FeedbackOrigin& o, 
         sql = QStringLiteral("update TBL_ERROR_FEEDBACK set ") + columns.join(QStringLiteral("=?,")) +
               QStringLiteral("=? where LEVEL_ID=? and LEVEL_TYPE=?");
     } else {
+        // The report's key (LEVEL_ID, LEVEL_TYPE) makes a second insert of it a no-op: a report sent again after
+        // an attempt that reached the server unnoticed, or sent from two places at once, stays one row.
         sql = QStringLiteral("insert into TBL_ERROR_FEEDBACK (") + columns.join(QLatin1Char(',')) +
-              QStringLiteral(") values (") + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
-              QLatin1Char(')');
+              QStringLiteral(") select ") + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+              QStringLiteral(" where not exists (select 1 from TBL_ERROR_FEEDBACK where LEVEL_ID=? and LEVEL_TYPE=?)");
     }
     QSqlQuery w(db);
     if (!w.prepare(sql)) return fail(w.lastError());
@@ -136,10 +139,8 @@ bool sendOn(QSqlDatabase& db, const FeedbackReport& r, const FeedbackOrigin& o, 
     w.addBindValue(r.content);
     w.addBindValue(static_cast<qlonglong>(r.levelId));
     w.addBindValue(r.levelType);
-    if (rows == 1) {
-        w.addBindValue(static_cast<qlonglong>(r.levelId));
-        w.addBindValue(r.levelType);
-    }
+    w.addBindValue(static_cast<qlonglong>(r.levelId));
+    w.addBindValue(r.levelType);
     if (!w.exec()) return fail(w.lastError());
     return true;
 }
@@ -230,8 +231,11 @@ bool sendRemoteFeedback(const FeedbackServer& server, const FeedbackReport& repo
     return ok;
 }
 
-bool sendRemoteFeedbackWithin(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
-                      QString* error) {
+namespace {
+
+// Starts a send on a worker thread; the state tells the caller how it goes.
+std::shared_ptr<SendState> launchSend(const FeedbackServer& server, const FeedbackReport& report,
+                                      const FeedbackOrigin& origin) {
     static std::once_flag exitHook;
     std::call_once(exitHook, [] { qAddPostRoutine(waitForRunningSendsAtExit); });
 
@@ -260,43 +264,78 @@ bool sendRemoteFeedbackWithin(const FeedbackServer& server, const FeedbackReport
         --r.count;
         r.changed.notify_all();
     }).detach();
+    return state;
+}
 
+// Whether the wait for a send is over, `elapsedMs` after it began; sets the outcome when it is.
+bool sendSettled(SendState& state, qint64 elapsedMs, qint64 limitMs, bool* ok, QString* error, int timeoutSeconds) {
+    std::lock_guard lock(state.mutex);
+    if (state.done) {
+        *ok = state.ok;
+        *error = state.error;
+        return true;
+    }
+    // Still committing after twice the limit: the server holds the answer, the report is lost to us.
+    if ((elapsedMs >= limitMs && !state.committing) || elapsedMs >= 2 * limitMs) {
+        state.abandoned = true;
+        *ok = false;
+        *error = state.committing
+                     ? QStringLiteral("no answer from the feedback server to the commit within %1 s").arg(2 * timeoutSeconds)
+                     : QStringLiteral("no answer from the feedback server within %1 s; the send is cancelled")
+                           .arg(timeoutSeconds);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool sendRemoteFeedbackWithin(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
+                      QString* error) {
+    const std::shared_ptr<SendState> state = launchSend(server, report, origin);
     QElapsedTimer clock;
     clock.start();
     const qint64 limit = qint64(server.timeoutSeconds) * 1000;
+    bool ok = false;
+    QString why;
     QEventLoop loop;
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        std::lock_guard lock(state->mutex);
-        if (state->done) {
-            loop.quit();
-        } else if (clock.elapsed() >= limit && !state->committing) {
-            state->abandoned = true;
-            loop.quit();
-        } else if (clock.elapsed() >= 2 * limit) {
-            // Still committing after twice the limit: the server holds the answer, the report is lost to us.
-            loop.quit();
-        }
+        if (sendSettled(*state, clock.elapsed(), limit, &ok, &why, server.timeoutSeconds)) loop.quit();
     });
     poll.start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    std::lock_guard lock(state->mutex);
-    if (!state->done) {
-        state->abandoned = true;
-        if (error) {
-            *error = state->committing
-                         ? QStringLiteral("no answer from the feedback server to the commit within %1 s")
-                                   .arg(2 * server.timeoutSeconds)
-                         : QStringLiteral("no answer from the feedback server within %1 s; the send is cancelled")
-                                   .arg(server.timeoutSeconds);
-        }
-        qCWarning(lcRecords) << "feedback not sent:" << (error ? *error : QString());
-        return false;
-    }
-    if (error) *error = state->error;
-    if (!state->ok) qCWarning(lcRecords) << "feedback not sent:" << state->error;
-    return state->ok;
+    if (!sendSettled(*state, clock.elapsed(), limit, &ok, &why, server.timeoutSeconds))
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (error) *error = why;
+    if (!ok) qCWarning(lcRecords) << "feedback not sent:" << why;
+    return ok;
+}
+
+void sendRemoteFeedbackLater(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
+                             QObject* context, std::function<void(bool ok, const QString& error)> done) {
+    const std::shared_ptr<SendState> state = launchSend(server, report, origin);
+    auto* poll = new QTimer(context);
+    poll->setInterval(50);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    const qint64 limit = qint64(server.timeoutSeconds) * 1000;
+    const int timeoutSeconds = server.timeoutSeconds;
+    QObject::connect(poll, &QTimer::timeout, context, [poll, state, clock, limit, timeoutSeconds, done] {
+        bool ok = false;
+        QString why;
+        if (!sendSettled(*state, clock->elapsed(), limit, &ok, &why, timeoutSeconds)) return;
+        poll->stop();
+        poll->deleteLater();
+        if (!ok) qCWarning(lcRecords) << "feedback not sent:" << why;
+        done(ok, why);
+    });
+    // The context going away (the program ends) cancels the wait; the send is then rolled back if it can be.
+    QObject::connect(poll, &QObject::destroyed, [state] {
+        std::lock_guard lock(state->mutex);
+        if (!state->done) state->abandoned = true;
+    });
+    poll->start();
 }
 
 namespace {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <optional>
 
@@ -68,6 +70,11 @@ bool sendRemoteFeedback(const FeedbackServer& server, const FeedbackReport& repo
 // few seconds at most for cancelled sends still blocked on the network.
 bool sendRemoteFeedbackWithin(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
                       QString* error = nullptr);
+
+// The same without waiting: `done` is called on the thread of `context` (which must have an event loop) once the
+// send has ended or passed its time limit (then cancelled as above), and never once `context` is gone.
+void sendRemoteFeedbackLater(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
+                             QObject* context, std::function<void(bool ok, const QString& error)> done);
 
 // The question as the feedback window shows it: text and options without the answer, no action bar, no
 // handlers. Kinds without options (6, 8) show the question alone.

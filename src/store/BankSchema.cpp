@@ -2,6 +2,7 @@
 
 #include "BankCodes.h"
 #include "Database.h"
+#include "OwnTables.h"
 
 #include <QDebug>
 #include <QDir>
@@ -175,6 +176,8 @@ void createBank(Database& db, const QString& path) {
     const qint64 tables = db.scalar(QStringLiteral("select count(*) from sqlite_master")).toLongLong();
     if (tables == 0) createBankSchema(db);
     ensurePracticeTables(db);
+    // Banks the tool makes carry our own tables already, so that opening them writes nothing.
+    ensureOwnTables(db);
 }
 
 void ensurePracticeTables(Database& db) {

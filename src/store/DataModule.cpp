@@ -2,6 +2,7 @@
 
 #include "BankLookups.h"
 #include "BankSchema.h"
+#include "OwnTables.h"
 #include "StoreLogging.h"
 
 #include <QDir>
@@ -22,6 +23,13 @@ void DataModule::create() {
     m_outline.clear();
     m_practiceTree.clear();
     openBank(m_db, m_bankPath);
+    try {
+        ensureOwnTables(m_db);
+    } catch (const DbError& e) {
+        // A bank on a medium that cannot be written still opens for reading; the features that need the
+        // tables report it when they write.
+        qCWarning(lcStore).noquote() << "own tables not created:" << e.message();
+    }
     qCInfo(lcStore).noquote() << "opened bank" << QDir::toNativeSeparators(m_bankPath);
     runStartupQueries();
 }

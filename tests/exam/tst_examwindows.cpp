@@ -15,6 +15,7 @@
 #include "app/ui/Startup.h"
 #include "app/ui/UpdateCheck.h"
 #include "browser/ui/PageView.h"
+#include "exam/ExamResume.h"
 #include "exam/ExamTexts.h"
 #include "exam/SectionGate.h"
 #include "exam/ui/AnswerSheet.h"
@@ -134,7 +135,11 @@ void TestExamWindows::cleanup() {
 ExamWindow* TestExamWindows::startExam(TitleLevel title) {
     auto* card = qobject_cast<CandidateCard*>(m_startup->window(QStringLiteral("TFrm_PeopleMachineType")));
     card->setTitleLevel(title);
+    // A paper an earlier case left unsubmitted is not continued here (resume has its own suite).
+    m_hooks.answer = kAnswerCancel;
     card->startExam();
+    m_hooks.answer = kAnswerOk;
+    m_hooks.messages.removeIf([](const auto& m) { return m.second == resumeQuestion(); });
     ExamWindow* w = card->examWindow();
     if (w && !w->view()->waitForLoaded()) return nullptr;
     return w;

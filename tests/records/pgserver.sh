@@ -3,6 +3,7 @@
 # temporary folder, password login, the remote report table. Used as a CTest fixture.
 #   pgserver.sh start STATE_FILE   starts it and writes host, port, catalog, user and password to STATE_FILE
 #   pgserver.sh stop STATE_FILE    stops it and removes the cluster
+#   pgserver.sh restart STATE_FILE kills it and starts it again on the same port
 set -euo pipefail
 action=$1 state=$2
 bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
@@ -13,6 +14,15 @@ if [ "$action" = stop ]; then
   dir=$(sed -n 's/^dir=//p' "$state")
   as_pg "$bin/pg_ctl" -D "$dir/data" -m immediate stop >/dev/null 2>&1 || true
   rm -rf "$dir" "$state"
+  exit 0
+fi
+
+if [ "$action" = restart ]; then
+  # The same cluster, port and password: every connection is cut as by a server crash, then it is up again.
+  dir=$(sed -n 's/^dir=//p' "$state")
+  port=$(sed -n 's/^port=//p' "$state")
+  as_pg "$bin/pg_ctl" -D "$dir/data" -m immediate stop >/dev/null 2>&1 || true
+  as_pg "$bin/pg_ctl" -D "$dir/data" -l "$dir/log" -w -o "-p $port -c listen_addresses=127.0.0.1 -k $dir" start >/dev/null
   exit 0
 fi
 

@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 #include "records/ErrorFeedback.h"
+#include "records/FeedbackOutbox.h"
 #include "store/BankSchema.h"
 
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTextStream>
 #include <QtTest>
@@ -77,6 +79,18 @@ int sendThenEnd() {
     return 0;
 }
 
+// The child process of outbox_programEndsDuringSend_reportKept: a background round starts on the bank given, and
+// the program ends while the send is held up by the server.
+int outboxThenEnd(const QString& bankPath) {
+    Database db;
+    openBank(db, bankPath);
+    records::FeedbackOutbox outbox(db, [] { return test::feedbackTestServer(); });
+    outbox.sendPending();
+    QTest::qWait(500);
+    QTextStream(stdout) << (outbox.sending() ? "sending" : "idle") << Qt::endl;
+    return 0;
+}
+
 class TestFeedback : public QObject {
     Q_OBJECT
 private slots:
@@ -86,6 +100,10 @@ private slots:
     void remote_serverNeverAnswers_timeLimitHolds();
     void remote_lateSend_cancelled();
     void remote_programEndsDuringSend_exitsCleanly();
+    void outbox_serverDownThenUp_sentOnce();
+    void outbox_slowServer_windowKeepsRunning();
+    void outbox_serverRestartedDuringSend_sentLater();
+    void outbox_programEndsDuringSend_reportKept();
     void questionBody_data();
     void questionBody();
 };
@@ -204,6 +222,169 @@ void TestFeedback::remote_programEndsDuringSend_exitsCleanly() {
     QCOMPARE(remoteRows(server, 4302, 1), QStringList());
 }
 
+namespace {
+
+// A bank with the report of question `id` kept locally and waiting to be sent, as a failed send of the window
+// leaves it.
+void pendingReport(Database& db, qint64 id, const QString& text) {
+    const records::FeedbackReport r = report(id, 1, text, {3});
+    records::saveLocalFeedback(db, r);
+    records::queueFeedback(db, r, {QStringLiteral("医药高级"), QStringLiteral("宝典"), QStringLiteral("第一章")},
+                           QStringLiteral("connection refused"));
+}
+
+// One background round, waited for with the event loop running; returns {sent, failed}.
+QPair<int, int> round(records::FeedbackOutbox& outbox) {
+    QSignalSpy finished(&outbox, &records::FeedbackOutbox::roundFinished);
+    outbox.sendPending();
+    if (finished.isEmpty() && !finished.wait(30000)) return {-1, -1};
+    return {finished.first().at(0).toInt(), finished.first().at(1).toInt()};
+}
+
+int tries(Database& db, qint64 id) {
+    const std::optional<records::PendingFeedback> p = records::pendingFeedback(db, id, 1);
+    return p ? p->tries : 0;
+}
+
+}  // namespace
+
+void TestFeedback::outbox_serverDownThenUp_sentOnce() {
+    QTemporaryDir tmp;
+    Database db;
+    openBank(db, test::makeEmptyBank(tmp.path()));
+    records::FeedbackServer current = testServer();
+    QVERIFY2(current.port > 0, "no test server");
+    const records::FeedbackServer up = current;
+    QTcpServer probe;  // a port that nothing listens on: the server is down
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    current.port = probe.serverPort();
+    probe.close();
+    records::FeedbackOutbox outbox(db, [&current] { return current; });
+
+    pendingReport(db, 4401, QStringLiteral("火车上写的"));
+    QCOMPARE(tries(db, 4401), 1);
+    QCOMPARE(round(outbox), qMakePair(0, 1));
+    QCOMPARE(tries(db, 4401), 2);
+    QVERIFY(!records::pendingFeedback(db, 4401, 1)->lastError.isEmpty());
+    QCOMPARE(remoteRows(up, 4401, 1), QStringList());
+
+    // The server is up again: the report goes, with the origin of the moment it was made, and is no longer pending.
+    current = up;
+    QCOMPARE(round(outbox), qMakePair(1, 0));
+    QVERIFY(!records::pendingFeedback(db, 4401, 1));
+    QCOMPARE(remoteRows(up, 4401, 1), QStringList{QStringLiteral("医药高级|宝典|第一章|0001000000|火车上写的")});
+    QCOMPARE(round(outbox), qMakePair(0, 0));
+
+    // Sent again (an attempt that reached the server unnoticed): still one row on the server.
+    pendingReport(db, 4401, QStringLiteral("火车上写的"));
+    QCOMPARE(round(outbox), qMakePair(1, 0));
+    QCOMPARE(remoteRows(up, 4401, 1).size(), 1);
+
+    // Tries are bounded: a report that failed that often waits for the window.
+    pendingReport(db, 4402, QStringLiteral("x"));
+    db.exec(QStringLiteral("update tbl_feedback_outbox set TRIES=%1 where LEVEL_ID=4402").arg(records::kFeedbackMaxTries));
+    QCOMPARE(round(outbox), qMakePair(0, 0));
+    QCOMPARE(tries(db, 4402), records::kFeedbackMaxTries);
+    QVERIFY(records::pendingFeedbackText(*records::pendingFeedback(db, 4402, 1)).contains(QStringLiteral("不再自动重发")));
+}
+
+void TestFeedback::outbox_slowServer_windowKeepsRunning() {
+    QTemporaryDir tmp;
+    Database db;
+    openBank(db, test::makeEmptyBank(tmp.path()));
+    records::FeedbackServer server = testServer();
+    QVERIFY2(server.port > 0, "no test server");
+    server.timeoutSeconds = 2;
+    records::FeedbackOutbox outbox(db, [&server] { return server; });
+    pendingReport(db, 4403, QStringLiteral("慢"));
+    {
+        TableLock lock(server);
+        QVERIFY(lock.locked());
+        // The send waits on the server; the program's own timers keep running meanwhile.
+        int ticks = 0;
+        QTimer beat;
+        QObject::connect(&beat, &QTimer::timeout, [&ticks] { ++ticks; });
+        beat.start(20);
+        QElapsedTimer t;
+        t.start();
+        outbox.sendPending();
+        QVERIFY(outbox.sending());
+        QSignalSpy finished(&outbox, &records::FeedbackOutbox::roundFinished);
+        QVERIFY(finished.wait(15000));
+        QCOMPARE(finished.first().at(1).toInt(), 1);
+        QVERIFY2(ticks > t.elapsed() / 20 / 3, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(t.elapsed())));
+        QCOMPARE(tries(db, 4403), 2);
+    }
+    // The attempt that ran out of time was rolled back; the next one sends the report once.
+    QTest::qWait(500);
+    QCOMPARE(remoteRows(server, 4403, 1), QStringList());
+    QCOMPARE(round(outbox), qMakePair(1, 0));
+    QCOMPARE(remoteRows(server, 4403, 1).size(), 1);
+}
+
+void TestFeedback::outbox_serverRestartedDuringSend_sentLater() {
+    QTemporaryDir tmp;
+    Database db;
+    openBank(db, test::makeEmptyBank(tmp.path()));
+    const records::FeedbackServer server = testServer();
+    QVERIFY2(server.port > 0, "no test server");
+    records::FeedbackOutbox outbox(db, [&server] { return server; });
+    pendingReport(db, 4404, QStringLiteral("重启"));
+    QSignalSpy finished(&outbox, &records::FeedbackOutbox::roundFinished);
+    {
+        TableLock lock(server);
+        QVERIFY(lock.locked());
+        outbox.sendPending();
+        QTest::qWait(300);
+        QVERIFY(outbox.sending());
+        // The server goes down under the send and comes back.
+        QCOMPARE(QProcess::execute(QStringLiteral(EXAMORA_SOURCE_DIR "/tests/records/pgserver.sh"),
+                                   {QStringLiteral("restart"), qEnvironmentVariable("EXAMORA_PG_STATE")}),
+                 0);
+        QVERIFY(finished.wait(15000));
+        QCOMPARE(finished.first().at(1).toInt(), 1);
+    }
+    QCOMPARE(tries(db, 4404), 2);
+    QCOMPARE(round(outbox), qMakePair(1, 0));
+    QCOMPARE(remoteRows(server, 4404, 1).size(), 1);
+}
+
+void TestFeedback::outbox_programEndsDuringSend_reportKept() {
+    QTemporaryDir tmp;
+    const QString bank = test::makeEmptyBank(tmp.path());
+    const records::FeedbackServer server = testServer();
+    QVERIFY2(server.port > 0, "no test server");
+    {
+        Database db;
+        openBank(db, bank);
+        pendingReport(db, 4405, QStringLiteral("关机"));
+    }
+    TableLock lock(server);
+    QVERIFY(lock.locked());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("EXAMORA_OUTBOX_THEN_END"), bank);
+    child.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(15000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("sending"));
+    QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
+    lock.release();
+    QTest::qWait(500);
+    // The cancelled send never reached the server; the report is still pending and goes in the next run.
+    QCOMPARE(remoteRows(server, 4405, 1), QStringList());
+    Database db;
+    openBank(db, bank);
+    QCOMPARE(tries(db, 4405), 1);
+    records::FeedbackOutbox outbox(db, [&server] { return server; });
+    QCOMPARE(round(outbox), qMakePair(1, 0));
+    QCOMPARE(remoteRows(server, 4405, 1).size(), 1);
+}
+
 void TestFeedback::questionBody_data() {
     QTest::addColumn<qint64>("id");
     QTest::addColumn<int>("kind");
@@ -252,6 +433,7 @@ void TestFeedback::questionBody() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("EXAMORA_FEEDBACK_SEND_THEN_END")) return sendThenEnd();
+    if (qEnvironmentVariableIsSet("EXAMORA_OUTBOX_THEN_END")) return outboxThenEnd(qEnvironmentVariable("EXAMORA_OUTBOX_THEN_END"));
     TestFeedback test;
     return QTest::qExec(&test, argc, argv);
 }

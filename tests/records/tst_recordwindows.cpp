@@ -10,6 +10,7 @@
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
 #include "browser/ui/PageView.h"
+#include "records/FeedbackOutbox.h"
 #include "records/ui/FeedbackWindow.h"
 #include "records/ui/NotesWindow.h"
 #include "store/DataModule.h"
@@ -46,6 +47,7 @@ private slots:
     void notes_eachKind_pageAndSavedUnderChapter();
     void feedback_serverUp_insertThenUpdate_restoredNextTime();
     void feedback_serverDown_failsKeepsLocalRow_busyMeanwhile();
+    void feedback_serverDown_pendingShown_sentInBackground();
     void feedback_cancel_storesNothing();
     void feedback_subjectiveAndMatching_questionWithoutOptions_data();
     void feedback_subjectiveAndMatching_questionWithoutOptions();
@@ -241,6 +243,52 @@ void TestRecordWindows::feedback_serverDown_failsKeepsLocalRow_busyMeanwhile() {
     QVERIFY(kept);
     QVERIFY(kept->flags[4]);
     QCOMPARE(kept->content, QStringLiteral("错别字"));
+}
+
+void TestRecordWindows::feedback_serverDown_pendingShown_sentInBackground() {
+    const records::FeedbackServer up = test::feedbackTestServer();
+    QVERIFY2(up.port > 0, "no test server");
+    records::FeedbackServer down = up;
+    QTcpServer probe;  // a port nothing listens on
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    down.port = probe.serverPort();
+    probe.close();
+    FeedbackWindow::setServer(down);
+    const std::int64_t id = firstItem(QStringLiteral("ICOM_RADIO_LEVEL_TABLE"), 111);
+
+    bool hiddenAtFirst = false;
+    runModal(new FeedbackWindow(*m_data, id, 1), [&](FeedbackWindow* w) {
+        hiddenAtFirst = !w->pendingState()->isVisible();
+        w->category(2)->setChecked(true);
+        w->memo()->setPlainText(QStringLiteral("断网时写的"));
+        w->submitReport();
+    });
+    QVERIFY(hiddenAtFirst);
+    QCOMPARE(m_hooks.messageTexts(), QStringList{QStringLiteral("错题反馈失败！")});
+
+    // The window shows that the report waits for the server.
+    QString state;
+    runModal(new FeedbackWindow(*m_data, id, 1), [&](FeedbackWindow* w) {
+        state = w->pendingState()->isVisible() ? w->pendingState()->text() : QString();
+        w->cancel();
+    });
+    QCOMPARE(state, QStringLiteral("此题的反馈尚未发送到服务器（已尝试 1 次），程序会在后台自动重发。"));
+
+    // The program's background round, once the server is up: sent, with the origin of the moment it was made.
+    FeedbackWindow::setServer(up);
+    base::appValues().currentChapterTitle = QStringLiteral("另一章");
+    records::FeedbackOutbox outbox(m_data->db(), [] { return FeedbackWindow::server(); });
+    QSignalSpy finished(&outbox, &records::FeedbackOutbox::roundFinished);
+    outbox.sendPending();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.first().at(0).toInt(), 1);
+    QCOMPARE(test::feedbackRemoteRows(up, id, 1),
+             QStringList{QStringLiteral("医药高级|主管药师（中级）考试宝典|第一节 药物的结构、性质与稳定性|0010000000|断网时写的")});
+    runModal(new FeedbackWindow(*m_data, id, 1), [&](FeedbackWindow* w) {
+        state = w->pendingState()->isVisible() ? w->pendingState()->text() : QString();
+        w->cancel();
+    });
+    QCOMPARE(state, QString());
 }
 
 void TestRecordWindows::feedback_cancel_storesNothing() {

@@ -11,6 +11,7 @@
 #include "base/AppValues.h"
 #include "base/ShellConfig.h"
 #include "base/ui/WindowChrome.h"
+#include "base/ui/ZoomMemory.h"
 #include "maint/Countdown.h"
 #include "store/BankCodes.h"
 #include "store/DataModule.h"
@@ -102,6 +103,8 @@ MainWindow::MainWindow(const QString& appFolder, DataModule& data, QWidget* pare
     m_recordView->setObjectName(QStringLiteral("wb2"));
     m_common = buildSplitPanel(QStringLiteral("rzpnlCommon"), QStringLiteral("dxDBTreeView3"), m_recordView);
     for (browser::PageView* view : {m_outlineView, m_recordView}) view->setContextMenuPolicy(Qt::PreventContextMenu);
+    rememberZoom(m_outlineView, QStringLiteral("outline"));
+    rememberZoom(m_recordView, QStringLiteral("records"));
     for (QWidget* panel : {m_home, m_outline, m_practice, m_common}) {
         panel->setParent(client);
         stack->addWidget(panel, 0, 0);

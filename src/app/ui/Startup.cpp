@@ -12,6 +12,7 @@
 #include "maint/ui/BackupWindow.h"
 #include "maint/ui/RestoreWindow.h"
 #include "maint/ui/SetDateWindow.h"
+#include "records/FeedbackOutbox.h"
 #include "records/ui/RecordBrowser.h"
 #include "records/ui/SearchWindow.h"
 #include "practice/ui/ChapterPanel.h"
@@ -155,6 +156,11 @@ void Startup::createAll() {
     // The record browser works in the main window's record panel; it lives as long as the main window.
     m_records = attachMainPanels(*m_main, *m_data).records;
     m_records->setSearchWindow(qobject_cast<SearchWindow*>(window(QStringLiteral("TFrm_Problem_Search"))));
+
+    // Feedback that did not reach the server is sent again in the background while the program runs.
+    auto* outbox = new records::FeedbackOutbox(m_data->db(), [] { return FeedbackWindow::server(); }, m_main.get());
+    outbox->setObjectName(QStringLiteral("feedbackOutbox"));
+    outbox->start();
 
     m_splash->setMainWindow(m_main.get());
     QObject::connect(m_main.get(), &MainWindow::closed, m_splash.get(), [this] {

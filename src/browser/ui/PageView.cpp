@@ -6,13 +6,19 @@
 #include "pages/PageContract.h"
 #include "browser/BrowserLogging.h"
 
+#include <QApplication>
 #include <QChildEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <iterator>
 
 namespace examora::browser {
 
@@ -59,6 +65,9 @@ PageView::PageView(QWidget* parent) : QWebEngineView(parent) {
         if (m_loading) showLoadIndicator();
     });
     installNewPage();
+    // The zoom keys and wheel reach the engine's own widget inside the view first: watched for the whole program,
+    // kept to this view's own.
+    qApp->installEventFilter(this);
 }
 
 void PageView::installNewPage() {
@@ -84,6 +93,7 @@ void PageView::installNewPage() {
 }
 
 PageView::~PageView() {
+    if (qApp) qApp->removeEventFilter(this);
     m_life->alive = false;
     if (!m_pageUrl.isEmpty()) PageSchemeHandler::dropPage(m_pageUrl);
 }
@@ -130,6 +140,53 @@ void PageView::resizeEvent(QResizeEvent* event) {
 }
 
 // The engine puts a new render widget into the view whenever the render process changes: the line stays on top.
+double PageView::zoomStep(double from, int direction) {
+    if (direction == 0) return 1.0;
+    if (direction > 0) {
+        for (double step : kZoomSteps)
+            if (step > from + 0.001) return step;
+        return std::end(kZoomSteps)[-1];
+    }
+    for (auto it = std::rbegin(kZoomSteps); it != std::rend(kZoomSteps); ++it)
+        if (*it < from - 0.001) return *it;
+    return kZoomSteps[0];
+}
+
+void PageView::setZoom(double factor) {
+    factor = std::clamp(factor, kZoomSteps[0], std::end(kZoomSteps)[-1]);
+    m_zoom = factor;
+    if (m_webPage) m_webPage->setZoomFactor(factor);
+}
+
+bool PageView::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::Wheel && type != QEvent::KeyPress) || !watched->isWidgetType()) return false;
+    auto* target = static_cast<QWidget*>(watched);
+    if (target != this && !isAncestorOf(target)) return false;
+    int direction = 2;
+    if (type == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (!(wheel->modifiers() & Qt::ControlModifier) || wheel->angleDelta().y() == 0) return false;
+        direction = wheel->angleDelta().y() > 0 ? 1 : -1;
+    } else {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & Qt::ControlModifier)) return false;
+        switch (key->key()) {
+            case Qt::Key_Equal:
+            case Qt::Key_Plus: direction = 1; break;
+            case Qt::Key_Minus: direction = -1; break;
+            case Qt::Key_0: direction = 0; break;
+            default: return false;
+        }
+    }
+    const double next = zoomStep(m_zoom, direction);
+    if (!qFuzzyCompare(next, m_zoom)) {
+        setZoom(next);
+        emit zoomChanged(next);
+    }
+    return true;
+}
+
 void PageView::childEvent(QChildEvent* event) {
     QWebEngineView::childEvent(event);
     if (event->added() && m_loadIndicator && event->child() != m_loadIndicator && event->child()->isWidgetType())
@@ -184,6 +241,8 @@ void PageView::onLoadingChanged(const QUrl& url, bool finished, bool ok) {
 
 void PageView::finishLoad(bool ok) {
     m_loading = false;
+    // A new document (or a new page after a crash of its render process) starts at the view's level.
+    if (m_webPage && !qFuzzyCompare(m_webPage->zoomFactor(), m_zoom)) m_webPage->setZoomFactor(m_zoom);
     m_lastOk = ok;
     hideLoadIndicator();
     const quint64 serial = m_life->pageSerial;

@@ -79,6 +79,14 @@ public:
     // How long a load runs before its progress line and busy cursor appear.
     static constexpr int kLoadIndicatorDelayMs = 500;
 
+    // Zoom of the page text: Ctrl + mouse wheel, Ctrl+= (or Ctrl++), Ctrl+- and Ctrl+0 (back to 100%) step through
+    // kZoomSteps. The page reflows; the view keeps its size. The level holds for every page the view loads.
+    static constexpr double kZoomSteps[] = {0.5, 0.67, 0.75, 0.8, 0.9, 1.0, 1.1, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0};
+    double zoom() const { return m_zoom; }
+    void setZoom(double factor);
+    // The next step up (direction 1) or down (-1) from a level, or 100% for direction 0.
+    static double zoomStep(double from, int direction);
+
 signals:
     // A page command of the current page, after its navigation was cancelled.
     void pageCommand(const examora::pages::PageCommand& command);
@@ -86,6 +94,8 @@ signals:
     void pageLoaded(bool ok);
     // A new page has started to replace the current one.
     void pageReplaced();
+    // The candidate changed the zoom level.
+    void zoomChanged(double factor);
     // The render process of the current page died and the same page is being loaded again: scripts and reads
     // sent to the dead document never answer, and what was typed into it is gone.
     void pageRestarted();
@@ -93,6 +103,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class PageWebPage;
@@ -120,6 +131,7 @@ private:
     QUrl m_pageUrl;
     std::shared_ptr<Life> m_life = std::make_shared<Life>();
     bool m_loading = false;
+    double m_zoom = 1.0;
     bool m_retried = false;
     int m_crashReloads = 0;  // of the current page
     int m_progress = 0;               // of the latest load, in percent

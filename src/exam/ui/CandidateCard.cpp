@@ -10,6 +10,7 @@
 #include "base/ui/PictureButton.h"
 #include "base/ui/WindowChrome.h"
 #include "exam/ExamLogging.h"
+#include "exam/ExamResume.h"
 #include "exam/ExamTexts.h"
 
 #include <QButtonGroup>
@@ -109,27 +110,46 @@ void CandidateCard::showCard() {
 }
 
 void CandidateCard::startExam() {
-    const exam::TitleLevel title = titleLevel();
-    // The paper is drawn before anything closes: one that cannot be drawn (its writes are rolled back) leaves
-    // the candidate on the card with the reason in front of it, and no exam window or countdown behind it.
+    exam::TitleLevel title = titleLevel();
+    // An exam window still open keeps its paper's state up to date when it closes: close it before the stored
+    // paper is read.
+    if (m_exam) {
+        m_exam->close();
+        m_exam.clear();
+    }
+    // A paper left unsubmitted is offered first; one that cannot be read is treated as none.
+    std::optional<exam::StoredExam> stored;
+    try {
+        stored = exam::readStoredExam(m_db);
+    } catch (const std::exception& e) {
+        base::logCaught(lcExam(), QStringLiteral("reading the stored exam paper"), e);
+    }
+    const bool resume = exam::resumeOfferOf(stored) != exam::ResumeOffer::None &&
+                        askOkCancel(exam::resumeQuestion()) == kAnswerOk;
+    if (resume) title = stored->title;
+    // The paper is drawn (or read) before anything closes: one that cannot be drawn (its writes are rolled
+    // back) leaves the candidate on the card with the reason in front of it, and no exam window or countdown
+    // behind it.
     std::unique_ptr<ExamWindow> drawn;
     try {
         drawn.reset(new ExamWindow(m_db, title, m_score));
-        drawn->drawPaper();
+        if (resume) drawn->resumePaper(*stored);
+        else drawn->drawPaper();
     } catch (const std::exception& e) {
         drawn.reset();
-        reportFailure(lcExam(), e, this, QStringLiteral("drawing the exam paper"));
+        reportFailure(lcExam(), e, this, resume ? QStringLiteral("opening the stored exam paper")
+                                                : QStringLiteral("drawing the exam paper"));
         return;
     }
     if (m_login) m_login->close();
     close();
-    // One paper at a time: the new paper has replaced the exam tables under an exam window still open.
-    if (m_exam) m_exam->close();
     ExamWindow* exam = drawn.release();
     m_exam = exam;
     showMaximisedOnScreen(exam);
     emit examStarted(exam);
-    for (const QString& text : exam::examStartMessages(title)) showInfo(text);
+    // A resumed paper has been introduced already.
+    if (!resume)
+        for (const QString& text : exam::examStartMessages(title)) showInfo(text);
 }
 
 void CandidateCard::showEvent(QShowEvent* event) {

@@ -9,19 +9,24 @@
 #include "base/ui/Launcher.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
+#include "base/ui/WindowKeys.h"
+#include "base/ui/ZoomMemory.h"
 #include "browser/ui/PageView.h"
 #include "exam/AnswerSheetLayout.h"
 #include "exam/Calculator.h"
 #include "exam/ExamLogging.h"
 #include "exam/ExamPage.h"
 #include "exam/ExamTexts.h"
+#include "pages/KeyScripts.h"
 #include "pages/PageCommand.h"
 #include "pages/PageContract.h"
 #include "store/Database.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -105,9 +110,17 @@ ExamWindow::ExamWindow(Database& db, exam::TitleLevel title, ScoreWindow* scoreW
     m_countdownTimer->setObjectName(QStringLiteral("tmr1"));
     m_countdownTimer->setInterval(exam::ExamCountdown::kTickMs);
     connect(m_countdownTimer, &QTimer::timeout, this, &ExamWindow::countdownTick);
+    // The time left survives a crash or a power cut to within this interval.
+    m_saveTimer = new QTimer(this);
+    m_saveTimer->setInterval(kSaveIntervalMs);
+    connect(m_saveTimer, &QTimer::timeout, this, &ExamWindow::saveProgress);
+    new WindowKeys(this, [this](QKeyEvent* e) { return handleKey(e); });
 }
 
-ExamWindow::~ExamWindow() = default;
+ExamWindow::~ExamWindow() {
+    // Also a window that is destroyed without being closed (the program quits) keeps the time it had left.
+    saveProgress();
+}
 
 // ---- building ---------------------------------------------------------------------------------------------
 
@@ -160,6 +173,7 @@ QWidget* ExamWindow::buildQuestionArea(const QString& images) {
     m_questionBackground->setPixmap(QPixmap(images + QStringLiteral("/exam_question_bg.png")));
     m_questionView = new browser::PageView(m_questionArea);
     m_questionView->setObjectName(QStringLiteral("wb1"));
+    rememberZoom(m_questionView, QStringLiteral("exam"));
     m_questionView->setCommandPrefixes(pages::examCommandPrefixes());
     connect(m_questionView, &browser::PageView::pageCommand, this, &ExamWindow::onPageCommand);
     // In the review every page shows its answers.
@@ -256,17 +270,65 @@ QWidget* ExamWindow::buildBottomBar(const QString& images) {
 // ---- showing ----------------------------------------------------------------------------------------------
 
 void ExamWindow::drawPaper() {
-    const int n = m_session.start();
-    const QString firstPage = exam::readExamPageBody(m_db, 1, m_session.reviewing());
+    const int n = m_session.start(exam::ExamCountdown::kExamMs);
+    m_firstPage = exam::readExamPageBody(m_db, 1, m_session.reviewing());
+    fillCounters(n);
+    m_paperDrawn = true;
+    m_countdownTimer->start();
+    m_sinceTick.start();
+    m_saveTimer->start();
+}
+
+void ExamWindow::resumePaper(const exam::StoredExam& stored) {
+    const int n = m_session.resume(stored);
+    m_firstPage = exam::readExamPageBody(m_db, m_session.currentPosition(), m_session.reviewing());
+    fillCounters(n);
+    m_paperDrawn = true;
+    m_resumed = true;
+    const int firstTick = m_countdown.resume(stored.msLeft);
+    m_timeLeftLabel->setText(m_countdown.label());
+    m_sinceTick.start();
+    // A paper without time left is submitted as soon as the window is on screen (see startExam).
+    if (firstTick <= 0) return;
+    m_countdownTimer->setInterval(firstTick);
+    m_partMinute = true;
+    m_countdownTimer->start();
+    m_saveTimer->start();
+}
+
+void ExamWindow::fillCounters(int n) {
     m_sheet->build(exam::readAnswerSheet(m_db, m_session.title()), exam::readSheetCaptions(m_db));
     m_sheet->setLegend(QStringLiteral("已答"), QStringLiteral("在答"));
     m_totalLabel->setText(QStringLiteral("/") + QString::number(n));
-    m_answeredLabel->setText(QString::number(exam::answeredCount(m_db)));
+    const int answered = exam::answeredCount(m_db);
+    m_answeredLabel->setText(QString::number(answered));
     m_answeredBar->setMaximum(std::max(n, 1));
-    m_answeredBar->setValue(0);
-    m_firstPage = firstPage;
-    m_paperDrawn = true;
-    m_countdownTimer->start();
+    m_answeredBar->setValue(std::min(answered, std::max(n, 1)));
+}
+
+std::int64_t ExamWindow::msLeft() const {
+    return m_countdown.msLeft(m_sinceTick.isValid() ? m_sinceTick.elapsed() : 0);
+}
+
+void ExamWindow::saveProgress() {
+    if (!m_paperDrawn || m_closed) return;
+    try {
+        m_session.saveProgress(msLeft());
+    } catch (const std::exception& e) {
+        // The answers are stored at each click already; a lost time-left save costs at most one interval.
+        base::logCaught(lcExam(), QStringLiteral("storing the exam's time left"), e);
+    }
+}
+
+void ExamWindow::closeEvent(QCloseEvent* event) {
+    saveProgress();
+    QWidget::closeEvent(event);
+    // Its last state is stored: from now on the paper may be opened in another window, which this one must not
+    // write over.
+    if (event->isAccepted()) {
+        m_saveTimer->stop();
+        m_closed = true;
+    }
 }
 
 void ExamWindow::showEvent(QShowEvent* event) {
@@ -279,12 +341,20 @@ void ExamWindow::showEvent(QShowEvent* event) {
 void ExamWindow::startExam() {
     if (m_paperDrawn) {
         m_questionView->loadExamPage(base::appFolder(), m_firstPage);
-        m_sheet->setColour(1, AnswerSheet::Colour::Red);
+        if (m_resumed) refreshSheet();
+        else m_sheet->setColour(1, AnswerSheet::Colour::Red);
     }
     m_firstPage.clear();
     m_nextButton->setEnabled(m_session.currentPosition() < m_session.questionCount());
     m_previousButton->setEnabled(m_session.currentPosition() >= 2);
     placeView();
+    // The time ran out while the program was closed: the paper is submitted now, as the countdown would have.
+    if (m_resumed && m_countdown.minutesLeft() == 0 && !m_session.submitted()) {
+        const QPointer<ExamWindow> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self) self->submitPaper();
+        });
+    }
 }
 
 bool ExamWindow::showPage(int position) {
@@ -325,6 +395,33 @@ bool ExamWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- moves ------------------------------------------------------------------------------------------------
 
+bool ExamWindow::handleKey(QKeyEvent* e) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    const int key = e->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::ControlModifier) {
+        submitPaper();
+        return true;
+    }
+    if (mods != Qt::NoModifier) return false;
+    // The move buttons' own rules: a disabled button does nothing.
+    if (key == Qt::Key_Left || key == Qt::Key_Right) {
+        PictureButton* button = key == Qt::Key_Left ? m_previousButton : m_nextButton;
+        if (m_paperDrawn && button->isEnabled()) {
+            if (key == Qt::Key_Left) previousQuestion();
+            else nextQuestion();
+        }
+        return true;
+    }
+    int option = -1;
+    if (key >= Qt::Key_A && key <= Qt::Key_E) option = key - Qt::Key_A;
+    else if (key >= Qt::Key_1 && key <= Qt::Key_5) option = key - Qt::Key_1;
+    if (option < 0) return false;
+    // A click on the option, judged and recorded by the page's own command; in the review options are not chosen.
+    if (!m_session.submitted())
+        m_questionView->runPageScript(pages::clickExamOptionScript(m_session.currentPosition(), QChar(u'A' + option)));
+    return true;
+}
+
 void ExamWindow::nextQuestion() { moveTo(m_session.currentPosition() + 1, false); }
 
 void ExamWindow::previousQuestion() { moveTo(m_session.currentPosition() - 1, false); }
@@ -349,11 +446,13 @@ void ExamWindow::moveTo(int to, bool fromSheet) {
         showPage(to);
         // In the review a sheet click leaves the colours by result alone.
         if (!m_session.reviewing()) refreshSheet();
+        saveProgress();
         return;
     }
     if (!showPage(to)) return;
     m_session.setCurrentPosition(to);
     refreshSheet();
+    saveProgress();
 }
 
 // ---- answers ----------------------------------------------------------------------------------------------
@@ -390,6 +489,7 @@ void ExamWindow::recordAnswer(const QString& lsid) {
         m_answeredBar->setValue(recorded->answeredCount);
     } while (m_recordAgain);
     m_recording = false;
+    saveProgress();
 }
 
 std::optional<QStringList> ExamWindow::readAnswerValues(const QString& lsid, int position) {
@@ -416,9 +516,17 @@ std::optional<QStringList> ExamWindow::readAnswerValues(const QString& lsid, int
 
 void ExamWindow::countdownTick() {
     const exam::ExamCountdown::Tick tick = m_countdown.tick();
+    m_sinceTick.start();
+    // After the part-minute of a resumed paper, whole minutes again.
+    if (m_partMinute) {
+        m_partMinute = false;
+        m_countdownTimer->setInterval(exam::ExamCountdown::kTickMs);
+    }
     m_timeLeftLabel->setText(tick.label);
+    saveProgress();
     if (!tick.expired) return;
     m_countdownTimer->stop();
+    m_saveTimer->stop();
     submitPaper();
 }
 

@@ -4,12 +4,14 @@
 #include "exam/ExamSession.h"
 #include "exam/ExamTypes.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
 
 #include <optional>
 #include <QWidget>
 
+class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QScrollArea;
@@ -53,9 +55,19 @@ public:
     QTimer* countdownTimer() const { return m_countdownTimer; }
     int minutesLeft() const { return m_countdown.minutesLeft(); }
 
+    // Exam time left, to the millisecond.
+    std::int64_t msLeft() const;
+    // How often the time left is stored while the paper is answered (it is stored at every answer and move too).
+    static constexpr int kSaveIntervalMs = 10000;
+    QTimer* saveTimer() const { return m_saveTimer; }
+
     // Draws the paper and fills the sheet and the counters; the countdown starts once it is drawn. Called
     // before the window is shown: a paper that cannot be drawn throws, and the window is not to be shown.
     void drawPaper();
+    // Opens the stored paper instead, where it was left: its position, prompt flags, answers on the sheet and
+    // the time it had left. A paper without time left is submitted once the window is shown. Throws like
+    // drawPaper.
+    void resumePaper(const exam::StoredExam& stored);
     bool paperDrawn() const { return m_paperDrawn; }
 
     void nextQuestion();
@@ -73,6 +85,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -96,12 +109,19 @@ private:
     void showAnswerReview();
     void beginReview();
     void placeView();
+    // The keyboard: A-E (1-5) choose an option, Left/Right move, Ctrl+Enter submits; true for a key carried out.
+    bool handleKey(QKeyEvent* e);
+    // Stores the position, prompt flags and time left of the paper being answered; a failure is logged only.
+    void saveProgress();
+    void fillCounters(int n);
 
     Database& m_db;
     exam::ExamSession m_session;
     exam::ExamCountdown m_countdown;
     QPointer<ScoreWindow> m_scoreWindow;
     QTimer* m_countdownTimer = nullptr;
+    QTimer* m_saveTimer = nullptr;
+    QElapsedTimer m_sinceTick;
     QWidget* m_questionArea = nullptr;
     QLabel* m_questionBackground = nullptr;
     browser::PageView* m_questionView = nullptr;
@@ -115,6 +135,9 @@ private:
     QProgressBar* m_answeredBar = nullptr;
     QString m_firstPage;
     bool m_paperDrawn = false;
+    bool m_resumed = false;
+    bool m_partMinute = false;
+    bool m_closed = false;
     bool m_shownOnce = false;
     bool m_recording = false;
     bool m_recordAgain = false;

@@ -7,9 +7,13 @@
 #include "base/ShellConfig.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
+#include "base/ui/PageFieldFocus.h"
 #include "base/ui/PictureButton.h"
 #include "base/ui/WindowChrome.h"
+#include "base/ui/WindowKeys.h"
+#include "base/ui/ZoomMemory.h"
 #include "browser/ui/PageView.h"
+#include "pages/KeyScripts.h"
 #include "pages/PageContract.h"
 #include "pages/PageRenderer.h"
 #include "practice/PracticeLogging.h"
@@ -19,6 +23,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -36,6 +41,32 @@ namespace examora::ui {
 using Mark = practice::PracticeSheetState::Mark;
 
 namespace {
+
+// Up/Down (and K/J) move between the questions of the page, A to E answer the question at the top of the view
+// as a click on its option does, Space shows or hides its answer; not while the candidate types in the page.
+void installPracticeKeys(QWidget* window, browser::PageView* view) {
+    rememberZoom(view, QStringLiteral("practice"));
+    // Typing in a text box or list of the page goes to it.
+    auto* fields = new PageFieldFocus(view);
+    new WindowKeys(window, [view, fields](QKeyEvent* e) {
+        if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || fields->editing()) return false;
+        const int key = e->key();
+        if (key == Qt::Key_Up || key == Qt::Key_K || key == Qt::Key_Down || key == Qt::Key_J) {
+            view->runPageScript(pages::stepQuestionScript(key == Qt::Key_Up || key == Qt::Key_K ? -1 : 1));
+            return true;
+        }
+        if (key >= Qt::Key_A && key <= Qt::Key_E) {
+            view->runPageScript(pages::clickTopOptionScript(QChar(u'A' + (key - Qt::Key_A))));
+            return true;
+        }
+        if (key == Qt::Key_Space) {
+            view->runPageScript(pages::toggleTopAnswerScript());
+            return true;
+        }
+        return false;
+    });
+}
+
 
 constexpr int kWidth = 1050;
 constexpr int kHeight = 712;
@@ -172,6 +203,7 @@ PracticeWindow::PracticeWindow(DataModule& data, const practice::PracticeChapter
     root->addWidget(buildStatusBar());
 
     centreOnScreen(this);
+    installPracticeKeys(this, m_questionView);
 }
 
 PracticeWindow::~PracticeWindow() = default;

@@ -5,6 +5,8 @@
 #include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
+#include "base/ui/ZoomMemory.h"
+#include "records/FeedbackOutbox.h"
 #include "base/ui/WindowChrome.h"
 #include "browser/ui/PageView.h"
 #include "records/RecordsLogging.h"
@@ -16,6 +18,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -74,6 +77,7 @@ FeedbackWindow::FeedbackWindow(DataModule& data, std::int64_t levelId, int itemK
     inPanel->setContentsMargins(1, 1, 1, 1);
     m_view = new browser::PageView(panel);
     m_view->setObjectName(QStringLiteral("Wb_ErrorProblem"));
+    rememberZoom(m_view, QStringLiteral("feedback"));
     inPanel->addWidget(m_view);
 
     // Two columns of five, 27 pixels apart, where the background paints their words.
@@ -95,6 +99,14 @@ FeedbackWindow::FeedbackWindow(DataModule& data, std::int64_t levelId, int itemK
     m_reportText->setFrameShape(QFrame::NoFrame);
     m_reportText->setStyleSheet(QStringLiteral("QPlainTextEdit{background:white; color:#1c2b3a; font-size:14px;}"));
     m_reportText->setPlaceholderText(QStringLiteral("请描述题目中的错误"));
+
+    // Below the boxes, left of the buttons: the state of a report still waiting for the server.
+    m_pendingState = new QLabel(this);
+    m_pendingState->setObjectName(QStringLiteral("lblPendingState"));
+    m_pendingState->setGeometry(24, 466, 372, 40);
+    m_pendingState->setWordWrap(true);
+    m_pendingState->setStyleSheet(QStringLiteral("color:#b4441a; font-size:12px;"));
+    m_pendingState->hide();
 
     m_ok = dialogButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("dlg_ok"), {409, 473, 98, 33});
     m_cancel = dialogButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("dlg_cancel"), {521, 472, 99, 34});
@@ -128,6 +140,10 @@ void FeedbackWindow::loadQuestionAndReport() {
             for (int i = 0; i < records::FeedbackReport::kCategories; ++i) m_boxes[i]->setChecked(earlier->flags[i]);
             m_reportText->setPlainText(earlier->content);
         }
+        if (const std::optional<records::PendingFeedback> pending = records::pendingFeedback(m_data.db(), m_levelId, m_itemKind)) {
+            m_pendingState->setText(records::pendingFeedbackText(*pending));
+            m_pendingState->show();
+        }
     });
 }
 
@@ -154,6 +170,11 @@ void FeedbackWindow::submitReport() {
     const bool sent = records::sendRemoteFeedbackWithin(server(), report, origin, &error);
     if (!self) return;
     setBusy(false);
+    // A report that did not get through is sent again in the background until it does.
+    guarded(lcRecords(), this, [&] {
+        if (sent) records::dropPendingFeedback(m_data.db(), report.levelId, report.levelType);
+        else records::queueFeedback(m_data.db(), report, origin, error);
+    });
     showInfo(sent ? records::kFeedbackSentMessage : records::kFeedbackFailedMessage);
     if (self) close();
 }

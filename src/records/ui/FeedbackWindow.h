@@ -8,6 +8,7 @@
 #include <optional>
 
 class QCheckBox;
+class QLabel;
 class QPlainTextEdit;
 
 namespace examora {
@@ -43,6 +44,8 @@ public:
     // The category boxes in the order of FeedbackReport::kColumns.
     QCheckBox* category(int index) const { return m_boxes.at(index); }
     QPlainTextEdit* memo() const { return m_reportText; }
+    // The state of the question's report while it waits to be sent again (hidden when none waits).
+    QLabel* pendingState() const { return m_pendingState; }
     // True while the report is on its way to the server: busy cursor, buttons disabled, the window stays.
     bool isBusy() const { return m_busy; }
 
@@ -75,6 +78,7 @@ private:
     browser::PageView* m_view = nullptr;
     std::array<QCheckBox*, records::FeedbackReport::kCategories> m_boxes{};
     QPlainTextEdit* m_reportText = nullptr;
+    QLabel* m_pendingState = nullptr;
     PictureButton* m_ok = nullptr;
     PictureButton* m_cancel = nullptr;
     bool m_busy = false;

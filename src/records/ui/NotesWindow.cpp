@@ -4,6 +4,7 @@
 #include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
+#include "base/ui/ZoomMemory.h"
 #include "base/ui/WindowChrome.h"
 #include "browser/ui/PageView.h"
 #include "records/RecordsLogging.h"
@@ -33,6 +34,7 @@ NotesWindow::NotesWindow(DataModule& data, const records::NoteContext& context, 
     inPanel->setContentsMargins(1, 1, 1, 1);
     m_questionView = new browser::PageView(questionPanel);
     m_questionView->setObjectName(QStringLiteral("WebBrowser1"));
+    rememberZoom(m_questionView, QStringLiteral("notes"));
     m_questionView->setCursor(Qt::PointingHandCursor);
     inPanel->addWidget(m_questionView);
 
