@@ -6,7 +6,7 @@ import re
 import sys
 
 LAYERS = {"store": 0, "pages": 1, "browser": 2, "base": 3,
-          "practice": 4, "records": 4, "exam": 4, "maint": 4, "app": 5}
+          "practice": 4, "records": 4, "exam": 4, "maint": 4, "report": 4, "app": 5}
 root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
 include = re.compile(r'^\s*#\s*include\s+"([a-z]+)/([^"]+)"', re.M)
 

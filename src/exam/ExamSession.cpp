@@ -1,8 +1,13 @@
 #include "ExamSession.h"
 
 #include "PaperAssembler.h"
+#include "ExamCountdown.h"
 #include "store/Database.h"
 #include "store/OwnTables.h"
+
+#include <QDateTime>
+
+#include <algorithm>
 
 namespace examora::exam {
 
@@ -13,6 +18,7 @@ int ExamSession::start(std::int64_t msLeft) {
     m_position = 1;
     m_flags = {};
     m_phase = Phase::Answering;
+    m_startedAtMs = now();
     m_questionCount = static_cast<int>(m_db.scalar(countQuery()).toLongLong());
     m_paperId = storeNewExam(m_db, m_title, msLeft, m_subQuestionCountS);
     return m_questionCount;
@@ -26,6 +32,9 @@ int ExamSession::resume(const StoredExam& stored) {
     m_phase = stored.submitted ? Phase::Review : Phase::Answering;
     m_questionCount = static_cast<int>(m_db.scalar(countQuery()).toLongLong());
     m_position = std::clamp(stored.position, 1, std::max(m_questionCount, 1));
+    // The clock stood while the program was closed: the minutes used are those the time left says were used.
+    const std::int64_t msUsed = std::max<std::int64_t>(0, std::int64_t(ExamCountdown::kMinutes) * 60000 - stored.msLeft);
+    m_startedAtMs = now() - msUsed;
     return m_questionCount;
 }
 
@@ -49,13 +58,20 @@ std::optional<QVector<SectionScore>> ExamSession::beginSubmission() {
     if (m_phase != Phase::Answering) return std::nullopt;
     m_phase = Phase::Submitting;
     try {
-        return scorePaper(m_db, m_title, [this] {
+        return scorePaper(m_db, m_title, PaperStamp{now(), minutesUsed()}, [this] {
             if (m_paperId != 0) markExamSubmitted(m_db, m_paperId);
         });
     } catch (...) {
         m_phase = Phase::Answering;
         throw;
     }
+}
+
+std::int64_t ExamSession::now() const { return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch(); }
+
+int ExamSession::minutesUsed() const {
+    const std::int64_t elapsed = std::max<std::int64_t>(0, now() - m_startedAtMs);
+    return static_cast<int>(std::min<std::int64_t>((elapsed + 30000) / 60000, ExamCountdown::kMinutes));
 }
 
 void ExamSession::finishSubmission() {

@@ -7,6 +7,8 @@
 #include "PaperScorer.h"
 #include "SectionGate.h"
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace examora {
@@ -54,12 +56,19 @@ public:
     // may reach zero while the score window of the candidate's own submission is still open. If scoring fails
     // the paper stays unsubmitted and the error propagates.
     std::optional<QVector<SectionScore>> beginSubmission();
+    // The clock the minutes used are taken from (milliseconds since 1970); the system clock unless a test sets one.
+    void setClock(std::function<std::int64_t()> clock) { m_clock = std::move(clock); }
+    // Whole minutes from the start of the paper to now, rounded, at most the exam's 120.
+    int minutesUsed() const;
+
     // The score window has closed: the window turns into the review.
     void finishSubmission();
 
     static QString repeatedSubmissionMessage() { return QStringLiteral("已交卷，不允许重复交卷！"); }
 
 private:
+    std::int64_t now() const;
+
     Database& m_db;
     TitleLevel m_title;
     std::int64_t m_paperId = 0;
@@ -68,6 +77,8 @@ private:
     int m_position = 1;
     PromptFlags m_flags;
     Phase m_phase = Phase::Answering;
+    std::function<std::int64_t()> m_clock;
+    std::int64_t m_startedAtMs = 0;
 };
 
 }  // namespace examora::exam

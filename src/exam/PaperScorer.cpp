@@ -3,6 +3,8 @@
 #include "store/Database.h"
 #include "store/RecordStore.h"
 
+#include <QDateTime>
+
 namespace examora::exam {
 
 namespace {
@@ -46,7 +48,36 @@ int accuracyPercent(int rightTotal, int problemTotal) {
     return static_cast<int>(q);
 }
 
-QVector<SectionScore> scorePaper(Database& db, TitleLevel title, const std::function<void()>& alsoInTransaction) {
+void recordPaperHistory(Database& db, TitleLevel title, const PaperStamp& stamp, const QVector<SectionScore>& scores) {
+    if (scores.isEmpty()) return;
+    int problems = 0, right = 0;
+    double scoreTotal = 0, score = 0;
+    for (const SectionScore& s : scores) {
+        problems += s.problemTotal;
+        right += s.rightTotal;
+        scoreTotal += s.scoreTotal;
+        score += s.score;
+    }
+    Savepoint unit(db);
+    db.prepare(QStringLiteral("insert into tbl_exam_paper (SUBMITTED_AT, TITLE_LEVEL, TITLE, MINUTES_USED, PROBLEM_TOTAL, "
+                              "RIGHT_TOTAL, SCORE_TOTAL, SCORE) values (?,?,?,?,?,?,?,?)"))
+        .bindAll(std::int64_t(stamp.submittedAtMs ? stamp.submittedAtMs : QDateTime::currentMSecsSinceEpoch()),
+                 static_cast<int>(title),
+                 titleCaption(title), stamp.minutesUsed, problems, right, scoreTotal, score)
+        .exec();
+    const std::int64_t paperId = db.lastInsertRowId();
+    Statement insert = db.prepare(
+        QStringLiteral("insert into tbl_exam_paper_section (PAPER_ID, SUBJECT_TYPE_ID, SUBJECT_TYPE_TITLE, PROBLEM_TOTAL, "
+                       "RIGHT_TOTAL, SCORE_TOTAL, SCORE) values (?,?,?,?,?,?,?)"));
+    for (const SectionScore& s : scores) {
+        insert.reset();
+        insert.bindAll(paperId, s.subjectTypeId, s.title, s.problemTotal, s.rightTotal, s.scoreTotal, s.score).exec();
+    }
+    unit.release();
+}
+
+QVector<SectionScore> scorePaper(Database& db, TitleLevel title, const PaperStamp& stamp,
+                                 const std::function<void()>& alsoInTransaction) {
     QVector<SectionScore> scores;
     Transaction tx(db);
     // Inside the transaction: a failed submission leaves the last result as it was, not an empty table.
@@ -79,6 +110,7 @@ QVector<SectionScore> scorePaper(Database& db, TitleLevel title, const std::func
         insert.bindAll(s.subjectTypeId, s.title, s.problemTotal, s.rightTotal, s.scoreTotal, s.score, s.accuracy).exec();
         scores.push_back(s);
     }
+    recordPaperHistory(db, title, stamp, scores);
     if (alsoInTransaction) alsoInTransaction();
     tx.commit();
     return scores;

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <functional>
+#include <cstdint>
 
 namespace examora {
 class Database;
@@ -45,10 +46,21 @@ int pointsPerQuestionCents(int subjectTypeId, int problemTotal, TitleLevel title
 // The percentage of right answers as a whole number: the ratio rounded to two decimals, halves to even.
 int accuracyPercent(int rightTotal, int problemTotal);
 
+// When a paper was submitted and how long the candidate took, for the exam history.
+struct PaperStamp {
+    std::int64_t submittedAtMs = 0;  // milliseconds since 1970, UTC; 0 takes the current time
+    int minutesUsed = 0;
+};
+
 // Scores the answers of the exam table, section by section, in one transaction: replaces the rows of
-// TBL_KNOWLEDGE_SCORE, and enters every wrongly answered question in the error book. The walk ends at the
-// first section without questions. On an error nothing of it stays (the previous scores included).
+// TBL_KNOWLEDGE_SCORE, enters every wrongly answered question in the error book, and adds the paper with its
+// sections to the exam history (a paper without questions is not kept). The walk ends at the first section
+// without questions. On an error nothing of it stays (the previous scores included).
 // `alsoInTransaction` runs last, inside the same transaction (marking the paper submitted).
-QVector<SectionScore> scorePaper(Database& db, TitleLevel title, const std::function<void()>& alsoInTransaction = {});
+QVector<SectionScore> scorePaper(Database& db, TitleLevel title, const PaperStamp& stamp = {},
+                                 const std::function<void()>& alsoInTransaction = {});
+
+// Adds a scored paper to the exam history (tbl_exam_paper and its sections); nothing for a paper without sections.
+void recordPaperHistory(Database& db, TitleLevel title, const PaperStamp& stamp, const QVector<SectionScore>& scores);
 
 }  // namespace examora::exam

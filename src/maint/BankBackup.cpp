@@ -305,9 +305,11 @@ void validateBank(const QString& path) {
         if (!present.contains(it.value()))
             throw BackupError(QStringLiteral("%1 缺少表 %2 或其中的列").arg(shown(path), it.key()));
     }
-    // The practice tables are ours and may be absent (a publisher's bank, a backup of an older build): they are
+    // The practice and exam history tables are ours and may be absent (a publisher's bank, a backup of an older build): they are
     // created when the bank is opened. Present, they must be whole, or recording answers would fail later.
-    for (const TableColumns& t : practiceTableColumns()) {
+    QVector<TableColumns> ownTables = practiceTableColumns();
+    ownTables += examHistoryTableColumns();
+    for (const TableColumns& t : ownTables) {
         Statement cols = db.prepare(QStringLiteral("select name from pragma_table_info(?)"));
         cols.bind(1, t.table);
         QSet<QString> present;

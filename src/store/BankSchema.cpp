@@ -128,6 +128,19 @@ create index if not exists idx_practice_latest_tree on tbl_practice_latest (TREE
 create index if not exists idx_practice_latest_wrong on tbl_practice_latest (IF_RIGHT, TREE_ID);
 )SQL";
 
+// Every submitted mock paper, kept for the study report (TBL_KNOWLEDGE_SCORE holds the last paper only).
+// SUBMITTED_AT is milliseconds since 1970 (UTC); TITLE_LEVEL the title level chosen on the candidate card (0 full,
+// 1 deputy senior) and TITLE its caption; the totals are the sums of the paper's sections, which have a row each.
+constexpr const char* kExamHistorySchema = R"SQL(
+create table if not exists tbl_exam_paper (PAPER_ID INTEGER PRIMARY KEY, SUBMITTED_AT INTEGER NOT NULL,
+  TITLE_LEVEL INTEGER NOT NULL, TITLE TEXT NOT NULL, MINUTES_USED INTEGER NOT NULL, PROBLEM_TOTAL INTEGER NOT NULL,
+  RIGHT_TOTAL INTEGER NOT NULL, SCORE_TOTAL REAL NOT NULL, SCORE REAL NOT NULL);
+create index if not exists idx_exam_paper_time on tbl_exam_paper (SUBMITTED_AT);
+create table if not exists tbl_exam_paper_section (PAPER_ID INTEGER NOT NULL, SUBJECT_TYPE_ID INTEGER NOT NULL,
+  SUBJECT_TYPE_TITLE TEXT NOT NULL, PROBLEM_TOTAL INTEGER NOT NULL, RIGHT_TOTAL INTEGER NOT NULL,
+  SCORE_TOTAL REAL NOT NULL, SCORE REAL NOT NULL, PRIMARY KEY (PAPER_ID, SUBJECT_TYPE_ID)) without rowid;
+)SQL";
+
 void tune(Database& db) {
     // A committed write must survive a crash of the program and of the machine: rollback journal with a full
     // sync at every commit.
@@ -163,10 +176,10 @@ void openBank(Database& db, const QString& path, bool readOnly) {
     if (readOnly) return;
     tune(db);
     try {
-        ensurePracticeTables(db);
+        ensureOwnTables(db);
     } catch (const DbError& e) {
         // A bank on a medium that cannot be written still opens for reading; recording answers will report it.
-        qWarning().noquote() << "practice tables not created:" << e.message();
+        qWarning().noquote() << "tables of our own not created:" << e.message();
     }
 }
 
@@ -175,7 +188,6 @@ void createBank(Database& db, const QString& path) {
     tune(db);
     const qint64 tables = db.scalar(QStringLiteral("select count(*) from sqlite_master")).toLongLong();
     if (tables == 0) createBankSchema(db);
-    ensurePracticeTables(db);
     // Banks the tool makes carry our own tables already, so that opening them writes nothing.
     ensureOwnTables(db);
 }
@@ -189,6 +201,28 @@ void ensurePracticeTables(Database& db) {
     Transaction tx(db);
     db.exec(QString::fromUtf8(kPracticeSchema));
     tx.commit();
+}
+
+void ensureExamHistoryTables(Database& db) {
+    if (db.scalar(QStringLiteral("select 1 from sqlite_master where type='index' and name='idx_exam_paper_time'")).isValid())
+        return;
+    Transaction tx(db);
+    db.exec(QString::fromUtf8(kExamHistorySchema));
+    tx.commit();
+}
+
+const QVector<TableColumns>& examHistoryTableColumns() {
+    static const QVector<TableColumns> tables = {
+        {QStringLiteral("tbl_exam_paper"),
+         {QStringLiteral("paper_id"), QStringLiteral("submitted_at"), QStringLiteral("title_level"),
+          QStringLiteral("title"), QStringLiteral("minutes_used"), QStringLiteral("problem_total"),
+          QStringLiteral("right_total"), QStringLiteral("score_total"), QStringLiteral("score")}},
+        {QStringLiteral("tbl_exam_paper_section"),
+         {QStringLiteral("paper_id"), QStringLiteral("subject_type_id"), QStringLiteral("subject_type_title"),
+          QStringLiteral("problem_total"), QStringLiteral("right_total"), QStringLiteral("score_total"),
+          QStringLiteral("score")}},
+    };
+    return tables;
 }
 
 const QVector<TableColumns>& practiceTableColumns() {

@@ -29,12 +29,20 @@ void createBankSchema(Database& db);
 // it is. Run on every writable open.
 void ensurePracticeTables(Database& db);
 
+// The mock exam history: every submitted paper (tbl_exam_paper) and its sections (tbl_exam_paper_section), written
+// with the scores of each submission. Creates whatever is missing, like ensurePracticeTables.
+void ensureExamHistoryTables(Database& db);
+
+// Every table of our own is made present by ensureOwnTables (OwnTables.h), which runs these two as well.
+
 // The practice tables and the columns each must have, lower-cased, for the checks of restore and the bank tool.
 struct TableColumns {
     QString table;
     QStringList columns;
 };
 const QVector<TableColumns>& practiceTableColumns();
+// The same for the exam history tables.
+const QVector<TableColumns>& examHistoryTableColumns();
 
 // Opens a bank file with the key and checks that it is one of ours and not from a newer release.
 // The connection is tuned for durability (rollback journal, full sync).

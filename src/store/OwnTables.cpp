@@ -1,5 +1,6 @@
 #include "OwnTables.h"
 
+#include "BankSchema.h"
 #include "Database.h"
 
 namespace examora {
@@ -26,6 +27,8 @@ create table if not exists tbl_feedback_outbox (LEVEL_ID INTEGER NOT NULL, LEVEL
 }  // namespace
 
 void ensureOwnTables(Database& db) {
+    ensurePracticeTables(db);
+    ensureExamHistoryTables(db);
     // Checked first, so that opening a bank that has them writes nothing.
     const qint64 present = db.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name in "
                                                     "('tbl_exam_session', 'tbl_feedback_outbox')"))

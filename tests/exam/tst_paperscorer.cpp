@@ -75,6 +75,7 @@ private slots:
     void score();
     void score_replacesLastResult_errorBookOncePerItem();
     void score_failure_keepsLastResult();
+    void score_keepsEveryPaperInHistory();
 
 private:
     QTemporaryDir m_tmp;
@@ -232,6 +233,40 @@ void TestPaperScorer::score_failure_keepsLastResult() {
     QVERIFY(!m_db.inTransaction());
     QCOMPARE(resultRows(m_db), last);
     QCOMPARE(errorBook(m_db), QString());
+    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from tbl_exam_paper")).toInt(), 1);
+    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from tbl_exam_paper_section")).toInt(), 2);
+}
+
+// Every submission adds a paper and its sections to the history, while TBL_KNOWLEDGE_SCORE holds the last one
+// only. A bank without the history tables (a publisher's) gets them when it is opened.
+void TestPaperScorer::score_keepsEveryPaperInHistory() {
+    const QString path = m_db.path();
+    m_db.exec(QStringLiteral("drop table tbl_exam_paper; drop table tbl_exam_paper_section"));
+    m_db.close();
+    openBank(m_db, path);
+    test::fillExamSections(m_db);
+    test::writeExamPaper(m_db, {{1, QStringLiteral("1122")}, {2, QStringLiteral("12")}});
+    scorePaper(m_db, TitleLevel::DeputySenior, {1'700'000'000'000, 37});
+    m_db.exec(QStringLiteral("delete from ICOM_Person_Machine"));
+    test::writeExamPaper(m_db, {{1, QStringLiteral("1111")}, {2, QStringLiteral("11")}});
+    scorePaper(m_db, TitleLevel::DeputySenior, {1'700'090'000'000, 120});
+    // No questions: scored as before, not kept.
+    m_db.exec(QStringLiteral("delete from ICOM_Person_Machine"));
+    QVERIFY(scorePaper(m_db, TitleLevel::DeputySenior, {1'700'100'000'000, 5}).isEmpty());
+
+    QStringList papers;
+    Statement st = m_db.prepare(QStringLiteral(
+        "select p.SUBMITTED_AT, p.TITLE_LEVEL, p.TITLE, p.MINUTES_USED, p.PROBLEM_TOTAL, p.RIGHT_TOTAL, p.SCORE_TOTAL, "
+        "p.SCORE, group_concat(s.SUBJECT_TYPE_ID || ':' || s.PROBLEM_TOTAL || '/' || s.RIGHT_TOTAL || '/' || s.SCORE, ' ') "
+        "from tbl_exam_paper p join tbl_exam_paper_section s on s.PAPER_ID = p.PAPER_ID group by p.PAPER_ID "
+        "order by p.PAPER_ID"));
+    while (st.next()) {
+        QStringList f;
+        for (int i = 0; i < st.columnCount(); ++i) f << st.text(i);
+        papers << f.join(QLatin1Char('|'));
+    }
+    QCOMPARE(papers, (QStringList{QStringLiteral("1700000000000|1|副高级职称|37|6|3|8.0|4.0|1:4/2/2.0 2:2/1/2.0"),
+                                  QStringLiteral("1700090000000|1|副高级职称|120|6|6|8.0|8.0|1:4/4/4.0 2:2/2/4.0")}));
 }
 
 QTEST_APPLESS_MAIN(TestPaperScorer)

@@ -218,6 +218,32 @@ void checkPracticeTables(Database& db, QStringList& problems) {
         problems << QStringLiteral("tbl_practice_latest：%1 道答过的题没有最近一次答题").arg(n);
 }
 
+// The exam history, when the bank has it: whole, and every paper with its sections, whose sums are its totals.
+void checkExamHistoryTables(Database& db, QStringList& problems) {
+    for (const TableColumns& t : examHistoryTableColumns()) {
+        QStringList missing;
+        for (const QString& column : t.columns)
+            if (!hasColumn(db, t.table, column)) missing << column;
+        if (missing.size() == t.columns.size()) return;
+        if (!missing.isEmpty()) {
+            problems << QStringLiteral("%1 缺少列 %2").arg(t.table, missing.join(QStringLiteral(", ")));
+            return;
+        }
+    }
+    if (const qint64 n = db.scalar(QStringLiteral(
+                                       "select count(*) from tbl_exam_paper p where not exists (select 1 from "
+                                       "tbl_exam_paper_section s where s.PAPER_ID = p.PAPER_ID) or p.PROBLEM_TOTAL <> "
+                                       "(select sum(s.PROBLEM_TOTAL) from tbl_exam_paper_section s where s.PAPER_ID = "
+                                       "p.PAPER_ID) or p.RIGHT_TOTAL <> (select sum(s.RIGHT_TOTAL) from "
+                                       "tbl_exam_paper_section s where s.PAPER_ID = p.PAPER_ID)"))
+                             .toLongLong())
+        problems << QStringLiteral("tbl_exam_paper：%1 份试卷的合计与各部分不符").arg(n);
+    if (const qint64 n = db.scalar(QStringLiteral("select count(*) from tbl_exam_paper_section s where not exists "
+                                                  "(select 1 from tbl_exam_paper p where p.PAPER_ID = s.PAPER_ID)"))
+                             .toLongLong())
+        problems << QStringLiteral("tbl_exam_paper_section：%1 行不属于任何试卷").arg(n);
+}
+
 }  // namespace
 
 QStringList checkBank(Database& db) {
@@ -232,6 +258,7 @@ QStringList checkBank(Database& db) {
     if (searchIndexState(db) == SearchIndexState::Stale)
         problems << QStringLiteral("搜索索引已过期：建索引后题目内容有改动（运行 examora-bank sql 题库文件 \"\" 即可重建）");
     checkPracticeTables(db, problems);
+    checkExamHistoryTables(db, problems);
     return problems;
 }
 

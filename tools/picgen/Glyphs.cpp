@@ -288,6 +288,17 @@ void drawGlyph(QPainter& p, Glyph g, const QRectF& box, const QColor& color, qre
             p.drawLine(QPointF(9, 15), QPointF(12, 15));
             p.drawLine(QPointF(20, 15), QPointF(23, 15));
             break;
+        case Glyph::Chart:
+            // Bars on an axis with a rising line over them.
+            p.drawLine(QPointF(6, 6), QPointF(6, 42));
+            p.drawLine(QPointF(6, 42), QPointF(43, 42));
+            p.setBrush(soft);
+            p.drawRoundedRect(QRectF(11, 28, 7, 14), 1.5, 1.5);
+            p.drawRoundedRect(QRectF(22, 21, 7, 21), 1.5, 1.5);
+            p.drawRoundedRect(QRectF(33, 14, 7, 28), 1.5, 1.5);
+            p.setBrush(Qt::NoBrush);
+            p.drawPolyline(QPolygonF({QPointF(12, 20), QPointF(24, 13), QPointF(36, 7)}));
+            break;
     }
     p.restore();
 }

@@ -31,6 +31,7 @@ enum class Glyph {
     Check,
     IdCard,
     Library,
+    Chart,
 };
 
 // weight is the stroke width in grid units; knockout colours the inside of badges.

@@ -1162,6 +1162,7 @@ QList<Picture> catalogue() {
         {u"home_restore"_s, Glyph::Restore, u"数据恢复"_s, QColor(92, 100, 210), u"Image12"_s},
         {u"home_online"_s, Glyph::Library, u"在线题库"_s, tone::sky, u"on_line_problem"_s},
         {u"home_phone"_s, Glyph::Phone, u"手机学习"_s, tone::amber, u"Img_phone"_s},
+        {u"home_report"_s, Glyph::Chart, u"学习报告"_s, tone::teal, u"Img_report"_s},
     };
     for (const Tile& t : tiles)
         addStates(list, t.base, png3, {150, 110}, t.control + u" tile “"_s + t.label + u"”"_s,

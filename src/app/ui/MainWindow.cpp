@@ -216,6 +216,9 @@ QWidget* MainWindow::buildHomePanel() {
             link(&base::onlineBankUrl));
     connect(tile("Img_phone", "home_phone", {650, 154, 150, 110}, nullptr), &PictureButton::clicked, this,
             link(&base::mobileSiteUrl));
+    // The study report, in the free place beside "手机学习".
+    connect(tile("Img_report", "home_report", {820, 154, 150, 110}, nullptr), &PictureButton::clicked, this,
+            &MainWindow::reportRequested);
     connect(tile("Image14", "home_site", {480, 310, 140, 38}, nullptr), &PictureButton::clicked, this,
             link(&base::mainSiteUrl));
     connect(tile("Image15", "home_field", {636, 310, 140, 38}, nullptr), &PictureButton::clicked, this,
@@ -355,6 +358,8 @@ QWidget* MainWindow::visibleFunctionPanel() const {
 void MainWindow::clearRecordPage() { m_recordView->loadQuestionPage(appFolder(), QString()); }
 
 void MainWindow::setCountdown(int days) { m_showDate->setText(QString::number(days)); }
+
+int MainWindow::countdownDays() const { return m_showDate->text().toInt(); }
 
 void MainWindow::showHome() {
     if (isMaximized()) {

@@ -57,6 +57,8 @@ public:
     void clearRecordPage();
     // The days-left label of the home panel.
     void setCountdown(int days);
+    // The days to the exam the home panel shows.
+    int countdownDays() const;
     // Pictures of the tree views (ilImgList_Tree), index 0..4.
     QIcon treeImage(int index) const override { return m_treeImages.value(index); }
 
@@ -87,6 +89,7 @@ signals:
     // Ctrl+E: the sets of questions to practise again ("练习错题", the exam's error book). A key, so that no
     // laid-out control of the window changes.
     void mistakeSetsRequested();
+    void reportRequested();  // the study report window
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "app/AppLogging.h"
+#include "base/AppValues.h"
 #include "base/DataFolder.h"
 #include "base/ui/ErrorReport.h"
 #include "MainWindow.h"
@@ -17,8 +18,10 @@
 #include "records/ui/SearchWindow.h"
 #include "practice/ui/ChapterPanel.h"
 #include "practice/ui/MistakeSetsWindow.h"
+#include "report/ui/ReportWindow.h"
 #include "practice/ui/OutlinePanel.h"
 #include "practice/ui/PracticeWindow.h"
+#include "practice/ChapterList.h"
 #include "records/ui/FeedbackWindow.h"
 #include "records/ui/NotesWindow.h"
 #include "store/BankLookups.h"
@@ -79,6 +82,26 @@ MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
         mistakes->raise();
         mistakes->activateWindow();
     });
+    // The study report; its chapters open like a double click in the chapter list, its sets in the sets window.
+    panels.report = new ReportWindow(data, &main);
+    panels.report->setDaysLeftSource([&main] { return main.countdownDays(); });
+    QObject::connect(&main, &MainWindow::reportRequested, panels.report, [report = panels.report] {
+        report->show();
+        report->raise();
+        report->activateWindow();
+    });
+    QObject::connect(panels.report, &ReportWindow::practiceSetsRequested, &main, &MainWindow::mistakeSetsRequested);
+    QObject::connect(panels.report, &ReportWindow::chapterRequested, &main,
+                     [&data, &main, wirePracticeWindow](std::int64_t treeId, const QString& title, int itemKind,
+                                                        int questions) {
+                         practice::ChapterOpening opening;
+                         opening.chapter = ChapterRow{treeId, title, itemKind, questions, QString(), 0};
+                         opening.windowTitle = title;
+                         opening.currentChapterTitle = title;
+                         base::appValues().currentChapterTitle = title;
+                         if (PracticeWindow* window = PracticeWindow::open(data, opening, main.statusText(0), &main))
+                             wirePracticeWindow(window);
+                     });
     return panels;
 }
 

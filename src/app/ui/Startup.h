@@ -16,6 +16,7 @@ namespace examora::ui {
 class ChapterPanel;
 class MainWindow;
 class MistakeSetsWindow;
+class ReportWindow;
 class OutlinePanel;
 class RecordBrowser;
 class SplashWindow;
@@ -26,6 +27,7 @@ struct MainPanels {
     ChapterPanel* chapters = nullptr;
     RecordBrowser* records = nullptr;
     MistakeSetsWindow* mistakes = nullptr;
+    ReportWindow* report = nullptr;
 };
 
 // Creates the outline, chapter practice and record panels in the main window, connects its switches to them, and
