@@ -5,6 +5,7 @@
 
 #include "BenchSupport.h"
 #include "GuiBench.h"
+#include "base/AppFolder.h"
 #include "base/AppValues.h"
 #include "base/ui/MessageBox.h"
 #include "browser/ui/PageScheme.h"
@@ -12,13 +13,12 @@
 #include "exam/AnswerRecorder.h"
 #include "exam/ExamPage.h"
 #include "exam/ExamResume.h"
-#include "exam/ui/ExamWindow.h"
 #include "exam/PaperAssembler.h"
 #include "exam/PaperScorer.h"
+#include "exam/ui/ExamWindow.h"
 #include "store/BankSchema.h"
 #include "store/Database.h"
 #include "store/RecordStore.h"
-#include "base/AppFolder.h"
 
 #include <QApplication>
 #include <QFile>
@@ -36,11 +36,13 @@ void drawOnly(Database& db, TitleLevel title) {
                           QStringLiteral("select * from ICOM_CHECK_LEVEL_TABLE  order by RANDOM() limit 10"),
                           QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID =-1 and level_type=0 "
                                          "order by RANDOM() limit 8"),
-                          QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID =-1  and level_type=1 "
-                                         "order by RANDOM() limit 8")}
-            : QStringList{QStringLiteral("select * from ICOM_CHECK_LEVEL_TABLE  order by RANDOM() limit 25"),
-                          QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID =-1  and level_type=1 "
-                                         "order by RANDOM() limit 10")};
+                          QStringLiteral(
+                              "select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID =-1  and level_type=1 "
+                              "order by RANDOM() limit 8")}
+            : QStringList{
+                  QStringLiteral("select * from ICOM_CHECK_LEVEL_TABLE  order by RANDOM() limit 25"),
+                  QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID =-1  and level_type=1 "
+                                 "order by RANDOM() limit 10")};
     for (const QString& sql : statements) {
         Statement st = db.prepare(sql);
         while (st.next()) {
@@ -52,8 +54,9 @@ void drawOnly(Database& db, TitleLevel title) {
 void answeredPaper(Database& db) {
     PaperAssembler(db).assemblePaper(TitleLevel::DeputySenior);
     RecordStore(db).clearRecordKind(ErrorBook);
-    db.exec(QStringLiteral("update ICOM_Person_Machine set IF_TRUE = 1 + (LSID % 2), USER_ANSWER = 'A' "
-                           "where LEVEL_TYPE not in (3, 7)"));
+    db.exec(
+        QStringLiteral("update ICOM_Person_Machine set IF_TRUE = 1 + (LSID % 2), USER_ANSWER = 'A' "
+                       "where LEVEL_TYPE not in (3, 7)"));
 }
 
 double medianWithSetup(const std::function<void()>& setup, const std::function<void()>& run, int runs = 7) {
@@ -82,7 +85,8 @@ void benchNext(Database& db) {
     w->resize(1280, 800);
     w->show();
     w->view()->waitForLoaded(60000);
-    db.exec(QStringLiteral("update ICOM_Person_Machine set IF_TRUE = 1, USER_ANSWER = 'A' where LEVEL_TYPE not in (3, 7)"));
+    db.exec(
+        QStringLiteral("update ICOM_Person_Machine set IF_TRUE = 1, USER_ANSWER = 'A' where LEVEL_TYPE not in (3, 7)"));
     const int n = w->questionCount();
     bool ok = n > 1;
     auto rewind = [&] {
@@ -137,8 +141,9 @@ void benchResume(Database& db) {
         "LEVEL_CODE, LEVEL_TYPE, LSID, serino) select s.LEVEL_ID, s.SUBJECT_ID, s.TREE_ID, s.UPPER_LEVEL_ID, "
         "s.LEVEL_VALUE, s.EXPLAIN_VALUE, s.LEVEL_CODE, s.LEVEL_TYPE, n.k, s.serino || '.' || n.k from n, "
         "(select * from ICOM_Person_Machine where LEVEL_TYPE = 88 order by LSID desc limit 1) s where n.k <= 100"));
-    db.exec(QStringLiteral("update ICOM_Person_Machine set IF_TRUE = 1 + (LSID % 2), USER_ANSWER = 'A' "
-                           "where LEVEL_TYPE not in (3, 7)"));
+    db.exec(
+        QStringLiteral("update ICOM_Person_Machine set IF_TRUE = 1 + (LSID % 2), USER_ANSWER = 'A' "
+                       "where LEVEL_TYPE not in (3, 7)"));
     db.exec(QStringLiteral("update tbl_exam_session set CURRENT_POSITION = 57, MS_LEFT = 3600000"));
     const int n = static_cast<int>(db.scalar(countQuery()).toLongLong());
     if (n != 100) std::fprintf(stderr, "bench_exam: the resumed paper has %d questions\n", n);
@@ -194,8 +199,9 @@ int main(int argc, char* argv[]) {
     }
     if (bench::selected("exam.submit", prefix)) {
         int questions = 0;
-        const double ms = medianWithSetup([&] { answeredPaper(db); },
-                                          [&] { questions = static_cast<int>(scorePaper(db, TitleLevel::DeputySenior).size()); });
+        const double ms =
+            medianWithSetup([&] { answeredPaper(db); },
+                            [&] { questions = static_cast<int>(scorePaper(db, TitleLevel::DeputySenior).size()); });
         if (questions != 4) std::fprintf(stderr, "bench_exam: expected four scored sections, got %d\n", questions);
         bench::report("exam.submit", ms);
     }

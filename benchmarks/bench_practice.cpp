@@ -45,8 +45,7 @@ int readsOnly(Database& db, std::int64_t groupId) {
         "order by ORDERNUMBER, tree_id"));
     chapters.bind(1, groupId);
     int total = 0;
-    while (chapters.next())
-        total += countChapterQuestions(db, chapters.int64(1), itemKindOf(chapters.value(3)));
+    while (chapters.next()) total += countChapterQuestions(db, chapters.int64(1), itemKindOf(chapters.value(3)));
     return total;
 }
 
@@ -108,7 +107,8 @@ void windowFigures(const QString& bankFile, const std::string& prefix) {
     const bool stat = bench::selected("practice.stat_roundtrip", prefix);
     const bool resume = bench::selected("practice.resume.500", prefix);
     if (!open && !stat && !resume) return;
-    const QString folder = QDir::tempPath() + QStringLiteral("/bench-practice-%1/").arg(QCoreApplication::applicationPid());
+    const QString folder =
+        QDir::tempPath() + QStringLiteral("/bench-practice-%1/").arg(QCoreApplication::applicationPid());
     QDir().mkpath(folder + QStringLiteral("data"));
     QFile::remove(DataModule::bankPathFor(folder));
     if (!QFile::copy(bankFile, DataModule::bankPathFor(folder))) throw std::runtime_error("cannot copy the bank");
@@ -151,7 +151,8 @@ void windowFigures(const QString& bankFile, const std::string& prefix) {
         ui::PracticeWindow* w = ui::PracticeWindow::open(data, opening, QString());
         w->pageView()->waitForLoaded(60000);
         Statement item = data.db().prepare(QStringLiteral(
-            "select l.LEVEL_ID, l.LEVEL_CODE, (select QUESTION_ID from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID=l.LEVEL_ID "
+            "select l.LEVEL_ID, l.LEVEL_CODE, (select QUESTION_ID from ICOM_RADIO_QUESTION_TABLE where "
+            "LEVEL_ID=l.LEVEL_ID "
             "and IF_RIGHT=1 limit 1), (select QUESTION_ID from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID=l.LEVEL_ID and "
             "IF_RIGHT=0 limit 1) from ICOM_RADIO_LEVEL_TABLE l where l.TREE_ID=? order by l.LEVEL_CODE desc limit 1"));
         item.bind(1, chapter.treeId);
@@ -167,8 +168,7 @@ void windowFigures(const QString& bankFile, const std::string& prefix) {
                     QStringLiteral("document.getElementById('answer_select_%1').click();").arg(options[right ? 0 : 1]));
                 const auto want =
                     right ? practice::PracticeSheetState::Mark::Right : practice::PracticeSheetState::Mark::Wrong;
-                if (!waitUntil(w, [&] { return button->mark() == want; }))
-                    throw std::runtime_error("no recolouring");
+                if (!waitUntil(w, [&] { return button->mark() == want; })) throw std::runtime_error("no recolouring");
             },
             21);
         bench::report("practice.stat_roundtrip", roundTrip);
@@ -182,7 +182,8 @@ void windowFigures(const QString& bankFile, const std::string& prefix) {
         AnswerStore answers(data.db());
         {
             Statement st = data.db().prepare(QStringLiteral(
-                "select l.LEVEL_ID, l.LEVEL_CODE, (select group_concat(QUESTION_CODE, '') from ICOM_RADIO_QUESTION_TABLE "
+                "select l.LEVEL_ID, l.LEVEL_CODE, (select group_concat(QUESTION_CODE, '') from "
+                "ICOM_RADIO_QUESTION_TABLE "
                 "where LEVEL_ID=l.LEVEL_ID and IF_RIGHT=1) from ICOM_RADIO_LEVEL_TABLE l where l.TREE_ID=?"));
             st.bind(1, chapter.treeId);
             Transaction tx(data.db());

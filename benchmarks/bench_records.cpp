@@ -6,10 +6,10 @@
 
 #include "BenchSupport.h"
 #include "GuiBench.h"
-#include "base/AppFolder.h"
-#include "base/AppValues.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/UpdateCheck.h"
+#include "base/AppFolder.h"
+#include "base/AppValues.h"
 #include "browser/ui/PageScheme.h"
 #include "browser/ui/PageView.h"
 #include "pages/PageFrame.h"

@@ -52,7 +52,8 @@ int main(int argc, char* argv[]) {
     }
     const std::string prefix = argc > 2 ? argv[2] : "";
     if (!bench::selected("report.", prefix) && !bench::selected(prefix, "report.")) return 0;
-    const QString folder = QDir::tempPath() + QStringLiteral("/bench-report-%1/").arg(QCoreApplication::applicationPid());
+    const QString folder =
+        QDir::tempPath() + QStringLiteral("/bench-report-%1/").arg(QCoreApplication::applicationPid());
     QDir().mkpath(folder + QStringLiteral("data"));
     try {
         if (!QFile::copy(QString::fromLocal8Bit(argv[1]), DataModule::bankPathFor(folder)))

@@ -28,25 +28,31 @@ int main(int argc, char* argv[]) {
 
     // Common and rare, 3 to 12 characters.
     const QStringList terms = {
-        QStringLiteral("青霉素"), QStringLiteral("阿莫西林"), QStringLiteral("作用机制"), QStringLiteral("不良反应"),
-        QStringLiteral("CYP3A4"), QStringLiteral("相互作用"), QStringLiteral("下列说法正确的是"), QStringLiteral("地高辛"),
-        QStringLiteral("对乙酰氨基酚"), QStringLiteral("奥司他韦"), QStringLiteral("生物利用度"),
-        QStringLiteral("pH 依赖性溶出"), QStringLiteral("治疗药物监测"), QStringLiteral("过量中毒的解救"),
-        QStringLiteral("肾功能不全时的剂量调整"), QStringLiteral("硝苯地平的禁忌证"), QStringLiteral("阿司匹林肠溶片"),
-        QStringLiteral("glucose"), QStringLiteral("万古霉素的抗菌谱"), QStringLiteral("患者，女，45岁"),
+        QStringLiteral("青霉素"),           QStringLiteral("阿莫西林"),       QStringLiteral("作用机制"),
+        QStringLiteral("不良反应"),         QStringLiteral("CYP3A4"),         QStringLiteral("相互作用"),
+        QStringLiteral("下列说法正确的是"), QStringLiteral("地高辛"),         QStringLiteral("对乙酰氨基酚"),
+        QStringLiteral("奥司他韦"),         QStringLiteral("生物利用度"),     QStringLiteral("pH 依赖性溶出"),
+        QStringLiteral("治疗药物监测"),     QStringLiteral("过量中毒的解救"), QStringLiteral("肾功能不全时的剂量调整"),
+        QStringLiteral("硝苯地平的禁忌证"), QStringLiteral("阿司匹林肠溶片"), QStringLiteral("glucose"),
+        QStringLiteral("万古霉素的抗菌谱"), QStringLiteral("患者，女，45岁"),
     };
-    const records::QuestionSearch::Group groups[] = {records::QuestionSearch::Single, records::QuestionSearch::Multiple, records::QuestionSearch::SharedStem};
+    const records::QuestionSearch::Group groups[] = {records::QuestionSearch::Single, records::QuestionSearch::Multiple,
+                                                     records::QuestionSearch::SharedStem};
     std::vector<double> indexed, plain;
     for (const QString& t : terms) {
         size_t a = 0, b = 0;
-        indexed.push_back(bench::medianMs([&] {
-            a = 0;
-            for (auto g : groups) a += search.find(t, g, true).size();
-        }, 5));
-        plain.push_back(bench::medianMs([&] {
-            b = 0;
-            for (auto g : groups) b += search.find(t, g, false).size();
-        }, 5));
+        indexed.push_back(bench::medianMs(
+            [&] {
+                a = 0;
+                for (auto g : groups) a += search.find(t, g, true).size();
+            },
+            5));
+        plain.push_back(bench::medianMs(
+            [&] {
+                b = 0;
+                for (auto g : groups) b += search.find(t, g, false).size();
+            },
+            5));
         if (a != b) std::fprintf(stderr, "hits differ for %s: %zu vs %zu\n", t.toUtf8().constData(), a, b);
     }
     auto median = [](std::vector<double> v) {

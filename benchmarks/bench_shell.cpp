@@ -4,13 +4,13 @@
 
 #include "BenchSupport.h"
 #include "GuiBench.h"
-#include "base/AppValues.h"
-#include "base/Log.h"
 #include "app/ui/MainWindow.h"
-#include "base/ui/MessageBox.h"
 #include "app/ui/SplashWindow.h"
 #include "app/ui/Startup.h"
 #include "app/ui/UpdateCheck.h"
+#include "base/AppValues.h"
+#include "base/Log.h"
+#include "base/ui/MessageBox.h"
 #include "maint/BankBackup.h"
 #include "store/DataModule.h"
 
@@ -71,7 +71,8 @@ int main(int argc, char* argv[]) {
     QTemporaryDir tmp;
     const double splashMs = ui::SplashWindow::kHandOverMs;
     if (bench::selected("startup.sample", prefix)) {
-        const QString folder = makeFolder(tmp, QStringLiteral("sample"), QStringLiteral(EXAMORA_APP_DIR "/data/Ql_Data.db3"));
+        const QString folder =
+            makeFolder(tmp, QStringLiteral("sample"), QStringLiteral(EXAMORA_APP_DIR "/data/Ql_Data.db3"));
         bench::report("startup.sample", bench::medianMs([&] { startOnce(folder); }), splashMs);
     }
     if (bench::selected("startup.large", prefix)) {

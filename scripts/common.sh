@@ -2,7 +2,7 @@
 # builds. Source it; do not run it.
 
 EXAMORA_PACKAGES=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-charts-dev libqt6webenginecore6-bin libqt6sql6-odbc libgl-dev
   qt6-translations-l10n
   fonts-noto-cjk xvfb xauth x11-utils xdotool xclip imagemagick

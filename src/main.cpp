@@ -1,10 +1,10 @@
+#include "app/SingleInstance.h"
+#include "app/ui/Startup.h"
 #include "base/AppFolder.h"
 #include "base/DataFolder.h"
 #include "base/Log.h"
 #include "base/LogHandler.h"
 #include "base/QtTranslations.h"
-#include "app/SingleInstance.h"
-#include "app/ui/Startup.h"
 #include "browser/ui/PageScheme.h"
 
 #include <QApplication>

@@ -98,8 +98,8 @@ bool programFolderWritable(const QString& programFolder) {
 
 QString chooseDataFolder(const QString& programFolder, const QString& userFolder) {
     if (programFolderWritable(programFolder)) return withSlash(programFolder);
-    const QString own = userFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
-                                             : userFolder;
+    const QString own =
+        userFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) : userFolder;
     // Without a home of the user's there is nowhere better; the bank then reports why it cannot be written.
     if (own.isEmpty()) return withSlash(programFolder);
     return withSlash(own);
@@ -128,7 +128,9 @@ QString previousUserBankPath(const QString& dataFolder) {
     return withSlash(dataFolder) + QStringLiteral("data/Ql_Data.previous.db3");
 }
 
-QString shippedStampPath(const QString& dataFolder) { return withSlash(dataFolder) + QStringLiteral("data/Ql_Data.shipped.ini"); }
+QString shippedStampPath(const QString& dataFolder) {
+    return withSlash(dataFolder) + QStringLiteral("data/Ql_Data.shipped.ini");
+}
 
 UserBankPreparation prepareUserBank(const QString& programFolder, const QString& dataFolder) {
     UserBankPreparation result;

@@ -89,7 +89,8 @@ FailureCause causeOfSqliteCode(int sqliteCode, int systemErrno) {
 }
 
 FailureCause failureCause(const std::exception& e) {
-    if (const auto* db = dynamic_cast<const DbError*>(&e)) return causeOfSqliteCode(db->sqliteCode(), db->systemErrno());
+    if (const auto* db = dynamic_cast<const DbError*>(&e))
+        return causeOfSqliteCode(db->sqliteCode(), db->systemErrno());
     if (dynamic_cast<const NetworkError*>(&e)) return FailureCause::Network;
     return causeOfErrno(errnoOf(e));
 }
@@ -98,20 +99,24 @@ QString failureText(FailureCause cause, const QString& file) {
     const QString shown = QDir::toNativeSeparators(file);
     switch (cause) {
         case FailureCause::DiskFull:
-            if (file.isEmpty())
-                return QStringLiteral("磁盘空间不足，刚才的操作没有完成。请清理磁盘，腾出空间后再试。");
+            if (file.isEmpty()) return QStringLiteral("磁盘空间不足，刚才的操作没有完成。请清理磁盘，腾出空间后再试。");
             return QStringLiteral("磁盘空间不足，刚才的操作没有完成。请清理题库所在的磁盘（%1），腾出空间后再试。")
                 .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
         case FailureCause::NoPermission:
             if (file.isEmpty())
-                return QStringLiteral("没有写入权限，刚才的操作没有完成。请确认文件不是只读的、当前用户可以修改它，然后再试。");
-            return QStringLiteral("没有写入题库的权限，刚才的操作没有完成。请确认题库文件 %1 不是只读的、当前用户可以修改它，然后再试。")
+                return QStringLiteral(
+                    "没有写入权限，刚才的操作没有完成。请确认文件不是只读的、当前用户可以修改它，然后再试。");
+            return QStringLiteral(
+                       "没有写入题库的权限，刚才的操作没有完成。请确认题库文件 %1 "
+                       "不是只读的、当前用户可以修改它，然后再试。")
                 .arg(shown);
         case FailureCause::Damaged:
-            return QStringLiteral("题库文件%1已损坏，或不是本程序的题库。请用“数据还原”恢复您的备份，或重新安装本程序。")
+            return QStringLiteral(
+                       "题库文件%1已损坏，或不是本程序的题库。请用“数据还原”恢复您的备份，或重新安装本程序。")
                 .arg(file.isEmpty() ? QString() : QStringLiteral(" ") + shown + QStringLiteral(" "));
         case FailureCause::Busy:
-            return QStringLiteral("题库正被另一个程序使用，刚才的操作没有完成。请关闭其他正在使用题库的程序，稍后再试。");
+            return QStringLiteral(
+                "题库正被另一个程序使用，刚才的操作没有完成。请关闭其他正在使用题库的程序，稍后再试。");
         case FailureCause::Network:
             return QStringLiteral("网络连接失败，请检查网络连接后再试。");
         case FailureCause::Other:
@@ -149,7 +154,9 @@ QString causeName(FailureCause cause) {
 QString failureLogLine(const std::exception& e, const QString& context) {
     QStringList codes;
     if (const auto* db = dynamic_cast<const DbError*>(&e); db && db->sqliteCode() != 0)
-        codes << QStringLiteral("sqlite %1 %2").arg(db->sqliteCode()).arg(QString::fromUtf8(sqlite3_errstr(db->sqliteCode())));
+        codes << QStringLiteral("sqlite %1 %2")
+                     .arg(db->sqliteCode())
+                     .arg(QString::fromUtf8(sqlite3_errstr(db->sqliteCode())));
     if (const int n = errnoOf(e); n != 0)
         codes << QStringLiteral("errno %1 %2").arg(n).arg(QString::fromLocal8Bit(std::strerror(n)));
     QString message = exceptionText(e);

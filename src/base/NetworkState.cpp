@@ -31,11 +31,14 @@ bool networkAvailable() {
     if (backend) {
         if (const QNetworkInformation* info = QNetworkInformation::instance()) {
             switch (info->reachability()) {
-                case QNetworkInformation::Reachability::Disconnected: return false;
+                case QNetworkInformation::Reachability::Disconnected:
+                    return false;
                 case QNetworkInformation::Reachability::Local:
                 case QNetworkInformation::Reachability::Site:
-                case QNetworkInformation::Reachability::Online: return true;
-                case QNetworkInformation::Reachability::Unknown: break;
+                case QNetworkInformation::Reachability::Online:
+                    return true;
+                case QNetworkInformation::Reachability::Unknown:
+                    break;
             }
         }
     }

@@ -10,10 +10,10 @@ QString updateBaseUrl();
 // The release marker of a product folder: base, folder name, "/Predate.ini".
 QString updateMarkerUrl(const QString& productFolder);
 
-QString mainSiteUrl();         // the maker's main web site
-QString fieldSiteUrl();        // the maker's site for this exam field
-QString onlineBankUrl();       // the same site, written with a trailing "/"
-QString mobileSiteUrl();       // the maker's site for mobile phones
+QString mainSiteUrl();    // the maker's main web site
+QString fieldSiteUrl();   // the maker's site for this exam field
+QString onlineBankUrl();  // the same site, written with a trailing "/"
+QString mobileSiteUrl();  // the maker's site for mobile phones
 
 // Texts of the status bar's brand panels.
 QString siteLine();

@@ -61,7 +61,8 @@ SheetLayout layoutAnswerSheet(TitleLevel title, const QVector<SectionRow>& secti
 SheetLayout readAnswerSheet(Database& db, TitleLevel title) {
     auto count = [&](int kind) {
         return static_cast<int>(
-            db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine where level_type =? "), kind).toLongLong());
+            db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine where level_type =? "), kind)
+                .toLongLong());
     };
     return layoutAnswerSheet(title, readSectionRows(db, title), count(ExamItemKind::SharedSub),
                              count(ExamItemKind::CaseSub));

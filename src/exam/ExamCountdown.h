@@ -20,7 +20,7 @@ public:
 
     struct Tick {
         int minutesLeft = 0;
-        QString label;        // the minutes-left label
+        QString label;         // the minutes-left label
         bool expired = false;  // true on the one tick that reaches zero: submit now
     };
 

@@ -12,10 +12,8 @@ namespace {
 // The page's fixed texts; «NAME» marks where a value goes.
 constexpr const char* kChoiceHead =
     R"T(<div class="wk"  style="font-size:16px" ><span id=problem_«LSID»><p>第«LEVEL_CODE»题&nbsp&nbsp«LEVEL_VALUE»</p><div  style="DISPLAY: none" value="none" id="result_«LSID»"></div><div  style="DISPLAY: none" value="none" id="useranswer_«LSID»"></div></span>)T";
-constexpr const char* kSubHead =
-    R"T(<div class="wk"  style="font-size:16px" ><p></p>)T";
-constexpr const char* kSubStem =
-    R"T(<p>第«stem LEVEL_CODE»题&nbsp;&nbsp;&nbsp;&nbsp;«stem LEVEL_VALUE»</p>)T";
+constexpr const char* kSubHead = R"T(<div class="wk"  style="font-size:16px" ><p></p>)T";
+constexpr const char* kSubStem = R"T(<p>第«stem LEVEL_CODE»题&nbsp;&nbsp;&nbsp;&nbsp;«stem LEVEL_VALUE»</p>)T";
 constexpr const char* kSubQuestion =
     R"T(<span id=problem_«LSID»><p>«LEVEL_CODE»、&nbsp&nbsp«LEVEL_VALUE»</p><div  style="DISPLAY: none" value="none" id="result_«LSID»"></div><div  style="DISPLAY: none" value="none" id="useranswer_«LSID»"></div></span>)T";
 constexpr const char* kInput1 =
@@ -38,8 +36,7 @@ constexpr const char* kAnswerHidden =
     R"T(<DIV style="DISPLAY: none;background-color:#eff9ff" id=answer_result_«X» class=Answer value="«L»">正确答案：«L»&nbsp&nbsp«EXPLAIN_VALUE»</DIV></TD></TR>)T";
 constexpr const char* kAnswerShown =
     R"T(<DIV style="background-color:#eff9ff" id=answer_result_«X» class=Answer value="«L»">正确答案：«L»</DIV></TD></TR>)T";
-constexpr const char* kEnd =
-    R"T(<HR></div>)T";
+constexpr const char* kEnd = R"T(<HR></div>)T";
 
 using Values = QHash<QString, QString>;
 
@@ -63,11 +60,16 @@ QString fill(const char* tpl, const Values& values) {
 
 const char* inputTemplate(int kind, bool chosen) {
     switch (kind) {
-        case ExamItemKind::Single: return chosen ? kInput1Checked : kInput1;
-        case ExamItemKind::Multiple: return chosen ? kInput2Checked : kInput2;
-        case ExamItemKind::SharedSub: return chosen ? kInput99Checked : kInput99;
-        case ExamItemKind::CaseSub: return chosen ? kInput88Checked : kInput88;
-        default: return nullptr;
+        case ExamItemKind::Single:
+            return chosen ? kInput1Checked : kInput1;
+        case ExamItemKind::Multiple:
+            return chosen ? kInput2Checked : kInput2;
+        case ExamItemKind::SharedSub:
+            return chosen ? kInput99Checked : kInput99;
+        case ExamItemKind::CaseSub:
+            return chosen ? kInput88Checked : kInput88;
+        default:
+            return nullptr;
     }
 }
 
@@ -140,8 +142,9 @@ QString readExamPageBody(Database& db, int position, bool review) {
         if (st.next()) stem = {st.text(0), st.text(1)};
     }
     QVector<ExamPageOption> options;
-    Statement st = db.prepare(QStringLiteral("select QUESTION_ID, QUESTION_CODE, QUESTION_VALUE, IF_RIGHT from "
-                                             "ICOM_Person_Machine_Answer where LEVEL_ID=? order by QUESTION_CODE"));
+    Statement st =
+        db.prepare(QStringLiteral("select QUESTION_ID, QUESTION_CODE, QUESTION_VALUE, IF_RIGHT from "
+                                  "ICOM_Person_Machine_Answer where LEVEL_ID=? order by QUESTION_CODE"));
     st.bindAll(q->levelId);
     while (st.next()) options.push_back({st.int64(0), st.text(1), st.text(2), st.int64(3) == 1});
     return examPageBody(*q, stem, options, review);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <QString>
 #include <QVector>
+#include <cstdint>
 
 #include <optional>
 
@@ -15,12 +15,12 @@ namespace examora::exam {
 // The row of an exam question as the page needs it.
 struct ExamPageQuestion {
     std::int64_t levelId = 0;
-    int levelType = 0;        // exam item kind
-    std::int64_t lsid = 0;          // position
-    QString levelCode;        // number (kinds 1, 2) or index within the stem (99, 88)
+    int levelType = 0;      // exam item kind
+    std::int64_t lsid = 0;  // position
+    QString levelCode;      // number (kinds 1, 2) or index within the stem (99, 88)
     QString levelValue;
     QString explainValue;
-    QString upperLevelId;     // as text; "-1" marks a row without stem
+    QString upperLevelId;  // as text; "-1" marks a row without stem
     QString userAnswer;
 };
 

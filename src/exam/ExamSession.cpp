@@ -1,7 +1,7 @@
 #include "ExamSession.h"
 
-#include "PaperAssembler.h"
 #include "ExamCountdown.h"
+#include "PaperAssembler.h"
 #include "store/Database.h"
 #include "store/OwnTables.h"
 
@@ -33,7 +33,8 @@ int ExamSession::resume(const StoredExam& stored) {
     m_questionCount = static_cast<int>(m_db.scalar(countQuery()).toLongLong());
     m_position = std::clamp(stored.position, 1, std::max(m_questionCount, 1));
     // The clock stood while the program was closed: the minutes used are those the time left says were used.
-    const std::int64_t msUsed = std::max<std::int64_t>(0, std::int64_t(ExamCountdown::kMinutes) * 60000 - stored.msLeft);
+    const std::int64_t msUsed =
+        std::max<std::int64_t>(0, std::int64_t(ExamCountdown::kMinutes) * 60000 - stored.msLeft);
     m_startedAtMs = now() - msUsed;
     return m_questionCount;
 }

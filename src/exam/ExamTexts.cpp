@@ -5,11 +5,16 @@
 namespace examora::exam {
 
 QStringList candidateCardLabels() {
-    return {QStringLiteral("      姓名：测试考生"),     QStringLiteral("      性别：男"),
-            QStringLiteral("准考证号：00000001"),       QStringLiteral("报考专业：测试专业"),
-            QStringLiteral("报考级别：测试级别"),       QStringLiteral("证件类型：身份证"),
-            QStringLiteral("证件编号：110101198001010018"), QStringLiteral("所在考场：XX大学考场"),
-            QStringLiteral("当前场次：测试场次"),       QStringLiteral("所在教室：01教室"),
+    return {QStringLiteral("      姓名：测试考生"),
+            QStringLiteral("      性别：男"),
+            QStringLiteral("准考证号：00000001"),
+            QStringLiteral("报考专业：测试专业"),
+            QStringLiteral("报考级别：测试级别"),
+            QStringLiteral("证件类型：身份证"),
+            QStringLiteral("证件编号：110101198001010018"),
+            QStringLiteral("所在考场：XX大学考场"),
+            QStringLiteral("当前场次：测试场次"),
+            QStringLiteral("所在教室：01教室"),
             QStringLiteral("所在单位：测试单位")};
 }
 

@@ -2,8 +2,8 @@
 
 #include "store/Database.h"
 
-#include <cstdint>
 #include <QVector>
+#include <cstdint>
 
 #include <optional>
 
@@ -19,11 +19,15 @@ QString itemSource(int kind) {
 
 QString optionSource(int kind) {
     switch (kind) {
-        case ExamItemKind::Single: return QStringLiteral("ICOM_RADIO_QUESTION_TABLE");
-        case ExamItemKind::Multiple: return QStringLiteral("ICOM_CHECK_QUESTION_TABLE");
+        case ExamItemKind::Single:
+            return QStringLiteral("ICOM_RADIO_QUESTION_TABLE");
+        case ExamItemKind::Multiple:
+            return QStringLiteral("ICOM_CHECK_QUESTION_TABLE");
         case ExamItemKind::SharedSub:
-        case ExamItemKind::CaseSub: return QStringLiteral("ICOM_ALL_QUESTION_TABLE");
-        default: return QString();  // stems have no options
+        case ExamItemKind::CaseSub:
+            return QStringLiteral("ICOM_ALL_QUESTION_TABLE");
+        default:
+            return QString();  // stems have no options
     }
 }
 
@@ -36,16 +40,19 @@ QString drawStatement(int kind) {
             return QStringLiteral("select LEVEL_ID from %1 order by RANDOM() limit ?").arg(itemSource(kind));
         case ExamItemKind::SharedStem:
         case ExamItemKind::CaseStem:
-            return QStringLiteral("select LEVEL_ID from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID =-1 and level_type=? "
-                                  "order by RANDOM() limit ?");
-        default: return QString();
+            return QStringLiteral(
+                "select LEVEL_ID from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID =-1 and level_type=? "
+                "order by RANDOM() limit ?");
+        default:
+            return QString();
     }
 }
 
 QString copyOptionsStatement(int kind) {
-    return QStringLiteral("insert into ICOM_Person_Machine_Answer (LEVEL_ID, QUESTION_ID, QUESTION_VALUE, IF_RIGHT, "
-                          "QUESTION_CODE) select LEVEL_ID, QUESTION_ID, QUESTION_VALUE, IF_RIGHT, QUESTION_CODE "
-                          "from %1 where LEVEL_ID=?")
+    return QStringLiteral(
+               "insert into ICOM_Person_Machine_Answer (LEVEL_ID, QUESTION_ID, QUESTION_VALUE, IF_RIGHT, "
+               "QUESTION_CODE) select LEVEL_ID, QUESTION_ID, QUESTION_VALUE, IF_RIGHT, QUESTION_CODE "
+               "from %1 where LEVEL_ID=?")
         .arg(optionSource(kind));
 }
 
@@ -53,7 +60,7 @@ QString copyOptionsStatement(int kind) {
 
 int PaperAssembler::assemblePaper(TitleLevel title) {
     using namespace ExamItemKind;
-    int lastQuestion = 0;   // last position given to an exam question
+    int lastQuestion = 0;  // last position given to an exam question
     int lastSharedStem = 0;
     int subQuestionCountS = 0;
     // One transaction for the whole paper: a failure part way (a full disk, say) must not leave stems without
@@ -91,9 +98,10 @@ int PaperAssembler::drawItems(int kind, int count, int n) {
         while (draw.next()) ids.push_back(draw.int64(0));
     }
     Statement copy = m_db.prepare(
-        QStringLiteral("insert into ICOM_Person_Machine (LEVEL_ID, SUBJECT_ID, TREE_ID, UPPER_LEVEL_ID, LEVEL_VALUE, "
-                       "EXPLAIN_VALUE, LEVEL_CODE, LEVEL_TYPE, LSID, serino) select LEVEL_ID, SUBJECT_ID, TREE_ID, null, "
-                       "LEVEL_VALUE, EXPLAIN_VALUE, ?, ?, ?, ? from %1 where LEVEL_ID=?")
+        QStringLiteral(
+            "insert into ICOM_Person_Machine (LEVEL_ID, SUBJECT_ID, TREE_ID, UPPER_LEVEL_ID, LEVEL_VALUE, "
+            "EXPLAIN_VALUE, LEVEL_CODE, LEVEL_TYPE, LSID, serino) select LEVEL_ID, SUBJECT_ID, TREE_ID, null, "
+            "LEVEL_VALUE, EXPLAIN_VALUE, ?, ?, ?, ? from %1 where LEVEL_ID=?")
             .arg(itemSource(kind)));
     const bool hasOptions = !optionSource(kind).isEmpty();
     std::optional<Statement> options;

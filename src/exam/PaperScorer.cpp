@@ -29,13 +29,17 @@ QVector<SectionRow> readSectionRows(Database& db, TitleLevel title) {
 
 int pointsPerQuestionCents(int subjectTypeId, int problemTotal, TitleLevel title, int previousCents) {
     switch (subjectTypeId) {
-        case SectionId::Single: return 100;
-        case SectionId::Multiple: return 200;
-        case SectionId::SharedStem: return problemTotal > 0 ? roundHalfUp(2400, problemTotal) : previousCents;
+        case SectionId::Single:
+            return 100;
+        case SectionId::Multiple:
+            return 200;
+        case SectionId::SharedStem:
+            return problemTotal > 0 ? roundHalfUp(2400, problemTotal) : previousCents;
         case SectionId::CaseAnalysis:
             if (problemTotal <= 0) return previousCents;
             return roundHalfUp(title == TitleLevel::FullSenior ? 5000 : 3600, problemTotal);
-        default: return previousCents;
+        default:
+            return previousCents;
     }
 }
 
@@ -59,16 +63,16 @@ void recordPaperHistory(Database& db, TitleLevel title, const PaperStamp& stamp,
         score += s.score;
     }
     Savepoint unit(db);
-    db.prepare(QStringLiteral("insert into tbl_exam_paper (SUBMITTED_AT, TITLE_LEVEL, TITLE, MINUTES_USED, PROBLEM_TOTAL, "
-                              "RIGHT_TOTAL, SCORE_TOTAL, SCORE) values (?,?,?,?,?,?,?,?)"))
+    db.prepare(
+          QStringLiteral("insert into tbl_exam_paper (SUBMITTED_AT, TITLE_LEVEL, TITLE, MINUTES_USED, PROBLEM_TOTAL, "
+                         "RIGHT_TOTAL, SCORE_TOTAL, SCORE) values (?,?,?,?,?,?,?,?)"))
         .bindAll(std::int64_t(stamp.submittedAtMs ? stamp.submittedAtMs : QDateTime::currentMSecsSinceEpoch()),
-                 static_cast<int>(title),
-                 titleCaption(title), stamp.minutesUsed, problems, right, scoreTotal, score)
+                 static_cast<int>(title), titleCaption(title), stamp.minutesUsed, problems, right, scoreTotal, score)
         .exec();
     const std::int64_t paperId = db.lastInsertRowId();
-    Statement insert = db.prepare(
-        QStringLiteral("insert into tbl_exam_paper_section (PAPER_ID, SUBJECT_TYPE_ID, SUBJECT_TYPE_TITLE, PROBLEM_TOTAL, "
-                       "RIGHT_TOTAL, SCORE_TOTAL, SCORE) values (?,?,?,?,?,?,?)"));
+    Statement insert = db.prepare(QStringLiteral(
+        "insert into tbl_exam_paper_section (PAPER_ID, SUBJECT_TYPE_ID, SUBJECT_TYPE_TITLE, PROBLEM_TOTAL, "
+        "RIGHT_TOTAL, SCORE_TOTAL, SCORE) values (?,?,?,?,?,?,?)"));
     for (const SectionScore& s : scores) {
         insert.reset();
         insert.bindAll(paperId, s.subjectTypeId, s.title, s.problemTotal, s.rightTotal, s.scoreTotal, s.score).exec();
@@ -85,9 +89,9 @@ QVector<SectionScore> scorePaper(Database& db, TitleLevel title, const PaperStam
     RecordStore records(db);
     Statement questions =
         db.prepare(QStringLiteral("select IF_TRUE, LEVEL_ID, TREE_ID from ICOM_Person_Machine  where level_type=?"));
-    Statement insert = db.prepare(
-        QStringLiteral("insert into TBL_KNOWLEDGE_SCORE (SUBJECT_TYPE_ID, SUBJECT_TYPE_TITLE, PROBLEM_TOTAL, RIGHT_TOTAL, "
-                       "SCORE_TOTAL, SCORE, ACCURACY) values (?,?,?,?,?,?,?)"));
+    Statement insert = db.prepare(QStringLiteral(
+        "insert into TBL_KNOWLEDGE_SCORE (SUBJECT_TYPE_ID, SUBJECT_TYPE_TITLE, PROBLEM_TOTAL, RIGHT_TOTAL, "
+        "SCORE_TOTAL, SCORE, ACCURACY) values (?,?,?,?,?,?,?)"));
     int cents = 0;
     for (const SectionRow& row : readSectionRows(db, title)) {
         SectionScore s;
@@ -98,8 +102,10 @@ QVector<SectionScore> scorePaper(Database& db, TitleLevel title, const PaperStam
         while (questions.next()) {
             ++s.problemTotal;
             const QString state = questions.text(0);
-            if (state == u"1") ++s.rightTotal;
-            else if (state == u"2") records.addErrorRecord(questions.int64(1), row.subjectTypeId, questions.int64(2));
+            if (state == u"1")
+                ++s.rightTotal;
+            else if (state == u"2")
+                records.addErrorRecord(questions.int64(1), row.subjectTypeId, questions.int64(2));
         }
         if (s.problemTotal == 0) break;
         cents = pointsPerQuestionCents(row.subjectTypeId, s.problemTotal, title, cents);
@@ -107,7 +113,8 @@ QVector<SectionScore> scorePaper(Database& db, TitleLevel title, const PaperStam
         s.score = s.rightTotal * cents / 100.0;
         s.accuracy = accuracyPercent(s.rightTotal, s.problemTotal);
         insert.reset();
-        insert.bindAll(s.subjectTypeId, s.title, s.problemTotal, s.rightTotal, s.scoreTotal, s.score, s.accuracy).exec();
+        insert.bindAll(s.subjectTypeId, s.title, s.problemTotal, s.rightTotal, s.scoreTotal, s.score, s.accuracy)
+            .exec();
         scores.push_back(s);
     }
     recordPaperHistory(db, title, stamp, scores);

@@ -5,8 +5,8 @@
 #include <QString>
 #include <QVector>
 
-#include <functional>
 #include <cstdint>
+#include <functional>
 
 namespace examora {
 class Database;

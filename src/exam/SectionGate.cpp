@@ -52,15 +52,18 @@ QString promptText(SectionPrompt p) {
     const QString head = QStringLiteral("提示：进入此部分后不能修改上一部分已答题目；本部分在答题过程中不能回退。\r");
     switch (p) {
         case SectionPrompt::Multiple:
-            return head + QStringLiteral("多选题：（每题2个得分点）：以下每道考题有五个备选答案，每题至少有2个正确答案，"
-                                         "多选、少选、漏选均不得分。");
+            return head + QStringLiteral(
+                              "多选题：（每题2个得分点）：以下每道考题有五个备选答案，每题至少有2个正确答案，"
+                              "多选、少选、漏选均不得分。");
         case SectionPrompt::SharedStem:
-            return head + QStringLiteral("共用题干单选题：（每个提问有1个得分点）：以下每道考题有2~6个提问，"
-                                         "每个提问有五个备选答案，请选择一个最佳答案。");
+            return head + QStringLiteral(
+                              "共用题干单选题：（每个提问有1个得分点）：以下每道考题有2~6个提问，"
+                              "每个提问有五个备选答案，请选择一个最佳答案。");
         case SectionPrompt::CaseAnalysis:
-            return head + QStringLiteral("案例分析题：请从11个案例中任选8个案例作答。每个案例至少有3个提问，每个提问有6~12个"
-                                         "备选答案，其中正确答案有1个或几个，每选择一个正确答案得1个得分点，"
-                                         "每选择一个错误答案扣1个得分点，扣至本提问得分点为0！");
+            return head + QStringLiteral(
+                              "案例分析题：请从11个案例中任选8个案例作答。每个案例至少有3个提问，每个提问有6~12个"
+                              "备选答案，其中正确答案有1个或几个，每选择一个正确答案得1个得分点，"
+                              "每选择一个错误答案扣1个得分点，扣至本提问得分点为0！");
     }
     return QString();
 }

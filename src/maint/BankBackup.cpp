@@ -12,7 +12,6 @@
 #include <QTemporaryFile>
 #include <QVector>
 
-
 #include <cstdio>
 #include <future>
 
@@ -46,7 +45,8 @@ std::function<bool()>& writeFault() {
 // A write of `n` bytes to `out`, failing as the disk does when it is full.
 void writeOut(QFile& out, const char* data, qint64 n) {
     if ((writeFault() && writeFault()()) || out.write(data, n) != n)
-        throw BackupError(QStringLiteral("无法写入 %1：磁盘已满或不可写").arg(QDir::toNativeSeparators(out.fileName())));
+        throw BackupError(
+            QStringLiteral("无法写入 %1：磁盘已满或不可写").arg(QDir::toNativeSeparators(out.fileName())));
 }
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
@@ -130,7 +130,8 @@ bool sameFile(const QString& a, const QString& b) {
     const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
     return !ca.isEmpty() && ca.compare(cb, Qt::CaseInsensitive) == 0;
 #else
-    struct stat x {}, y {};
+    struct stat x {
+    }, y{};
     if (::stat(QFile::encodeName(a).constData(), &x) != 0 || ::stat(QFile::encodeName(b).constData(), &y) != 0)
         return false;
     return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
@@ -305,8 +306,8 @@ void validateBank(const QString& path) {
         if (!present.contains(it.value()))
             throw BackupError(QStringLiteral("%1 缺少表 %2 或其中的列").arg(shown(path), it.key()));
     }
-    // The practice and exam history tables are ours and may be absent (a publisher's bank, a backup of an older build): they are
-    // created when the bank is opened. Present, they must be whole, or recording answers would fail later.
+    // The practice and exam history tables are ours and may be absent (a publisher's bank, a backup of an older build):
+    // they are created when the bank is opened. Present, they must be whole, or recording answers would fail later.
     QVector<TableColumns> ownTables = practiceTableColumns();
     ownTables += examHistoryTableColumns();
     for (const TableColumns& t : ownTables) {
@@ -327,7 +328,8 @@ void validateBank(const QString& path) {
     // which would fail only when the candidate reaches its questions, refuses the file now. Read straight from the
     // pager, without walking the trees, this costs the file's decryption and little more.
     Statement pagesRead = db.prepare(QStringLiteral("select count(*) from sqlite_dbpage where length(data) > 0"));
-    if (!pagesRead.next() || pagesRead.int64(0) != pages) throw BackupError(QStringLiteral("%1 已损坏").arg(shown(path)));
+    if (!pagesRead.next() || pagesRead.int64(0) != pages)
+        throw BackupError(QStringLiteral("%1 已损坏").arg(shown(path)));
 }
 
 void restoreBank(DataModule& data, const QString& source) {

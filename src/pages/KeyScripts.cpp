@@ -14,36 +14,40 @@ const char* kTopBox =
 }  // namespace
 
 QString clickExamOptionScript(int position, QChar letter) {
-    return QStringLiteral("(function(){var ins=document.getElementsByName('answer_%1');"
-                          "for(var i=0;i<ins.length;i++)if(ins[i].value.toUpperCase()==%2){ins[i].click();return true;}"
-                          "return false;})()")
+    return QStringLiteral(
+               "(function(){var ins=document.getElementsByName('answer_%1');"
+               "for(var i=0;i<ins.length;i++)if(ins[i].value.toUpperCase()==%2){ins[i].click();return true;}"
+               "return false;})()")
         .arg(position)
         .arg(jsString(QString(letter)));
 }
 
 QString stepQuestionScript(int step) {
-    return QStringLiteral("(function(){%1"
-                          "if(top<0)return false;var step=%2;var to=top+step;"
-                          "if(step<0&&boxes[top].getBoundingClientRect().top<-1)to=top;"
-                          "if(to<0||to>=boxes.length)return false;"
-                          "window.scrollTo(0,window.scrollY+boxes[to].getBoundingClientRect().top);return true;})()")
+    return QStringLiteral(
+               "(function(){%1"
+               "if(top<0)return false;var step=%2;var to=top+step;"
+               "if(step<0&&boxes[top].getBoundingClientRect().top<-1)to=top;"
+               "if(to<0||to>=boxes.length)return false;"
+               "window.scrollTo(0,window.scrollY+boxes[to].getBoundingClientRect().top);return true;})()")
         .arg(QString::fromLatin1(kTopBox))
         .arg(step);
 }
 
 QString clickTopOptionScript(QChar letter) {
-    return QStringLiteral("(function(){%1"
-                          "if(top<0)return false;var ins=boxes[top].querySelectorAll('input[name^=\"answer_\"]');"
-                          "for(var i=0;i<ins.length;i++)if(ins[i].value.toUpperCase()==%2){ins[i].click();return true;}"
-                          "return false;})()")
+    return QStringLiteral(
+               "(function(){%1"
+               "if(top<0)return false;var ins=boxes[top].querySelectorAll('input[name^=\"answer_\"]');"
+               "for(var i=0;i<ins.length;i++)if(ins[i].value.toUpperCase()==%2){ins[i].click();return true;}"
+               "return false;})()")
         .arg(QString::fromLatin1(kTopBox))
         .arg(jsString(QString(letter)));
 }
 
 QString toggleTopAnswerScript() {
-    return QStringLiteral("(function(){%1"
-                          "if(top<0)return false;var b=boxes[top].querySelector('[id^=\"%2\"]');"
-                          "if(!b)return false;b.click();return true;})()")
+    return QStringLiteral(
+               "(function(){%1"
+               "if(top<0)return false;var b=boxes[top].querySelector('[id^=\"%2\"]');"
+               "if(!b)return false;b.click();return true;})()")
         .arg(QString::fromLatin1(kTopBox), kShowAnswerButtonPrefix);
 }
 

@@ -22,8 +22,8 @@ struct PageCommand {
 QStringList practiceCommandPrefixes();  // "ctfk", "ctsc", "note", "stat"
 // The practice window's view also hears the matching answer command that it installs itself.
 QStringList practiceWindowCommandPrefixes();  // "ctfk", "ctsc", "note", "stat", "bsel"
-QStringList recordCommandPrefixes();    // "ctfk", "ctsc", "note"
-QStringList examCommandPrefixes();      // "scbt"
+QStringList recordCommandPrefixes();          // "ctfk", "ctsc", "note"
+QStringList examCommandPrefixes();            // "scbt"
 
 // ParsePageCommand: a URL that starts with "http://" followed by one of the window's prefixes (tried in the
 // window's order) is that command; a prefix found anywhere else in a URL does not make it a command. The argument

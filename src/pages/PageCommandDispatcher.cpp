@@ -91,8 +91,8 @@ std::optional<QVector<PageStep>> PageCommandDispatcher::handle(const PageAction&
         case PageAction::Kind::Notes: {
             if (!action.itemId) return QVector<PageStep>{};
             PageStep open;
-            open.kind = action.kind == PageAction::Kind::Notes ? PageStep::Kind::OpenNotes
-                                                               : PageStep::Kind::OpenFeedback;
+            open.kind =
+                action.kind == PageAction::Kind::Notes ? PageStep::Kind::OpenNotes : PageStep::Kind::OpenFeedback;
             open.itemId = *action.itemId;
             return QVector<PageStep>{open};
         }

@@ -36,8 +36,9 @@ QString readValuesScript(const QStringList& elementIds) {
     QStringList reads;
     reads.reserve(elementIds.size());
     for (const QString& id : elementIds) reads << QStringLiteral("v(") % jsString(id) % QStringLiteral(")");
-    return QStringLiteral("(function(){function v(i){var e=document.getElementById(i);return e===null?null:"
-                          "e.getAttribute(\"value\");}return [") %
+    return QStringLiteral(
+               "(function(){function v(i){var e=document.getElementById(i);return e===null?null:"
+               "e.getAttribute(\"value\");}return [") %
            reads.join(u',') % QStringLiteral("];})()");
 }
 
@@ -49,13 +50,16 @@ QString setValueScript(const QString& elementId, const QString& value) {
 QString readAnswerScript(std::int64_t itemId) {
     const QString id = QString::number(itemId);
     return QStringLiteral("(function(){var r=document.getElementById(\"result_") % id %
-           QStringLiteral("\");var v=r===null?null:r.getAttribute(\"value\");var s=document.getElementById(\"problem_") %
+           QStringLiteral(
+               "\");var v=r===null?null:r.getAttribute(\"value\");var s=document.getElementById(\"problem_") %
            id %
-           QStringLiteral("\");if(s!==null&&s.tagName===\"SELECT\")return [v,s.value];"
-                          "var o=document.getElementsByName(\"answer_") %
+           QStringLiteral(
+               "\");if(s!==null&&s.tagName===\"SELECT\")return [v,s.value];"
+               "var o=document.getElementsByName(\"answer_") %
            id %
-           QStringLiteral("\");var l=\"\";for(var i=0;i<o.length;i++)if(o[i].checked)l+=o[i].value;"
-                          "return [v,l.split(\"\").sort().join(\"\")];})()");
+           QStringLiteral(
+               "\");var l=\"\";for(var i=0;i<o.length;i++)if(o[i].checked)l+=o[i].value;"
+               "return [v,l.split(\"\").sort().join(\"\")];})()");
 }
 
 QString matchingAnswerListenerScript() {
@@ -78,12 +82,12 @@ QString restoreAnswersScript(const QVector<RestoredAnswer>& answers) {
         list += u'[' % jsString(QString::number(a.itemId)) % u',' % jsString(a.letters) % u',' %
                 (a.right ? QStringLiteral("1") : QStringLiteral("0")) % u']';
     }
-    return QStringLiteral(
-               "(function(){var a=[") %
-           list %
+    return QStringLiteral("(function(){var a=[") % list %
            QStringLiteral(
                "];var given={};for(var k=0;k<a.length;k++){var id=a[k][0],l=a[k][1];given[id]=true;"
-               "var r=document.getElementById(\"result_\"+id);if(r!==null)r.setAttribute(\"value\",a[k][2]?\"right\":\"error\");"
+               "var "
+               "r=document.getElementById(\"result_\"+id);if(r!==null)r.setAttribute(\"value\",a[k][2]?\"right\":"
+               "\"error\");"
                "var s=document.getElementById(\"problem_\"+id);"
                "if(s!==null&&s.tagName===\"SELECT\"){s.value=l;continue;}"
                "var o=document.getElementsByName(\"answer_\"+id);"

@@ -43,9 +43,9 @@ inline const QString kNotesButtonPrefix = QStringLiteral("notes_");
 inline const QString kAnswerBlockPrefix = QStringLiteral("answer_result_");
 inline const QString kVerdictPrefix = QStringLiteral("result_");
 
-QString collectButtonId(std::int64_t itemId);        // scbt_<id>
-QString notesButtonId(std::int64_t itemId);          // notes_<id>
-QString verdictId(std::int64_t itemId);              // result_<id>: "right" or "error" once judged
+QString collectButtonId(std::int64_t itemId);         // scbt_<id>
+QString notesButtonId(std::int64_t itemId);           // notes_<id>
+QString verdictId(std::int64_t itemId);               // result_<id>: "right" or "error" once judged
 QString examAnswerId(const QString& answerPosition);  // useranswer_<position> of an exam page
 
 // The practice window's reading of an answer just judged: [verdict, letters] with the verdict the value of

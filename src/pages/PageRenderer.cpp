@@ -88,8 +88,7 @@ enum class Box { Practice, Exercise, Record, RecordSubQuestion };
 // option and count statements once per question.
 class PageBuild {
 public:
-    PageBuild(Database& db, const QSet<std::int64_t>* only = nullptr)
-        : m_db(db), m_captions(db), m_only(only) {
+    PageBuild(Database& db, const QSet<std::int64_t>* only = nullptr) : m_db(db), m_captions(db), m_only(only) {
         body.reserve(64 * 1024);
     }
 
@@ -362,8 +361,7 @@ std::optional<QString> PageRenderer::recordSubQuestionPage(int itemKind, std::in
     while (q.st.next()) {
         const Item sub = readItem(q.st, q.columns);
         b.body += recordStemBox(stemText(b, sub, kAllItems));
-        b.appendChoice(sub, kAllOptions, Box::RecordSubQuestion, stemFormInputs(sub.levelType),
-                       ItemKind::SharedStem);
+        b.appendChoice(sub, kAllOptions, Box::RecordSubQuestion, stemFormInputs(sub.levelType), ItemKind::SharedStem);
     }
     return b.take();
 }
@@ -523,8 +521,7 @@ QString PageRenderer::recordExercisePage(std::int64_t treeId, int recordKind) {
                 "select * from ICOM_EXERCISE_LEVEL_TABLE where UPPER_LEVEL_ID=? order by config_id,LEVEL_CODE"));
             subs.st.bind(1, row.idNum);
             while (subs.st.next())
-                b.appendChoice(readItem(subs.st, subs.columns), kExerciseOptions, Box::RecordSubQuestion, input,
-                               kKind);
+                b.appendChoice(readItem(subs.st, subs.columns), kExerciseOptions, Box::RecordSubQuestion, input, kKind);
         }
     }
     return b.take();

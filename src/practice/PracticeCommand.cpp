@@ -13,8 +13,7 @@
 namespace examora::practice {
 
 std::optional<PracticeCommand> parsePracticeCommand(const QString& url) {
-    const std::optional<pages::PageCommand> page =
-        pages::parsePageCommand(url, pages::practiceWindowCommandPrefixes());
+    const std::optional<pages::PageCommand> page = pages::parsePageCommand(url, pages::practiceWindowCommandPrefixes());
     return page ? pages::pageAction(*page) : std::nullopt;
 }
 
@@ -132,7 +131,7 @@ PracticeReaction PracticeCommands::handle(const PracticeCommand& command, const 
             case pages::PageStep::Kind::OpenFeedback:
                 m_errorProblemId = QString::number(s.itemId);
                 step.kind = s.kind == pages::PageStep::Kind::OpenNotes ? PracticeStep::Kind::OpenNotes
-                                                                        : PracticeStep::Kind::OpenFeedback;
+                                                                       : PracticeStep::Kind::OpenFeedback;
                 step.context = noteContext(s.itemId);
                 break;
         }

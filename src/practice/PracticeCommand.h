@@ -17,7 +17,7 @@
 namespace examora {
 class AnswerStore;
 class RecordStore;
-}
+}  // namespace examora
 
 namespace examora::practice {
 
@@ -109,8 +109,8 @@ public:
     }
     // An answer command also needs the letters given: the window runs pages::readAnswerScript and hands both over.
     static bool readsAnswer(const PracticeCommand& command) {
-        return command.itemId && (command.kind == PracticeCommand::Kind::Stat ||
-                                  command.kind == PracticeCommand::Kind::MatchingAnswer);
+        return command.itemId &&
+               (command.kind == PracticeCommand::Kind::Stat || command.kind == PracticeCommand::Kind::MatchingAnswer);
     }
 
     // Carries out a command. `pageValue` is the value of elementToRead(), nullopt when the page has no such

@@ -79,7 +79,6 @@ private:
     int m_total = 0;
     QVector<Mark> m_marks;
     QVector<int> m_index;  // a set's sheet: number -> position, -1 where the sheet has no button
-
 };
 
 }  // namespace examora::practice

@@ -1,7 +1,7 @@
 #include "ErrorFeedback.h"
 
-#include "store/BankCodes.h"
 #include "records/RecordsLogging.h"
+#include "store/BankCodes.h"
 #include "store/BankSchema.h"
 #include "store/Database.h"
 
@@ -23,7 +23,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-
 
 namespace examora::records {
 
@@ -59,9 +58,10 @@ FeedbackServer productionFeedbackServer() {
 }
 
 std::optional<FeedbackReport> loadLocalFeedback(Database& db, std::int64_t levelId, int levelType) {
-    const int rows = db.scalar(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK where LEVEL_ID=? and LEVEL_TYPE=?"),
-                               levelId, levelType)
-                         .toInt();
+    const int rows =
+        db.scalar(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK where LEVEL_ID=? and LEVEL_TYPE=?"), levelId,
+                  levelType)
+            .toInt();
     if (rows != 1) return std::nullopt;
     Statement st = db.prepare(QStringLiteral("select * from TBL_ERROR_FEEDBACK where LEVEL_ID=? and LEVEL_TYPE=?"));
     st.bindAll(levelId, levelType);
@@ -78,9 +78,10 @@ std::optional<FeedbackReport> loadLocalFeedback(Database& db, std::int64_t level
 void saveLocalFeedback(Database& db, const FeedbackReport& r) {
     QString assignments;
     for (const char* c : FeedbackReport::kColumns) assignments += QLatin1String(c) + QStringLiteral("=?,");
-    const int rows = db.scalar(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK where LEVEL_ID=? and LEVEL_TYPE=?"),
-                               r.levelId, r.levelType)
-                         .toInt();
+    const int rows =
+        db.scalar(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK where LEVEL_ID=? and LEVEL_TYPE=?"),
+                  r.levelId, r.levelType)
+            .toInt();
     Statement st = rows == 1
                        ? db.prepare(QStringLiteral("update TBL_ERROR_FEEDBACK set %1FEEDBACK_CONTENT=?, LEVEL_ID=?, "
                                                    "LEVEL_TYPE=? where LEVEL_ID=? and LEVEL_TYPE=?")
@@ -191,8 +192,8 @@ bool sendInTransaction(const FeedbackServer& server, const FeedbackReport& repor
             if (error) *error = QStringLiteral("the ODBC driver of Qt SQL is not available");
         } else {
             db.setDatabaseName(server.connectionString());
-            db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
-                                     .arg(server.timeoutSeconds));
+            db.setConnectOptions(
+                QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(server.timeoutSeconds));
             if (!db.open()) {
                 if (error) *error = sqlError(db.lastError());
             } else if (!db.transaction()) {
@@ -225,7 +226,7 @@ bool sendInTransaction(const FeedbackServer& server, const FeedbackReport& repor
 }  // namespace
 
 bool sendRemoteFeedback(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
-                QString* error) {
+                        QString* error) {
     const bool ok = sendInTransaction(server, report, origin, error, nullptr);
     if (!ok) qCWarning(lcRecords) << "feedback not sent:" << (error ? *error : QString());
     return ok;
@@ -258,7 +259,8 @@ std::shared_ptr<SendState> launchSend(const FeedbackServer& server, const Feedba
             state->done = true;
             late = state->abandoned;
         }
-        if (late) qCInfo(lcRecords) << "a feedback send past its time limit ended:" << (ok ? QStringLiteral("sent") : e);
+        if (late)
+            qCInfo(lcRecords) << "a feedback send past its time limit ended:" << (ok ? QStringLiteral("sent") : e);
         RunningSends& r = runningSends();
         std::lock_guard lock(r.mutex);
         --r.count;
@@ -279,10 +281,11 @@ bool sendSettled(SendState& state, qint64 elapsedMs, qint64 limitMs, bool* ok, Q
     if ((elapsedMs >= limitMs && !state.committing) || elapsedMs >= 2 * limitMs) {
         state.abandoned = true;
         *ok = false;
-        *error = state.committing
-                     ? QStringLiteral("no answer from the feedback server to the commit within %1 s").arg(2 * timeoutSeconds)
-                     : QStringLiteral("no answer from the feedback server within %1 s; the send is cancelled")
-                           .arg(timeoutSeconds);
+        *error =
+            state.committing
+                ? QStringLiteral("no answer from the feedback server to the commit within %1 s").arg(2 * timeoutSeconds)
+                : QStringLiteral("no answer from the feedback server within %1 s; the send is cancelled")
+                      .arg(timeoutSeconds);
         return true;
     }
     return false;
@@ -291,7 +294,7 @@ bool sendSettled(SendState& state, qint64 elapsedMs, qint64 limitMs, bool* ok, Q
 }  // namespace
 
 bool sendRemoteFeedbackWithin(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
-                      QString* error) {
+                              QString* error) {
     const std::shared_ptr<SendState> state = launchSend(server, report, origin);
     QElapsedTimer clock;
     clock.start();
@@ -341,8 +344,9 @@ void sendRemoteFeedbackLater(const FeedbackServer& server, const FeedbackReport&
 namespace {
 
 QString questionSpan(const Statement& q) {
-    return QStringLiteral("<span id=problem_%1><p>%2、&nbsp&nbsp%3</p><div  style=\"DISPLAY: none\" value=\"error\" "
-                          "id=\"result_%1\"></div></span>")
+    return QStringLiteral(
+               "<span id=problem_%1><p>%2、&nbsp&nbsp%3</p><div  style=\"DISPLAY: none\" value=\"error\" "
+               "id=\"result_%1\"></div></span>")
         .arg(q.text(u"LEVEL_ID"), q.text(u"LEVEL_CODE"), q.text(u"LEVEL_VALUE"));
 }
 
@@ -353,8 +357,9 @@ QString optionLines(Database& db, const QString& optionSql, std::int64_t levelId
     Statement st = db.prepare(optionSql);
     st.bind(1, levelId);
     while (st.next()) {
-        out += QStringLiteral("<input  style=\"cursor:hand;\"%1name=\"answer_%2\"  id=\"answer_select_%3\" "
-                              "type=\"%4\" value=\"%5\" />%5、%6</br></br>")
+        out += QStringLiteral(
+                   "<input  style=\"cursor:hand;\"%1name=\"answer_%2\"  id=\"answer_select_%3\" "
+                   "type=\"%4\" value=\"%5\" />%5、%6</br></br>")
                    .arg(blanksBeforeName, QString::number(levelId), st.text(u"QUESTION_ID"), type,
                         st.text(u"QUESTION_CODE"), st.text(u"QUESTION_VALUE"));
     }
@@ -377,8 +382,11 @@ QString feedbackQuestionBody(Database& db, std::int64_t levelId, int itemKind) {
             Statement q = row(QStringLiteral("select * from %1 where level_id=?").arg(itemTableOf(itemKind)));
             if (!q.next()) return {};
             return questionSpan(q) +
-                   optionLines(db, QStringLiteral("select * from %1 where LEVEL_ID=? order by QUESTION_CODE").arg(optionTableOf(itemKind)),
-                               levelId, kind == ItemKind::Single ? QStringLiteral("radio") : QStringLiteral("checkbox"), two);
+                   optionLines(db,
+                               QStringLiteral("select * from %1 where LEVEL_ID=? order by QUESTION_CODE")
+                                   .arg(optionTableOf(itemKind)),
+                               levelId, kind == ItemKind::Single ? QStringLiteral("radio") : QStringLiteral("checkbox"),
+                               two);
         }
         case ItemKind::SharedStem:
         case ItemKind::Exercise: {
@@ -389,8 +397,10 @@ QString feedbackQuestionBody(Database& db, std::int64_t levelId, int itemKind) {
             const auto form = static_cast<ItemKind>(exercise ? q.int64(u"level_type") : -1);
             if (exercise && (form == ItemKind::Single || form == ItemKind::Multiple)) {
                 return questionSpan(q) +
-                       optionLines(db, QStringLiteral("select * from %1 where LEVEL_ID=? order by QUESTION_CODE").arg(options),
-                                   levelId, form == ItemKind::Single ? QStringLiteral("radio") : QStringLiteral("checkbox"), two);
+                       optionLines(
+                           db, QStringLiteral("select * from %1 where LEVEL_ID=? order by QUESTION_CODE").arg(options),
+                           levelId, form == ItemKind::Single ? QStringLiteral("radio") : QStringLiteral("checkbox"),
+                           two);
             }
             if (exercise && form != ItemKind::SharedStem && form != ItemKind::CaseStem) return {};
             Statement stem = db.prepare(QStringLiteral("select * from %1 where level_id = ?").arg(items));
@@ -401,12 +411,16 @@ QString feedbackQuestionBody(Database& db, std::int64_t levelId, int itemKind) {
             // The input type follows the stem's form: 0 (or exercise 3) one answer, 1 (or exercise 7) several.
             const QVariant stemForm = hasStem ? stem.value(u"level_type") : QVariant();
             QString type;
-            if (exercise) type = form == ItemKind::SharedStem ? QStringLiteral("radio") : QStringLiteral("checkbox");
-            else if (stemForm.isValid() && stemForm.toString() == QLatin1String("0")) type = QStringLiteral("radio");
-            else if (stemForm.isValid() && stemForm.toString() == QLatin1String("1")) type = QStringLiteral("checkbox");
+            if (exercise)
+                type = form == ItemKind::SharedStem ? QStringLiteral("radio") : QStringLiteral("checkbox");
+            else if (stemForm.isValid() && stemForm.toString() == QLatin1String("0"))
+                type = QStringLiteral("radio");
+            else if (stemForm.isValid() && stemForm.toString() == QLatin1String("1"))
+                type = QStringLiteral("checkbox");
             if (!type.isEmpty())
-                body += optionLines(db, QStringLiteral("select * from %1  where LEVEL_ID=? order by QUESTION_CODE").arg(options),
-                                    levelId, type, one);
+                body += optionLines(
+                    db, QStringLiteral("select * from %1  where LEVEL_ID=? order by QUESTION_CODE").arg(options),
+                    levelId, type, one);
             return body;
         }
         case ItemKind::Subjective:
@@ -416,7 +430,8 @@ QString feedbackQuestionBody(Database& db, std::int64_t levelId, int itemKind) {
             if (!q.next()) return {};
             QString body;
             if (q.int64(u"UPPER_LEVEL_ID") > 0) {
-                Statement stem = db.prepare(QStringLiteral("select * from %1 where level_id = ?").arg(itemTableOf(itemKind)));
+                Statement stem =
+                    db.prepare(QStringLiteral("select * from %1 where level_id = ?").arg(itemTableOf(itemKind)));
                 stem.bind(1, q.int64(u"UPPER_LEVEL_ID"));
                 if (stem.next()) body += QStringLiteral("<p>%1</p>").arg(stem.text(u"LEVEL_VALUE"));
             }

@@ -4,8 +4,8 @@
 #include <QString>
 
 #include <array>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace examora {
@@ -61,7 +61,7 @@ void saveLocalFeedback(Database& db, const FeedbackReport& report);
 // Inserts or updates the report on the server; every value is bound. Blocking: returns false with the reason
 // in `error` on any failure.
 bool sendRemoteFeedback(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
-                QString* error = nullptr);
+                        QString* error = nullptr);
 
 // sendRemoteFeedback on a worker thread: waits at most the server's time limit while the caller's event loop keeps
 // running, so the window stays painted. A send still under way at the limit counts as failed and is cancelled:
@@ -69,7 +69,7 @@ bool sendRemoteFeedback(const FeedbackServer& server, const FeedbackReport& repo
 // the server later (one already committing is waited for, up to twice the limit). The program's end waits a
 // few seconds at most for cancelled sends still blocked on the network.
 bool sendRemoteFeedbackWithin(const FeedbackServer& server, const FeedbackReport& report, const FeedbackOrigin& origin,
-                      QString* error = nullptr);
+                              QString* error = nullptr);
 
 // The same without waiting: `done` is called on the thread of `context` (which must have an event loop) once the
 // send has ended or passed its time limit (then cancelled as above), and never once `context` is gone.

@@ -62,7 +62,8 @@ QVector<PendingFeedback> pendingFeedbackToSend(Database& db) {
 
 QString pendingFeedbackText(const PendingFeedback& pending) {
     if (pending.tries >= kFeedbackMaxTries)
-        return QStringLiteral("此题的反馈已发送 %1 次均未成功，不再自动重发；点击“确定”可再次发送。").arg(pending.tries);
+        return QStringLiteral("此题的反馈已发送 %1 次均未成功，不再自动重发；点击“确定”可再次发送。")
+            .arg(pending.tries);
     return QStringLiteral("此题的反馈尚未发送到服务器（已尝试 %1 次），程序会在后台自动重发。").arg(pending.tries);
 }
 
@@ -110,13 +111,17 @@ void FeedbackOutbox::sendNext() {
         sendRemoteFeedbackLater(m_server(), sent, pending.origin, this,
                                 [this, sent, origin = pending.origin](bool ok, const QString& error) {
                                     try {
-                                        if (ok) dropPendingFeedback(m_db, sent.levelId, sent.levelType);
-                                        else queueFeedback(m_db, sent, origin, error);
+                                        if (ok)
+                                            dropPendingFeedback(m_db, sent.levelId, sent.levelType);
+                                        else
+                                            queueFeedback(m_db, sent, origin, error);
                                     } catch (const DbError& e) {
-                                        qCWarning(lcRecords).noquote() << "pending feedback not updated:" << e.message();
+                                        qCWarning(lcRecords).noquote()
+                                            << "pending feedback not updated:" << e.message();
                                     }
                                     ++(ok ? m_sent : m_failed);
-                                    if (ok) qCInfo(lcRecords) << "pending feedback sent:" << sent.levelId << sent.levelType;
+                                    if (ok)
+                                        qCInfo(lcRecords) << "pending feedback sent:" << sent.levelId << sent.levelType;
                                     sendNext();
                                 });
         return;

@@ -7,7 +7,7 @@
 namespace examora {
 class Database;
 class RecordStore;
-}
+}  // namespace examora
 
 namespace examora::records {
 

@@ -47,7 +47,8 @@ std::int64_t StudyReport::dayStartMs(const QDate& day) const {
 ReportSummary StudyReport::summary(const QDate& today) {
     ReportSummary s;
     s.questionsPractised = m_db.scalar(QStringLiteral("select count(*) from tbl_practice_latest")).toLongLong();
-    Statement totals = m_db.prepare(QStringLiteral("select count(*), coalesce(sum(IF_RIGHT), 0) from tbl_practice_answer"));
+    Statement totals =
+        m_db.prepare(QStringLiteral("select count(*), coalesce(sum(IF_RIGHT), 0) from tbl_practice_answer"));
     if (totals.next()) {
         s.answers = totals.int64(0);
         s.rightAnswers = totals.int64(1);
@@ -82,9 +83,9 @@ QVector<ChapterStats> StudyReport::chapters() {
     };
     QVector<Node> nodes;
     QHash<std::int64_t, int> indexOf;
-    Statement tree = m_db.prepare(QStringLiteral(
-        "select TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE, ORDERNUMBER from ICOM_QUESTION_TREE_TABLE "
-        "order by ORDERNUMBER, TREE_ID"));
+    Statement tree = m_db.prepare(
+        QStringLiteral("select TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE, ORDERNUMBER from ICOM_QUESTION_TREE_TABLE "
+                       "order by ORDERNUMBER, TREE_ID"));
     while (tree.next()) {
         Node n;
         n.stats.treeId = tree.int64(0);
@@ -122,8 +123,10 @@ QVector<ChapterStats> StudyReport::chapters() {
     QVector<int> roots;
     for (int i = 0; i < nodes.size(); ++i) {
         const auto parent = indexOf.constFind(nodes[i].stats.parentId);
-        if (parent == indexOf.cend() || *parent == i) roots.push_back(i);
-        else nodes[*parent].children.push_back(i);
+        if (parent == indexOf.cend() || *parent == i)
+            roots.push_back(i);
+        else
+            nodes[*parent].children.push_back(i);
     }
     QVector<ChapterStats> out;
     out.reserve(nodes.size());
@@ -156,9 +159,9 @@ QVector<DayActivity> StudyReport::activity(const QDate& today, int days) {
     if (days <= 0 || !today.isValid()) return out;
     const QDate first = today.addDays(1 - days);
     for (QDate d = first; d <= today; d = d.addDays(1)) out.push_back({d, 0, 0});
-    Statement st = m_db.prepare(QStringLiteral(
-        "select (ANSWERED_AT / 1000 + ?) / 86400 as d, count(*), sum(IF_RIGHT) from tbl_practice_answer "
-        "where ANSWERED_AT >= ? and ANSWERED_AT < ? group by d"));
+    Statement st = m_db.prepare(
+        QStringLiteral("select (ANSWERED_AT / 1000 + ?) / 86400 as d, count(*), sum(IF_RIGHT) from tbl_practice_answer "
+                       "where ANSWERED_AT >= ? and ANSWERED_AT < ? group by d"));
     st.bindAll(m_offset, dayStartMs(first), dayStartMs(today.addDays(1)));
     while (st.next()) {
         const std::int64_t index = st.int64(0) + kJulianDayOfEpoch - first.toJulianDay();

@@ -12,14 +12,14 @@ namespace {
 const QString kTreeOrder = QStringLiteral(
     " left join ICOM_QUESTION_TREE_TABLE g on g.TREE_ID = t.ICO_TREE_ID"
     " left join ICOM_QUESTION_TREE_TABLE r on r.TREE_ID = g.ICO_TREE_ID");
-const QString kTreeOrderBy = QStringLiteral(" order by coalesce(r.ORDERNUMBER, g.ORDERNUMBER, t.ORDERNUMBER), "
-                                            "coalesce(r.TREE_ID, g.TREE_ID, t.TREE_ID), g.ORDERNUMBER, g.TREE_ID, "
-                                            "t.ORDERNUMBER, t.TREE_ID");
+const QString kTreeOrderBy = QStringLiteral(
+    " order by coalesce(r.ORDERNUMBER, g.ORDERNUMBER, t.ORDERNUMBER), "
+    "coalesce(r.TREE_ID, g.TREE_ID, t.TREE_ID), g.ORDERNUMBER, g.TREE_ID, "
+    "t.ORDERNUMBER, t.TREE_ID");
 
 QVector<SetChapter> readChapters(Statement& st) {
     QVector<SetChapter> out;
-    while (st.next())
-        out.push_back({st.int64(0), st.text(1), itemKindOf(st.value(2)), static_cast<int>(st.int64(3))});
+    while (st.next()) out.push_back({st.int64(0), st.text(1), itemKindOf(st.value(2)), static_cast<int>(st.int64(3))});
     return out;
 }
 
@@ -39,13 +39,14 @@ void AnswerStore::record(const PracticeAnswer& a) {
                  static_cast<int>(a.source))
         .exec();
     const std::int64_t answerId = m_db.lastInsertRowId();
-    m_db.prepare(QStringLiteral(
-                     "insert into tbl_practice_latest (LEVEL_TYPE, LEVEL_ID, TREE_ID, LEVEL_CODE, USER_ANSWER, IF_RIGHT, "
-                     "ANSWERED_AT, IN_PROGRESS, ANSWER_ID) values (?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                     "on conflict (LEVEL_TYPE, LEVEL_ID) do update set TREE_ID=excluded.TREE_ID, "
-                     "LEVEL_CODE=excluded.LEVEL_CODE, USER_ANSWER=excluded.USER_ANSWER, IF_RIGHT=excluded.IF_RIGHT, "
-                     "ANSWERED_AT=excluded.ANSWERED_AT, ANSWER_ID=excluded.ANSWER_ID, "
-                     "IN_PROGRESS=max(IN_PROGRESS, excluded.IN_PROGRESS)"))
+    m_db
+        .prepare(QStringLiteral(
+            "insert into tbl_practice_latest (LEVEL_TYPE, LEVEL_ID, TREE_ID, LEVEL_CODE, USER_ANSWER, IF_RIGHT, "
+            "ANSWERED_AT, IN_PROGRESS, ANSWER_ID) values (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+            "on conflict (LEVEL_TYPE, LEVEL_ID) do update set TREE_ID=excluded.TREE_ID, "
+            "LEVEL_CODE=excluded.LEVEL_CODE, USER_ANSWER=excluded.USER_ANSWER, IF_RIGHT=excluded.IF_RIGHT, "
+            "ANSWERED_AT=excluded.ANSWERED_AT, ANSWER_ID=excluded.ANSWER_ID, "
+            "IN_PROGRESS=max(IN_PROGRESS, excluded.IN_PROGRESS)"))
         .bindAll(a.itemKind, a.itemId, a.chapterId, a.number, a.answer, a.right ? 1 : 0, a.answeredAtMs,
                  a.source == AnswerSource::Chapter ? 1 : 0, answerId)
         .exec();
@@ -58,8 +59,7 @@ QVector<LatestAnswer> AnswerStore::chapterProgress(int itemKind, std::int64_t ch
         "and IN_PROGRESS=1 order by LEVEL_CODE, LEVEL_ID"));
     st.bindAll(chapterId, itemKind);
     QVector<LatestAnswer> out;
-    while (st.next())
-        out.push_back({st.int64(0), static_cast<int>(st.int64(1)), st.text(2), st.int64(3) == 1});
+    while (st.next()) out.push_back({st.int64(0), static_cast<int>(st.int64(1)), st.text(2), st.int64(3) == 1});
     return out;
 }
 

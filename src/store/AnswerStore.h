@@ -15,10 +15,10 @@ enum class AnswerSource : int { Chapter = 0, Mistakes = 1, ErrorBook = 2 };
 // One judged answer of chapter practice.
 struct PracticeAnswer {
     std::int64_t itemId = 0;
-    int itemKind = 0;           // ItemKind of the chapter: names the item table the id belongs to
+    int itemKind = 0;  // ItemKind of the chapter: names the item table the id belongs to
     std::int64_t chapterId = 0;
-    int number = 0;             // the question's number on the answer sheet (LEVEL_CODE)
-    QString answer;             // letters as given ("AC"; a matching question's one letter)
+    int number = 0;  // the question's number on the answer sheet (LEVEL_CODE)
+    QString answer;  // letters as given ("AC"; a matching question's one letter)
     bool right = false;
     std::int64_t answeredAtMs = 0;  // milliseconds since 1970, UTC
     AnswerSource source = AnswerSource::Chapter;

@@ -146,8 +146,8 @@ private:
 
     void createLikePrior(const PriorTable& t) {
         m_db.exec(t.sql);
-        Statement idx = m_db.prepare(
-            QStringLiteral("select sql from prior.sqlite_master where type = 'index' and tbl_name = ? and sql is not null"));
+        Statement idx = m_db.prepare(QStringLiteral(
+            "select sql from prior.sqlite_master where type = 'index' and tbl_name = ? and sql is not null"));
         idx.bind(1, t.name);
         QStringList statements;
         while (idx.next()) statements << idx.text(0);
@@ -216,11 +216,12 @@ private:
     }
 
     // Copies the rows whose item exists in the new bank; `chapterColumn`, when given, takes the item's new chapter.
-    qint64 copyRows(const QString& table, const QStringList& columns, const QString& kind, const QString& chapterColumn) {
+    qint64 copyRows(const QString& table, const QStringList& columns, const QString& kind,
+                    const QString& chapterColumn) {
         QStringList select;
         for (const QString& c : columns) {
             select << (c.compare(chapterColumn, Qt::CaseInsensitive) == 0 ? QStringLiteral("x.examora_item_chapter")
-                                                                           : QStringLiteral("x.") + quoted(c));
+                                                                          : QStringLiteral("x.") + quoted(c));
         }
         m_db.exec(QStringLiteral("insert into main.%1 (%2) select %3 from (select r.*, %4 as examora_item_chapter "
                                  "from prior.%1 r) x where x.examora_item_chapter is not null")
@@ -243,10 +244,10 @@ private:
         const bool titled = hasColumn(columns, QStringLiteral("TREE_TITLE"));
         const bool typed = hasColumn(columns, QStringLiteral("LEVEL_TYPE"));
         const bool counted = hasColumn(columns, QStringLiteral("problem_count"));
-        Statement rows = m_db.prepare(
-            QStringLiteral("select r.rowid, c.TREE_ID, c.TREE_TITLE, c.LEVEL_TYPE from main.%1 r join "
-                           "main.ICOM_QUESTION_TREE_TABLE c on c.TREE_ID = r.TREE_ID")
-                .arg(quoted(table)));
+        Statement rows =
+            m_db.prepare(QStringLiteral("select r.rowid, c.TREE_ID, c.TREE_TITLE, c.LEVEL_TYPE from main.%1 r join "
+                                        "main.ICOM_QUESTION_TREE_TABLE c on c.TREE_ID = r.TREE_ID")
+                             .arg(quoted(table)));
         struct Refresh {
             std::int64_t rowid;
             std::int64_t treeId;
@@ -288,7 +289,8 @@ private:
         }
         QHash<std::int64_t, std::int64_t> parentOf;
         {
-            Statement st = m_db.prepare(QStringLiteral("select TREE_ID, ICO_TREE_ID from main.ICOM_QUESTION_TREE_TABLE"));
+            Statement st =
+                m_db.prepare(QStringLiteral("select TREE_ID, ICO_TREE_ID from main.ICOM_QUESTION_TREE_TABLE"));
             while (st.next()) parentOf.insert(st.int64(0), st.int64(1));
         }
         QSet<QPair<int, std::int64_t>> wanted;
@@ -309,10 +311,11 @@ private:
             for (const auto& node : order) {
                 if (!wanted.contains(node) || written.contains(node)) continue;
                 written.insert(node);
-                m_db.prepare(QStringLiteral(
-                                 "insert into main.COLLECT_TREE (TREE_ID, ICO_TREE_ID, SUBJECT_ID, TREE_TITLE, LEVEL_TYPE, "
-                                 "FUNCTION_TYPE) select TREE_ID, ICO_TREE_ID, SUBJECT_ID, TREE_TITLE, LEVEL_TYPE, ? from "
-                                 "main.ICOM_QUESTION_TREE_TABLE where TREE_ID = ?"))
+                m_db
+                    .prepare(QStringLiteral(
+                        "insert into main.COLLECT_TREE (TREE_ID, ICO_TREE_ID, SUBJECT_ID, TREE_TITLE, LEVEL_TYPE, "
+                        "FUNCTION_TYPE) select TREE_ID, ICO_TREE_ID, SUBJECT_ID, TREE_TITLE, LEVEL_TYPE, ? from "
+                        "main.ICOM_QUESTION_TREE_TABLE where TREE_ID = ?"))
                     .bindAll(node.first, node.second)
                     .exec();
             }
@@ -349,8 +352,9 @@ const CarriedTable* CarryReport::table(const QString& name) const {
 }
 
 QString CarryReport::summary() const {
-    QString line = QStringLiteral("carried %1 rows of working tables, dropped %2 whose question or chapter no longer "
-                                  "exists")
+    QString line = QStringLiteral(
+                       "carried %1 rows of working tables, dropped %2 whose question or chapter no longer "
+                       "exists")
                        .arg(kept())
                        .arg(dropped());
     QStringList lost;

@@ -12,16 +12,22 @@ namespace {
 
 QString countStatement(int itemKind) {
     switch (static_cast<ItemKind>(itemKind)) {
-        case ItemKind::Single: return QStringLiteral("select max(LEVEL_CODE) from ICOM_RADIO_LEVEL_TABLE where TREE_ID=?");
-        case ItemKind::Multiple: return QStringLiteral("select max(LEVEL_CODE) from ICOM_CHECK_LEVEL_TABLE where TREE_ID=?");
-        case ItemKind::SharedStem: return QStringLiteral("select max(LEVEL_CODE) from ICOM_ALL_LEVEL_TABLE where TREE_ID=?");
-        case ItemKind::Exercise: return QStringLiteral("select max(LEVEL_CODE) from ICOM_EXERCISE_LEVEL_TABLE where TREE_ID=?");
+        case ItemKind::Single:
+            return QStringLiteral("select max(LEVEL_CODE) from ICOM_RADIO_LEVEL_TABLE where TREE_ID=?");
+        case ItemKind::Multiple:
+            return QStringLiteral("select max(LEVEL_CODE) from ICOM_CHECK_LEVEL_TABLE where TREE_ID=?");
+        case ItemKind::SharedStem:
+            return QStringLiteral("select max(LEVEL_CODE) from ICOM_ALL_LEVEL_TABLE where TREE_ID=?");
+        case ItemKind::Exercise:
+            return QStringLiteral("select max(LEVEL_CODE) from ICOM_EXERCISE_LEVEL_TABLE where TREE_ID=?");
         // Stems of a subjective chapter are not questions.
         case ItemKind::Subjective:
             return QStringLiteral(
                 "select max(LEVEL_CODE) from ICOM_MAIN_LEVEL_TABLE where  UPPER_LEVEL_ID <> -1 and TREE_ID=?");
-        case ItemKind::Matching: return QStringLiteral("select max(LEVEL_CODE) from ICOM_B_RADIO_LEVEL_TABLE where TREE_ID=?");
-        default: return QString();
+        case ItemKind::Matching:
+            return QStringLiteral("select max(LEVEL_CODE) from ICOM_B_RADIO_LEVEL_TABLE where TREE_ID=?");
+        default:
+            return QString();
     }
 }
 

@@ -144,8 +144,9 @@ create table if not exists tbl_exam_paper_section (PAPER_ID INTEGER NOT NULL, SU
 void tune(Database& db) {
     // A committed write must survive a crash of the program and of the machine: rollback journal with a full
     // sync at every commit.
-    db.exec(QStringLiteral("pragma journal_mode=delete; pragma synchronous=full; pragma foreign_keys=off; "
-                           "pragma cache_size=-65536"));
+    db.exec(
+        QStringLiteral("pragma journal_mode=delete; pragma synchronous=full; pragma foreign_keys=off; "
+                       "pragma cache_size=-65536"));
 }
 
 }  // namespace
@@ -155,7 +156,9 @@ QByteArray bankKey() { return QByteArrayLiteral("Qz7#kT2!wM9$pL4&vB6x"); }
 void createBankSchema(Database& db) {
     Transaction tx(db);
     db.exec(QString::fromUtf8(kSchema));
-    db.exec(QStringLiteral("pragma application_id=%1; pragma user_version=%2").arg(kBankApplicationId).arg(kBankSchemaVersion));
+    db.exec(QStringLiteral("pragma application_id=%1; pragma user_version=%2")
+                .arg(kBankApplicationId)
+                .arg(kBankSchemaVersion));
     tx.commit();
 }
 
@@ -170,8 +173,8 @@ void openBank(Database& db, const QString& path, bool readOnly) {
     const qint64 version = db.scalar(QStringLiteral("pragma user_version")).toLongLong();
     if (version > kBankSchemaVersion) {
         db.close();
-        throw DbError::worded(QStringLiteral("题库文件 %1 的版本（%2）比本程序新，请先升级程序。").arg(shown).arg(version),
-                              0, path);
+        throw DbError::worded(
+            QStringLiteral("题库文件 %1 的版本（%2）比本程序新，请先升级程序。").arg(shown).arg(version), 0, path);
     }
     if (readOnly) return;
     tune(db);
@@ -204,7 +207,8 @@ void ensurePracticeTables(Database& db) {
 }
 
 void ensureExamHistoryTables(Database& db) {
-    if (db.scalar(QStringLiteral("select 1 from sqlite_master where type='index' and name='idx_exam_paper_time'")).isValid())
+    if (db.scalar(QStringLiteral("select 1 from sqlite_master where type='index' and name='idx_exam_paper_time'"))
+            .isValid())
         return;
     Transaction tx(db);
     db.exec(QString::fromUtf8(kExamHistorySchema));
@@ -241,23 +245,35 @@ const QVector<TableColumns>& practiceTableColumns() {
 
 QString itemTableOf(int itemKind) {
     switch (static_cast<ItemKind>(itemKind)) {
-        case ItemKind::Single: return QStringLiteral("ICOM_RADIO_LEVEL_TABLE");
-        case ItemKind::Multiple: return QStringLiteral("ICOM_CHECK_LEVEL_TABLE");
-        case ItemKind::SharedStem: return QStringLiteral("ICOM_ALL_LEVEL_TABLE");
-        case ItemKind::Exercise: return QStringLiteral("ICOM_EXERCISE_LEVEL_TABLE");
-        case ItemKind::Subjective: return QStringLiteral("ICOM_MAIN_LEVEL_TABLE");
-        case ItemKind::Matching: return QStringLiteral("ICOM_B_RADIO_LEVEL_TABLE");
-        default: return QString();
+        case ItemKind::Single:
+            return QStringLiteral("ICOM_RADIO_LEVEL_TABLE");
+        case ItemKind::Multiple:
+            return QStringLiteral("ICOM_CHECK_LEVEL_TABLE");
+        case ItemKind::SharedStem:
+            return QStringLiteral("ICOM_ALL_LEVEL_TABLE");
+        case ItemKind::Exercise:
+            return QStringLiteral("ICOM_EXERCISE_LEVEL_TABLE");
+        case ItemKind::Subjective:
+            return QStringLiteral("ICOM_MAIN_LEVEL_TABLE");
+        case ItemKind::Matching:
+            return QStringLiteral("ICOM_B_RADIO_LEVEL_TABLE");
+        default:
+            return QString();
     }
 }
 
 QString optionTableOf(int itemKind) {
     switch (static_cast<ItemKind>(itemKind)) {
-        case ItemKind::Single: return QStringLiteral("ICOM_RADIO_QUESTION_TABLE");
-        case ItemKind::Multiple: return QStringLiteral("ICOM_CHECK_QUESTION_TABLE");
-        case ItemKind::SharedStem: return QStringLiteral("ICOM_ALL_QUESTION_TABLE");
-        case ItemKind::Exercise: return QStringLiteral("ICOM_EXERCISE_QUESTION_TABLE");
-        default: return QString();
+        case ItemKind::Single:
+            return QStringLiteral("ICOM_RADIO_QUESTION_TABLE");
+        case ItemKind::Multiple:
+            return QStringLiteral("ICOM_CHECK_QUESTION_TABLE");
+        case ItemKind::SharedStem:
+            return QStringLiteral("ICOM_ALL_QUESTION_TABLE");
+        case ItemKind::Exercise:
+            return QStringLiteral("ICOM_EXERCISE_QUESTION_TABLE");
+        default:
+            return QString();
     }
 }
 

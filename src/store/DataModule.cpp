@@ -61,10 +61,10 @@ void DataModule::runStartupQueries() {
     }
     selectOutlineNode(m_outline.isEmpty() ? std::nullopt : std::optional<double>(m_outline.first().id));
     {
-        Statement st = m_db.prepare(QStringLiteral(
-            "select * from (select * from ICOM_QUESTION_TREE_TABLE where ico_tree_id =-1\r\nunion\r\n"
-            "select * from ICOM_QUESTION_TREE_TABLE where ico_tree_id in (select tree_id from "
-            "ICOM_QUESTION_TREE_TABLE where ico_tree_id =-1)) order by ORDERNUMBER"));
+        Statement st = m_db.prepare(
+            QStringLiteral("select * from (select * from ICOM_QUESTION_TREE_TABLE where ico_tree_id =-1\r\nunion\r\n"
+                           "select * from ICOM_QUESTION_TREE_TABLE where ico_tree_id in (select tree_id from "
+                           "ICOM_QUESTION_TREE_TABLE where ico_tree_id =-1)) order by ORDERNUMBER"));
         while (st.next()) {
             m_practiceTree.push_back({st.int64(u"TREE_ID"), st.int64(u"ICO_TREE_ID"), st.text(u"TREE_TITLE"),
                                       st.value(u"LEVEL_TYPE"), st.int64(u"ORDERNUMBER"), st.value(u"SUBJECT_ID")});
@@ -75,8 +75,7 @@ void DataModule::runStartupQueries() {
 }
 
 QString DataModule::loadOutlineText(double outlineId) {
-    Statement st =
-        m_db.prepare(QStringLiteral("select * from ICOM_OUTLINE_VALUE_TABLE where OUTLINE_ID=? limit 1"));
+    Statement st = m_db.prepare(QStringLiteral("select * from ICOM_OUTLINE_VALUE_TABLE where OUTLINE_ID=? limit 1"));
     st.bind(1, outlineId);
     return st.next() ? st.text(u"OUTLINE_VALUE_STR") : QString();
 }

@@ -127,7 +127,8 @@ int Statement::requireColumn(QStringView name) const {
     const int i = columnIndex(name);
     if (i < 0) {
         const char* sql = sqlite3_sql(m_stmt);
-        throw DbError(QStringLiteral("查询结果中没有列 %1：%2").arg(name.toString(), QString::fromUtf8(sql ? sql : "")));
+        throw DbError(
+            QStringLiteral("查询结果中没有列 %1：%2").arg(name.toString(), QString::fromUtf8(sql ? sql : "")));
     }
     return i;
 }
@@ -210,8 +211,9 @@ void Database::open(const QString& path, const QByteArray& key, OpenMode mode) {
         const QString why = sqliteMessage(db, rc);
         const int sysErrno = sqlite3_system_errno(db);
         sqlite3_close(db);
-        throw DbError(QStringLiteral("无法打开题库文件 %1：密钥不对，或文件已损坏、不是本程序的题库（%2）。").arg(shown, why),
-                      rc, sysErrno, path);
+        throw DbError(
+            QStringLiteral("无法打开题库文件 %1：密钥不对，或文件已损坏、不是本程序的题库（%2）。").arg(shown, why), rc,
+            sysErrno, path);
     }
     sqlite3_busy_timeout(db, 5000);
     m_db = db;
@@ -235,8 +237,9 @@ void Database::fail(int rc, const QString& context) const {
 Statement Database::prepare(const QString& sql) {
     if (!m_db) {
         const QString shown = QDir::toNativeSeparators(m_path);
-        throw DbError::worded(m_path.isEmpty() ? QStringLiteral("题库未打开，请重新启动本程序。")
-                                               : QStringLiteral("题库 %1 未打开，请检查题库文件后重新启动本程序。").arg(shown),
+        throw DbError::worded(m_path.isEmpty()
+                                  ? QStringLiteral("题库未打开，请重新启动本程序。")
+                                  : QStringLiteral("题库 %1 未打开，请检查题库文件后重新启动本程序。").arg(shown),
                               SQLITE_MISUSE, m_path, QStringLiteral("无法执行：%1").arg(sql));
     }
     const QByteArray utf8 = sql.toUtf8();

@@ -36,10 +36,12 @@ bool syncHandle(QFile& file) {
 
 QString copyBeside(const QString& from, const QString& to) {
     QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("无法读取 %1：%2").arg(shown(from), in.errorString()));
+    if (!in.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("无法读取 %1：%2").arg(shown(from), in.errorString()));
     QTemporaryFile out(QFileInfo(to).absoluteFilePath() + QStringLiteral(".XXXXXX.part"));
     out.setAutoRemove(true);
-    if (!out.open()) throw DbError(QStringLiteral("无法写入 %1：%2").arg(shown(QFileInfo(to).absolutePath()), out.errorString()));
+    if (!out.open())
+        throw DbError(QStringLiteral("无法写入 %1：%2").arg(shown(QFileInfo(to).absolutePath()), out.errorString()));
     constexpr qint64 kChunk = 4 << 20;
     QByteArray buffer(kChunk, Qt::Uninitialized);
     for (;;) {

@@ -41,14 +41,15 @@ std::optional<TreeNode> RecordStore::chapterNode(std::int64_t treeId) {
     Statement st = m_db.prepare(QStringLiteral("select * from ICOM_QUESTION_TREE_TABLE where tree_id=?"));
     st.bind(1, treeId);
     if (!st.next()) return std::nullopt;
-    return TreeNode{st.int64(u"TREE_ID"),   st.int64(u"ICO_TREE_ID"),  st.text(u"TREE_TITLE"),
+    return TreeNode{st.int64(u"TREE_ID"),    st.int64(u"ICO_TREE_ID"), st.text(u"TREE_TITLE"),
                     st.value(u"LEVEL_TYPE"), st.int64(u"ORDERNUMBER"), st.value(u"SUBJECT_ID")};
 }
 
 void RecordStore::ensureChapterPath(RecordKind k, std::int64_t chapterId) {
     std::int64_t t = chapterId;
     for (int pass = 0; pass < 3; ++pass) {
-        if (count(QStringLiteral("select count(*) from COLLECT_TREE where  FUNCTION_TYPE=?2 and tree_id=?1"), t, k) != 0)
+        if (count(QStringLiteral("select count(*) from COLLECT_TREE where  FUNCTION_TYPE=?2 and tree_id=?1"), t, k) !=
+            0)
             return;  // this node, and so its ancestors, are present
         const std::optional<TreeNode> node = chapterNode(t);
         if (!node) return;  // above the root: a chapter nearer the root than the third level stops here
@@ -73,7 +74,8 @@ void RecordStore::pruneChapterPath(std::int64_t chapterId) {
     if (count(QStringLiteral(" select count(*) from tbl_collect where  FUNCTION_TYPE=1 and tree_id=?"), t) != 0) return;
     if (!removeNode()) return;
     for (int pass = 0; pass < 2; ++pass) {
-        if (count(QStringLiteral(" select count(*) from COLLECT_TREE where  FUNCTION_TYPE=1 and  ICO_TREE_ID=?"), t) != 0)
+        if (count(QStringLiteral(" select count(*) from COLLECT_TREE where  FUNCTION_TYPE=1 and  ICO_TREE_ID=?"), t) !=
+            0)
             return;
         if (!removeNode()) return;
     }
@@ -88,7 +90,9 @@ void RecordStore::addCollection(std::int64_t itemId, int itemKind, std::int64_t 
 
 void RecordStore::removeCollection(std::int64_t itemId, std::int64_t chapterId) {
     Savepoint unit(m_db);
-    m_db.prepare(QStringLiteral("delete from tbl_collect where  FUNCTION_TYPE=1 and LEVEL_ID=?")).bind(1, itemId).exec();
+    m_db.prepare(QStringLiteral("delete from tbl_collect where  FUNCTION_TYPE=1 and LEVEL_ID=?"))
+        .bind(1, itemId)
+        .exec();
     pruneChapterPath(chapterId);
     unit.release();
 }
@@ -123,7 +127,9 @@ void RecordStore::addErrorRecord(std::int64_t itemId, int questionTypeId, std::i
 
 void RecordStore::clearRecordKind(RecordKind k) {
     Savepoint unit(m_db);
-    m_db.prepare(QStringLiteral("delete from  COLLECT_TREE where  FUNCTION_TYPE=?")).bind(1, static_cast<int>(k)).exec();
+    m_db.prepare(QStringLiteral("delete from  COLLECT_TREE where  FUNCTION_TYPE=?"))
+        .bind(1, static_cast<int>(k))
+        .exec();
     m_db.prepare(QStringLiteral("delete from  tbl_collect where  FUNCTION_TYPE=?")).bind(1, static_cast<int>(k)).exec();
     unit.release();
 }
@@ -153,14 +159,14 @@ void RecordStore::addSearchHits(const std::vector<SearchHitRow>& rows) {
 }
 
 QVector<TreeNode> RecordStore::listPathNodes(RecordKind k) {
-    Statement st = m_db.prepare(k == SearchHit
-                                    ? QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=4 order by tree_id")
-                                    : QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=?"));
+    Statement st = m_db.prepare(
+        k == SearchHit ? QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=4 order by tree_id")
+                       : QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=?"));
     if (k != SearchHit) st.bind(1, static_cast<int>(k));
     QVector<TreeNode> nodes;
     while (st.next()) {
-        nodes.push_back({st.int64(u"TREE_ID"), st.int64(u"ICO_TREE_ID"), st.text(u"TREE_TITLE"), st.value(u"LEVEL_TYPE"),
-                         0, st.value(u"SUBJECT_ID")});
+        nodes.push_back({st.int64(u"TREE_ID"), st.int64(u"ICO_TREE_ID"), st.text(u"TREE_TITLE"),
+                         st.value(u"LEVEL_TYPE"), 0, st.value(u"SUBJECT_ID")});
     }
     return nodes;
 }

@@ -67,7 +67,8 @@ QStringList triggerNames() {
     QStringList names;
     for (const auto& c : kCovered) {
         for (const char* change : {"insert", "update", "delete"})
-            names << QStringLiteral("search_stale_%1_%2").arg(QString::fromLatin1(c.table).toLower(), QLatin1String(change));
+            names << QStringLiteral("search_stale_%1_%2")
+                         .arg(QString::fromLatin1(c.table).toLower(), QLatin1String(change));
     }
     return names;
 }
@@ -79,9 +80,10 @@ QString quotedList(const QStringList& names) {
 // The stamp of an index that matches the content; empty when the bank has none or it is stale.
 QString currentStamp(Database& db, SearchIndexState* state = nullptr) {
     static const QString query =
-        QStringLiteral("select (select count(*) from sqlite_master where type = 'table' and name in ('search_text', "
-                       "'search_keys', 'search_meta')), (select count(*) from sqlite_master where type = 'trigger' and "
-                       "name in (%1))")
+        QStringLiteral(
+            "select (select count(*) from sqlite_master where type = 'table' and name in ('search_text', "
+            "'search_keys', 'search_meta')), (select count(*) from sqlite_master where type = 'trigger' and "
+            "name in (%1))")
             .arg(quotedList(triggerNames()));
     static const int kTriggers = static_cast<int>(triggerNames().size());
     Statement parts = db.prepare(query);

@@ -74,13 +74,16 @@ void TestFailureText::bankFailures_data() {
     QTest::addColumn<FailureCause>("cause");
     QTest::addColumn<QString>("text");    // the text begins so
     QTest::addColumn<QString>("engine");  // the engine's words, kept for the log
-    QTest::addRow("disk full") << "full" << FailureCause::DiskFull << "磁盘空间不足" << "database or disk is full";
+    QTest::addRow("disk full") << "full" << FailureCause::DiskFull << "磁盘空间不足"
+                               << "database or disk is full";
     QTest::addRow("read-only bank") << "readonly" << FailureCause::NoPermission << "没有写入题库的权限"
                                     << "attempt to write a readonly database";
-    QTest::addRow("random bytes") << "random" << FailureCause::Damaged << "题库文件 " << "file is not a database";
+    QTest::addRow("random bytes") << "random" << FailureCause::Damaged << "题库文件 "
+                                  << "file is not a database";
     QTest::addRow("held by another connection") << "busy" << FailureCause::Busy << "题库正被另一个程序使用"
                                                 << "database is locked";
-    QTest::addRow("anything else") << "other" << FailureCause::Other << "操作失败" << "no such table";
+    QTest::addRow("anything else") << "other" << FailureCause::Other << "操作失败"
+                                   << "no such table";
 }
 
 void TestFailureText::bankFailures() {
@@ -183,10 +186,12 @@ void TestFailureText::systemAndNetworkFailures() {
         const QString shown = base::failureText(e);
         QVERIFY2(shown.startsWith(text), qPrintable(shown));
         QVERIFY2(onlyChineseBesides(shown, {}), qPrintable(shown));
-        QVERIFY2(base::failureLogLine(e, {}).contains(QString::fromUtf8(e.what())), qPrintable(base::failureLogLine(e, {})));
+        QVERIFY2(base::failureLogLine(e, {}).contains(QString::fromUtf8(e.what())),
+                 qPrintable(base::failureLogLine(e, {})));
     };
     if (error > 0) {
-        check(std::filesystem::filesystem_error("copy failed", "/tmp/a", std::error_code(error, std::generic_category())));
+        check(std::filesystem::filesystem_error("copy failed", "/tmp/a",
+                                                std::error_code(error, std::generic_category())));
         check(std::system_error(error, std::system_category(), "write"));
         QCOMPARE(base::causeOfErrno(error), cause);
     } else if (error == 0) {
@@ -202,15 +207,17 @@ void TestFailureText::logCaught_writesOneLine() {
     const QLoggingCategory records("examora.records");
     base::installLogHandler();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^saving a note: ")));
-    base::logCaught(records, QStringLiteral("saving a note"), std::system_error(ENOSPC, std::generic_category(), "write"));
+    base::logCaught(records, QStringLiteral("saving a note"),
+                    std::system_error(ENOSPC, std::generic_category(), "write"));
     base::removeLogHandler();
     QFile log(base::Log::pathFor(base::Log::now()));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromLocal8Bit(log.readAll());
     QCOMPARE(text.count(QStringLiteral("\r\n")), 1);
-    QVERIFY2(text.contains(QStringLiteral("warning examora.records: saving a note: [std::system_error] disk full (errno %1 ")
-                               .arg(ENOSPC)),
-             qPrintable(text));
+    QVERIFY2(
+        text.contains(QStringLiteral("warning examora.records: saving a note: [std::system_error] disk full (errno %1 ")
+                          .arg(ENOSPC)),
+        qPrintable(text));
     base::Log::setFolder({});
 }
 

@@ -45,8 +45,9 @@ void TestLog::formatLine_data() {
     QTest::addColumn<QDateTime>("when");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("file");
-    QTest::newRow("evening, 24-hour clock") << QDateTime(QDate(2015, 3, 1), QTime(21, 5, 7)) << "2015-03-01 21:05:07  hello"
-                                             << "log/2015-03-01Log.txt";
+    QTest::newRow("evening, 24-hour clock")
+        << QDateTime(QDate(2015, 3, 1), QTime(21, 5, 7)) << "2015-03-01 21:05:07  hello"
+        << "log/2015-03-01Log.txt";
     QTest::newRow("morning, padded") << QDateTime(QDate(2026, 1, 9), QTime(9, 0, 3)) << "2026-01-09 09:00:03  hello"
                                      << "log/2026-01-09Log.txt";
 }
@@ -75,7 +76,8 @@ void TestLog::writeLog_appendsPerDay_createsFolder() {
              QStringLiteral("2015-03-01 23:59:58  first\r\n2015-03-01 23:59:59    ---->  [x] \"InfoDlg调用错误\" ----> "
                             "错误单元： [E]\r\n")
                  .toLocal8Bit());
-    QCOMPARE(readAll(tmp.filePath(QStringLiteral("log/2015-03-02Log.txt"))), QByteArray("2015-03-02 00:00:01  next day\r\n"));
+    QCOMPARE(readAll(tmp.filePath(QStringLiteral("log/2015-03-02Log.txt"))),
+             QByteArray("2015-03-02 00:00:01  next day\r\n"));
 }
 
 void TestLog::writeLog_unwritable_throws() {
@@ -92,12 +94,21 @@ void TestLog::logHandler_warningsAndWorse_data() {
     QTest::addColumn<QString>("category");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("logged");  // the line's text after the time stamp; empty: no line
-    QTest::newRow("qWarning") << int(QtWarningMsg) << "default" << "磁盘已满" << "warning: 磁盘已满";
-    QTest::newRow("category, critical") << int(QtCriticalMsg) << "examora.maint" << "x" << "critical examora.maint: x";
-    QTest::newRow("several lines, one log line") << int(QtWarningMsg) << "examora.store" << "a\nb\r\nc"
+    QTest::newRow("qWarning") << int(QtWarningMsg) << "default"
+                              << "磁盘已满"
+                              << "warning: 磁盘已满";
+    QTest::newRow("category, critical") << int(QtCriticalMsg) << "examora.maint"
+                                        << "x"
+                                        << "critical examora.maint: x";
+    QTest::newRow("several lines, one log line") << int(QtWarningMsg) << "examora.store"
+                                                 << "a\nb\r\nc"
                                                  << "warning examora.store: a | b | c";
-    QTest::newRow("info stays out") << int(QtInfoMsg) << "examora.app" << "started" << "";
-    QTest::newRow("debug stays out") << int(QtDebugMsg) << "examora.browser" << "console" << "";
+    QTest::newRow("info stays out") << int(QtInfoMsg) << "examora.app"
+                                    << "started"
+                                    << "";
+    QTest::newRow("debug stays out") << int(QtDebugMsg) << "examora.browser"
+                                     << "console"
+                                     << "";
 }
 
 void TestLog::logHandler_warningsAndWorse() {
@@ -123,8 +134,10 @@ void TestLog::logHandler_warningsAndWorse() {
             logger.info(cat).noquote() << message;
             break;
         case QtWarningMsg:
-            if (category == QLatin1String("default")) qWarning("%s", message.toUtf8().constData());
-            else logger.warning(cat).noquote() << message;
+            if (category == QLatin1String("default"))
+                qWarning("%s", message.toUtf8().constData());
+            else
+                logger.warning(cat).noquote() << message;
             break;
         default:
             logger.critical(cat).noquote() << message;
@@ -165,9 +178,11 @@ void TestLog::logHandler_logUnwritable_messageStillPassedOn() {
 void TestLog::logCaught_classAndText_data() {
     QTest::addColumn<std::shared_ptr<std::exception>>("error");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("bank error") << std::shared_ptr<std::exception>(std::make_shared<DbError>(QStringLiteral("题库操作失败：busy")))
-                                << "warning examora.maint: backup to D:\\x: [examora::DbError] other 题库操作失败：busy";
-    QTest::newRow("UTF-8 text") << std::shared_ptr<std::exception>(std::make_shared<std::runtime_error>("无法写入 D:\\x"))
+    QTest::newRow("bank error")
+        << std::shared_ptr<std::exception>(std::make_shared<DbError>(QStringLiteral("题库操作失败：busy")))
+        << "warning examora.maint: backup to D:\\x: [examora::DbError] other 题库操作失败：busy";
+    QTest::newRow("UTF-8 text") << std::shared_ptr<std::exception>(
+                                       std::make_shared<std::runtime_error>("无法写入 D:\\x"))
                                 << "warning examora.maint: backup to D:\\x: [std::runtime_error] other 无法写入 D:\\x";
 }
 
@@ -183,7 +198,8 @@ void TestLog::logCaught_classAndText() {
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^backup to")));
     logCaught(maint, QStringLiteral("backup to D:\\x"), *error);
     removeLogHandler();
-    QCOMPARE(QString::fromLocal8Bit(readAll(Log::pathFor(when))), Log::formatLine(when, logged) + QStringLiteral("\r\n"));
+    QCOMPARE(QString::fromLocal8Bit(readAll(Log::pathFor(when))),
+             Log::formatLine(when, logged) + QStringLiteral("\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestLog)

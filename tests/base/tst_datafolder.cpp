@@ -68,8 +68,9 @@ void TestDataFolder::shipNewerBank() {
     const QString shipped = DataModule::bankPathFor(m_program);
     Database db;
     openBank(db, shipped);
-    db.exec(QStringLiteral("delete from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = 1003; update ICOM_RADIO_LEVEL_TABLE "
-                           "set LEVEL_VALUE = '青霉素的主要作用' where LEVEL_ID = 1002"));
+    db.exec(
+        QStringLiteral("delete from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = 1003; update ICOM_RADIO_LEVEL_TABLE "
+                       "set LEVEL_VALUE = '青霉素的主要作用' where LEVEL_ID = 1002"));
 }
 
 void TestDataFolder::writableProgramFolder_isTheDataFolder() {
@@ -147,7 +148,8 @@ void TestDataFolder::newShippedBank_carriesRecords_keepsPreviousUntilOpened() {
     {
         Database db;
         openBank(db, userBank(), true);
-        QCOMPARE(db.scalar(QStringLiteral("select LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = 1002")).toString(),
+        QCOMPARE(db.scalar(QStringLiteral("select LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = 1002"))
+                     .toString(),
                  QStringLiteral("青霉素的主要作用"));
     }
     QVERIFY(logText().contains(QStringLiteral("dropped 2")));

@@ -2,28 +2,28 @@
 // window, the old constructs of the page text work, and the host keeps pages apart and off the network.
 
 #include "GuiTestMain.h"
+#include "base/AppFolder.h"
+#include "base/Log.h"
+#include "base/LogHandler.h"
 #include "browser/ui/PageLoadIndicator.h"
 #include "browser/ui/PageView.h"
 #include "pages/PageContract.h"
 #include "pages/QuestionBlocks.h"
-#include "base/AppFolder.h"
-#include "base/Log.h"
-#include "base/LogHandler.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QImage>
-#include <QSignalSpy>
-#include <QRegularExpression>
 #include <QFile>
+#include <QImage>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 
-#include <csignal>
 #include <sys/types.h>
+#include <csignal>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -460,7 +460,8 @@ void TestPageView::slowPictures_commandsTakenAtOnce_noReload() {
     });
 
     QSignalSpy commands(m_view, &PageView::pageCommand);
-    QVERIFY(show(QStringLiteral("<img src=\"%1/slow.png\">").arg(sub) + choice(OptionInput::Radio, "7", "1", "AB", "A")));
+    QVERIFY(
+        show(QStringLiteral("<img src=\"%1/slow.png\">").arg(sub) + choice(OptionInput::Radio, "7", "1", "AB", "A")));
     QCOMPARE(m_view->evaluate(QStringLiteral("document.readyState"))->toString(), QStringLiteral("interactive"));
     m_view->runPageScript(click("scbt_7"));
     QTRY_COMPARE(commands.count(), 1);
@@ -510,8 +511,9 @@ void TestPageView::renderProcessKilled_pageShownAgain_logged() {
         const qint64 pid = m_view->page()->renderProcessPid();
         QVERIFY(pid > 0);
         const bool reloads = round <= PageView::kCrashReloads;
-        const QString outcome = reloads ? QStringLiteral("; loading its page again \\(%1 of %2\\)$").arg(round).arg(PageView::kCrashReloads)
-                                        : QStringLiteral("; not loading its page again$");
+        const QString outcome =
+            reloads ? QStringLiteral("; loading its page again \\(%1 of %2\\)$").arg(round).arg(PageView::kCrashReloads)
+                    : QStringLiteral("; not loading its page again$");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^render process of wb1 .*") + outcome));
         QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
         QTRY_COMPARE(browserLogLines().size(), round);
@@ -547,7 +549,8 @@ void TestPageView::pageScriptErrors_logged() {
     m_view->setObjectName(QStringLiteral("wb1"));
     QVERIFY(show(choice(OptionInput::Radio, QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("AB"),
                         QStringLiteral("A"))));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^page script error in wb1: 出错了 \\(line 1 of ")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^page script error in wb1: 出错了 \\(line 1 of ")));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^page script in wb1: 提示 \\(line 1 of ")));
     m_view->runPageScript(QStringLiteral("console.log('提示'); console.error('出错了');"));
     // Only the error reaches the log; the rest is for a developer's console.
@@ -555,7 +558,8 @@ void TestPageView::pageScriptErrors_logged() {
     QVERIFY2(browserLogLines()[0].contains(QStringLiteral("warning examora.browser: page script error in wb1: 出错了")),
              qPrintable(browserLogLines()[0]));
     // An uncaught exception of a page handler is an error too.
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^page script error in wb1: .*noSuchFunction")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^page script error in wb1: .*noSuchFunction")));
     m_view->runPageScript(QStringLiteral("setTimeout(function(){ noSuchFunction(); }, 0);"));
     QTRY_COMPARE(browserLogLines().size(), 2);
 }

@@ -53,8 +53,9 @@ int main(int argc, char* argv[]) {
     }
     std::vector<qint64> groups;
     {
-        Statement st = db.prepare(QStringLiteral("select TREE_ID from ICOM_QUESTION_TREE_TABLE where ICO_TREE_ID in "
-                                                 "(select TREE_ID from ICOM_QUESTION_TREE_TABLE where ICO_TREE_ID=-1)"));
+        Statement st =
+            db.prepare(QStringLiteral("select TREE_ID from ICOM_QUESTION_TREE_TABLE where ICO_TREE_ID in "
+                                      "(select TREE_ID from ICOM_QUESTION_TREE_TABLE where ICO_TREE_ID=-1)"));
         while (st.next()) groups.push_back(st.int64(0));
     }
     const QString backup = folder + QStringLiteral("backup/Ql_Data_bak.db3");

@@ -45,7 +45,8 @@ void TestCrash::killedAnywhere_losesNoCompletedWrite() {
         QTest::qWait(delay);
         ::kill(static_cast<pid_t>(driver.processId()), SIGKILL);
         QVERIFY(driver.waitForFinished(10000));
-        const QStringList lines = QString::fromUtf8(driver.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines =
+            QString::fromUtf8(driver.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 
         // What completed, and what was under way when the kill came.
         QString inFlight;
@@ -66,13 +67,22 @@ void TestCrash::killedAnywhere_losesNoCompletedWrite() {
             practiceInFlight = 0;
             ++completedWrites;
             const QString op = f[1];
-            if (op == QLatin1String("collect")) collected << f[2].toLongLong();
-            else if (op == QLatin1String("note")) notes[f[2].toLongLong()] = QString::fromUtf8(QByteArray::fromBase64(f[3].toLatin1()));
-            else if (op == QLatin1String("rebuild")) rebuilt = f.mid(2);
-            else if (op == QLatin1String("assemble")) { answers.clear(); submitted.clear(); paperDone = true; }
-            else if (op == QLatin1String("answer")) answers[f[2].toInt()] = f[3].toInt();
-            else if (op == QLatin1String("submit")) submitted = f.mid(2);
-            else if (op == QLatin1String("backup")) backupDone = true;
+            if (op == QLatin1String("collect"))
+                collected << f[2].toLongLong();
+            else if (op == QLatin1String("note"))
+                notes[f[2].toLongLong()] = QString::fromUtf8(QByteArray::fromBase64(f[3].toLatin1()));
+            else if (op == QLatin1String("rebuild"))
+                rebuilt = f.mid(2);
+            else if (op == QLatin1String("assemble")) {
+                answers.clear();
+                submitted.clear();
+                paperDone = true;
+            } else if (op == QLatin1String("answer"))
+                answers[f[2].toInt()] = f[3].toInt();
+            else if (op == QLatin1String("submit"))
+                submitted = f.mid(2);
+            else if (op == QLatin1String("backup"))
+                backupDone = true;
             else if (op == QLatin1String("practice")) {
                 ++practiceDone;
                 lastPractice[f[2].toLongLong()] = {f[3].toInt(), f[4]};
@@ -93,18 +103,23 @@ void TestCrash::killedAnywhere_losesNoCompletedWrite() {
             QFAIL(qPrintable(where + QStringLiteral(": ") + e.message()));
         }
         Database& db = data.db();
-        QVERIFY2(db.scalar(QStringLiteral("pragma integrity_check")).toString() == QLatin1String("ok"), qPrintable(where));
+        QVERIFY2(db.scalar(QStringLiteral("pragma integrity_check")).toString() == QLatin1String("ok"),
+                 qPrintable(where));
 
         RecordStore store(db);
         for (qint64 item : collected)
-            QVERIFY2(store.countRecords(Collection, item) == 1, qPrintable(where + QStringLiteral(": collection lost")));
+            QVERIFY2(store.countRecords(Collection, item) == 1,
+                     qPrintable(where + QStringLiteral(": collection lost")));
         for (const auto& [item, text] : notes)
-            if (inFlight != QLatin1String("note")) QVERIFY2(store.loadNote(item) == text, qPrintable(where + QStringLiteral(": note lost")));
+            if (inFlight != QLatin1String("note"))
+                QVERIFY2(store.loadNote(item) == text, qPrintable(where + QStringLiteral(": note lost")));
 
         // Every reported practice answer is in the history, and each question's latest answer is its last one.
         const qint64 history = db.scalar(QStringLiteral("select count(*) from tbl_practice_answer")).toLongLong();
-        QVERIFY2(history >= practiceDone && history <= practiceDone + practiceUnsure,
-                 qPrintable(where + QStringLiteral(": %1 practice answers stored, %2 reported").arg(history).arg(practiceDone)));
+        QVERIFY2(
+            history >= practiceDone && history <= practiceDone + practiceUnsure,
+            qPrintable(where +
+                       QStringLiteral(": %1 practice answers stored, %2 reported").arg(history).arg(practiceDone)));
         // Whether the answer cut short landed is known now.
         practiceDone = history;
         practiceUnsure = 0;
@@ -118,25 +133,42 @@ void TestCrash::killedAnywhere_losesNoCompletedWrite() {
 
         // The chapter list is always one whole group's list.
         const int listed = db.scalar(QStringLiteral("select count(*) from tbl_temp_threetree")).toInt();
-        const int parents = db.scalar(QStringLiteral("select count(distinct t.ICO_TREE_ID) from tbl_temp_threetree l join "
-                                                     "ICOM_QUESTION_TREE_TABLE t on t.TREE_ID = l.TREE_ID")).toInt();
+        const int parents =
+            db.scalar(QStringLiteral("select count(distinct t.ICO_TREE_ID) from tbl_temp_threetree l join "
+                                     "ICOM_QUESTION_TREE_TABLE t on t.TREE_ID = l.TREE_ID"))
+                .toInt();
         QVERIFY2(listed == 0 || parents == 1, qPrintable(where + QStringLiteral(": mixed chapter list")));
         if (!rebuilt.isEmpty() && inFlight != QLatin1String("rebuild"))
             QVERIFY2(listed == rebuilt[1].toInt(), qPrintable(where + QStringLiteral(": chapter list lost")));
 
         // The paper is whole: positions 1..N without a gap, every question with its options.
-        const int questions = db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine where level_type <>3 and level_type <>7")).toInt();
-        const int lastPosition = db.scalar(QStringLiteral("select coalesce(max(LSID), 0) from ICOM_Person_Machine where level_type <>3 and level_type <>7")).toInt();
+        const int questions =
+            db.scalar(
+                  QStringLiteral("select count(*) from ICOM_Person_Machine where level_type <>3 and level_type <>7"))
+                .toInt();
+        const int lastPosition =
+            db
+                .scalar(QStringLiteral(
+                    "select coalesce(max(LSID), 0) from ICOM_Person_Machine where level_type <>3 and level_type <>7"))
+                .toInt();
         QVERIFY2(questions == lastPosition, qPrintable(where + QStringLiteral(": paper with a gap")));
-        QCOMPARE(db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine q where level_type <>3 and level_type <>7 "
-                                          "and not exists (select 1 from ICOM_Person_Machine_Answer a where a.LEVEL_ID = q.LEVEL_ID)")).toInt(), 0);
+        QCOMPARE(
+            db.scalar(QStringLiteral(
+                          "select count(*) from ICOM_Person_Machine q where level_type <>3 and level_type <>7 "
+                          "and not exists (select 1 from ICOM_Person_Machine_Answer a where a.LEVEL_ID = q.LEVEL_ID)"))
+                .toInt(),
+            0);
         if (paperDone && inFlight != QLatin1String("assemble")) {
             for (const auto& [position, state] : answers) {
-                const int stored = db.scalar(QStringLiteral("select IF_TRUE from ICOM_Person_Machine where LSID=? and level_type <>3 and level_type <>7"), position).toInt();
+                const int stored = db.scalar(QStringLiteral("select IF_TRUE from ICOM_Person_Machine where LSID=? and "
+                                                            "level_type <>3 and level_type <>7"),
+                                             position)
+                                       .toInt();
                 QVERIFY2(stored == state, qPrintable(where + QStringLiteral(": answer %1 lost").arg(position)));
             }
             if (!submitted.isEmpty() && inFlight != QLatin1String("submit"))
-                QVERIFY2(db.scalar(QStringLiteral("select count(*) from TBL_KNOWLEDGE_SCORE")).toInt() == submitted[0].toInt(),
+                QVERIFY2(db.scalar(QStringLiteral("select count(*) from TBL_KNOWLEDGE_SCORE")).toInt() ==
+                             submitted[0].toInt(),
                          qPrintable(where + QStringLiteral(": scores lost")));
         }
         // A backup on disk is always a whole bank.

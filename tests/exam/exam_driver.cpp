@@ -61,24 +61,30 @@ int main(int argc, char* argv[]) {
             w->view()->elementValue(QStringLiteral("answer_result_%1").arg(position)).value_or(QString());
         // Right: the correct letters; wrong: the first letter that is not correct.
         const bool right = i % 2 == 0;
-        w->view()->runPageScript(QStringLiteral("(function(){var l='%1',right=%2,wrong=-1;"
-                                                "var ins=document.getElementsByName('answer_%3');"
-                                                "for(var i=0;i<ins.length;i++)if(wrong<0&&l.indexOf(ins[i].value)<0)wrong=i;"
-                                                "for(var i=0;i<ins.length;i++){"
-                                                "var want=right?l.indexOf(ins[i].value)>=0:i==wrong;"
-                                                "if(want!=ins[i].checked)ins[i].click();}})()")
-                                     .arg(letters, right ? QStringLiteral("true") : QStringLiteral("false"))
-                                     .arg(position));
-        const QString sql = QStringLiteral("select IF_TRUE from ICOM_Person_Machine where level_type<>3 and "
-                                           "level_type<>7 and LSID=%1")
+        w->view()->runPageScript(
+            QStringLiteral("(function(){var l='%1',right=%2,wrong=-1;"
+                           "var ins=document.getElementsByName('answer_%3');"
+                           "for(var i=0;i<ins.length;i++)if(wrong<0&&l.indexOf(ins[i].value)<0)wrong=i;"
+                           "for(var i=0;i<ins.length;i++){"
+                           "var want=right?l.indexOf(ins[i].value)>=0:i==wrong;"
+                           "if(want!=ins[i].checked)ins[i].click();}})()")
+                .arg(letters, right ? QStringLiteral("true") : QStringLiteral("false"))
+                .arg(position));
+        const QString sql = QStringLiteral(
+                                "select IF_TRUE from ICOM_Person_Machine where level_type<>3 and "
+                                "level_type<>7 and LSID=%1")
                                 .arg(position);
         QElapsedTimer t;
         t.start();
         while (w && db.scalar(sql).toInt() != (right ? 1 : 2) && t.elapsed() < 15000) waitMs(20);
         if (!w) break;
-        say(QStringLiteral("answer %1 %2 %3").arg(position).arg(db.scalar(sql).toInt()).arg(
-            db.scalar(QStringLiteral("select USER_ANSWER from ICOM_Person_Machine where level_type<>3 and "
-                                     "level_type<>7 and LSID=%1").arg(position)).toString()));
+        say(QStringLiteral("answer %1 %2 %3")
+                .arg(position)
+                .arg(db.scalar(sql).toInt())
+                .arg(db.scalar(QStringLiteral("select USER_ANSWER from ICOM_Person_Machine where level_type<>3 and "
+                                              "level_type<>7 and LSID=%1")
+                                   .arg(position))
+                         .toString()));
         waitMs(1500);
         if (i < 5) {
             w->nextQuestion();

@@ -50,7 +50,8 @@ void TestExamFlow::wholeExam() {
     ExamSession session(db, title);
     const int n = session.start();
     const int caseStems = title == TitleLevel::DeputySenior ? 8 : 10;
-    QCOMPARE(db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine where LEVEL_TYPE = 7")).toInt(), caseStems);
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine where LEVEL_TYPE = 7")).toInt(),
+             caseStems);
     QVERIFY(n > (title == TitleLevel::DeputySenior ? 30 + 8 + 8 : 25 + 10));
 
     // The candidate answers position p on its page, right when p is odd, then presses Next.
@@ -68,7 +69,8 @@ void TestExamFlow::wholeExam() {
         QVERIFY2(!letters.isEmpty(), qPrintable(QStringLiteral("no correct letters at %1").arg(position)));
         const bool right = position % 2 == 1;
         const QString answer = right ? letters : (letters == u"A" ? QStringLiteral("B") : QStringLiteral("A"));
-        const auto recorded = session.recordAnswer(position, right ? QStringLiteral("right") : QStringLiteral("error"), answer);
+        const auto recorded =
+            session.recordAnswer(position, right ? QStringLiteral("right") : QStringLiteral("error"), answer);
         QVERIFY(recorded && recorded->found);
         QCOMPARE(recorded->answeredCount, position);
         (right ? expected[q->levelType].first : expected[q->levelType].second)++;
@@ -81,7 +83,8 @@ void TestExamFlow::wholeExam() {
         for (const SectionPrompt p : gate.prompts) prompts << QString::number(int(p));
         session.setCurrentPosition(++position);
     }
-    QCOMPARE(prompts.join(QLatin1Char(' ')), title == TitleLevel::DeputySenior ? QStringLiteral("0 1 2") : QStringLiteral("2"));
+    QCOMPARE(prompts.join(QLatin1Char(' ')),
+             title == TitleLevel::DeputySenior ? QStringLiteral("0 1 2") : QStringLiteral("2"));
 
     const auto scores = session.beginSubmission();
     QVERIFY(scores);
@@ -98,14 +101,17 @@ void TestExamFlow::wholeExam() {
         total += s.scoreTotal;
     }
     QCOMPARE(ids, sections);
-    QVERIFY2(qAbs(total - 100) < 0.5, qPrintable(QString::number(total)));  // a nominal 100 points, give or take rounding
+    QVERIFY2(qAbs(total - 100) < 0.5,
+             qPrintable(QString::number(total)));  // a nominal 100 points, give or take rounding
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from TBL_KNOWLEDGE_SCORE")).toInt(), sections.size());
 
     // Every wrong question is in the error book with its section's id, and its chapter path came along.
-    QCOMPARE(db.scalar(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=3")).toInt(), wrongItems.size());
-    Statement st = db.prepare(QStringLiteral(
-        "select c.LEVEL_ID, c.LEVEL_TYPE, p.LEVEL_TYPE, c.TREE_ID, p.TREE_ID from tbl_collect c join ICOM_Person_Machine p "
-        "on p.LEVEL_ID = c.LEVEL_ID and p.LEVEL_TYPE not in (3, 7) where c.FUNCTION_TYPE=3"));
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=3")).toInt(),
+             wrongItems.size());
+    Statement st =
+        db.prepare(QStringLiteral("select c.LEVEL_ID, c.LEVEL_TYPE, p.LEVEL_TYPE, c.TREE_ID, p.TREE_ID from "
+                                  "tbl_collect c join ICOM_Person_Machine p "
+                                  "on p.LEVEL_ID = c.LEVEL_ID and p.LEVEL_TYPE not in (3, 7) where c.FUNCTION_TYPE=3"));
     int joined = 0;
     while (st.next()) {
         ++joined;

@@ -98,9 +98,9 @@ void TestExamPage::body_exactText_data() {
         << ExamPageStem{QStringLiteral("5"), QStringLiteral("不显示")}
         << QVector<ExamPageOption>{{901, QStringLiteral("A"), QStringLiteral("z"), true}} << false
         << QString::fromUtf8(kSubWithoutStem);
-    QTest::newRow("stem row: nothing to answer") << question(3, 31, QStringLiteral("31"), QStringLiteral("题干"), none, none, none)
-                                                 << ExamPageStem{} << QVector<ExamPageOption>{} << false
-                                                 << QStringLiteral("<HR></div>");
+    QTest::newRow("stem row: nothing to answer")
+        << question(3, 31, QStringLiteral("31"), QStringLiteral("题干"), none, none, none) << ExamPageStem{}
+        << QVector<ExamPageOption>{} << false << QStringLiteral("<HR></div>");
 }
 
 void TestExamPage::body_exactText() {
@@ -114,8 +114,8 @@ void TestExamPage::body_exactText() {
 
 // Bank texts are HTML fragments that go in unchanged, even where they look like a place holder of the page.
 void TestExamPage::body_valuesInsertedOnce() {
-    const ExamPageQuestion q = question(1, 4, QStringLiteral("4"), QStringLiteral("«LSID» & <sup>2</sup>"),
-                                        QStringLiteral("«X»"), {}, {});
+    const ExamPageQuestion q =
+        question(1, 4, QStringLiteral("4"), QStringLiteral("«LSID» & <sup>2</sup>"), QStringLiteral("«X»"), {}, {});
     const QString body = examPageBody(q, {}, {{11, QStringLiteral("A"), QStringLiteral("«C»"), true}}, false);
     QVERIFY(body.contains(QStringLiteral("第4题&nbsp&nbsp«LSID» & <sup>2</sup></p>")));
     QVERIFY(body.contains(QStringLiteral("A、«C»</br></br>")));

@@ -36,10 +36,11 @@ namespace {
 int intOf(Database& db, const QString& sql) { return db.scalar(sql).toInt(); }
 
 QString examColumn(Database& db, const char* column, int position) {
-    return db.scalar(QStringLiteral("select %1 from ICOM_Person_Machine where level_type<>3 and level_type<>7 and "
-                                    "LSID=%2")
-                         .arg(QString::fromLatin1(column))
-                         .arg(position))
+    return db
+        .scalar(QStringLiteral("select %1 from ICOM_Person_Machine where level_type<>3 and level_type<>7 and "
+                               "LSID=%2")
+                    .arg(QString::fromLatin1(column))
+                    .arg(position))
         .toString();
 }
 
@@ -106,15 +107,17 @@ ExamWindow* TestExamResume::enterExam(TitleLevel title, int answer) {
 
 void TestExamResume::answerOnScreen(ExamWindow* w, bool right) {
     const int position = w->currentPosition();
-    const QString letters = w->view()->elementValue(QStringLiteral("answer_result_%1").arg(position)).value_or(QString());
+    const QString letters =
+        w->view()->elementValue(QStringLiteral("answer_result_%1").arg(position)).value_or(QString());
     QVERIFY(!letters.isEmpty());
-    w->view()->runPageScript(QStringLiteral("(function(){var l='%1',right=%2,wrong=-1;"
-                                            "var ins=document.getElementsByName('answer_%3');"
-                                            "for(var i=0;i<ins.length;i++)if(wrong<0&&l.indexOf(ins[i].value)<0)wrong=i;"
-                                            "for(var i=0;i<ins.length;i++){var want=right?l.indexOf(ins[i].value)>=0:i==wrong;"
-                                            "if(want!=ins[i].checked)ins[i].click();}})()")
-                                 .arg(letters, right ? QStringLiteral("true") : QStringLiteral("false"))
-                                 .arg(position));
+    w->view()->runPageScript(
+        QStringLiteral("(function(){var l='%1',right=%2,wrong=-1;"
+                       "var ins=document.getElementsByName('answer_%3');"
+                       "for(var i=0;i<ins.length;i++)if(wrong<0&&l.indexOf(ins[i].value)<0)wrong=i;"
+                       "for(var i=0;i<ins.length;i++){var want=right?l.indexOf(ins[i].value)>=0:i==wrong;"
+                       "if(want!=ins[i].checked)ins[i].click();}})()")
+            .arg(letters, right ? QStringLiteral("true") : QStringLiteral("false"))
+            .arg(position));
     QTRY_COMPARE_WITH_TIMEOUT(examColumn(m_startup->data().db(), "IF_TRUE", position).toInt(), right ? 1 : 2, 15000);
 }
 
@@ -234,8 +237,10 @@ void TestExamResume::killedMidExam_resumesAnswersAndTime() {
     std::map<int, std::pair<int, QString>> answers;
     for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList f = line.split(QLatin1Char(' '));
-        if (f[0] == QLatin1String("started")) startedAt = f[1].toLongLong();
-        else if (f[0] == QLatin1String("answer")) answers[f[1].toInt()] = {f[2].toInt(), f.value(3)};
+        if (f[0] == QLatin1String("started"))
+            startedAt = f[1].toLongLong();
+        else if (f[0] == QLatin1String("answer"))
+            answers[f[1].toInt()] = {f[2].toInt(), f.value(3)};
     }
     QVERIFY(startedAt > 0);
     QCOMPARE(int(answers.size()), 6);
@@ -304,7 +309,7 @@ void TestExamResume::bankWithoutOwnTables_opensRestoresAndCarries() {
     // An older backup restores over it: the tables are there again and nothing is offered.
     maint::restoreBank(m_startup->data(), olderBackup);
     QCOMPARE(intOf(m_startup->data().db(), QStringLiteral("select count(*) from sqlite_master where name in "
-                                                         "('tbl_exam_session', 'tbl_feedback_outbox')")),
+                                                          "('tbl_exam_session', 'tbl_feedback_outbox')")),
              2);
     m_hooks.messages.clear();
     w = enterExam(TitleLevel::DeputySenior, kAnswerOk);

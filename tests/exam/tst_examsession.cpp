@@ -54,12 +54,12 @@ void TestExamSession::recordAnswer_data() {
     QTest::addColumn<int>("answered");
     QTest::newRow("right") << QStringList{QStringLiteral("3 right A")} << "1:A" << 1;
     QTest::newRow("wrong") << QStringList{QStringLiteral("3 error B")} << "2:B" << 1;
-    QTest::newRow("wrong, then right: the last click counts") << QStringList{QStringLiteral("3 error B"), QStringLiteral("3 right A")}
-                                                              << "1:A" << 1;
-    QTest::newRow("last box unchecked: empty answer, wrong") << QStringList{QStringLiteral("25 right AC"), QStringLiteral("25 error ")}
-                                                             << "2:" << 1;
-    QTest::newRow("no verdict in the page: not answered") << QStringList{QStringLiteral("5 right A"), QStringLiteral("5 none X")}
-                                                          << "0:X" << 0;
+    QTest::newRow("wrong, then right: the last click counts")
+        << QStringList{QStringLiteral("3 error B"), QStringLiteral("3 right A")} << "1:A" << 1;
+    QTest::newRow("last box unchecked: empty answer, wrong")
+        << QStringList{QStringLiteral("25 right AC"), QStringLiteral("25 error ")} << "2:" << 1;
+    QTest::newRow("no verdict in the page: not answered")
+        << QStringList{QStringLiteral("5 right A"), QStringLiteral("5 none X")} << "0:X" << 0;
     QTest::newRow("answered count spans the sections")
         << QStringList{QStringLiteral("1 right A"), QStringLiteral("21 error AB"), QStringLiteral("31 right A"),
                        QStringLiteral("60 error CD")}
@@ -126,14 +126,16 @@ void TestExamSession::submission_onceOnly() {
     QVERIFY(!session.reviewing());
 
     auto snapshot = [&]() -> QString {
-        return m_db.scalar(QStringLiteral("select group_concat(RIGHT_TOTAL || '/' || PROBLEM_TOTAL) from TBL_KNOWLEDGE_SCORE"))
+        return m_db.scalar(QStringLiteral(
+                               "select group_concat(RIGHT_TOTAL || '/' || PROBLEM_TOTAL) from TBL_KNOWLEDGE_SCORE"))
                    .toString() +
                QLatin1Char(' ') + m_db.scalar(QStringLiteral("select count(*) from tbl_collect")).toString() +
-               QLatin1Char(' ') + m_db.scalar(QStringLiteral("select group_concat(IF_TRUE, '') from ICOM_Person_Machine")).toString();
+               QLatin1Char(' ') +
+               m_db.scalar(QStringLiteral("select group_concat(IF_TRUE, '') from ICOM_Person_Machine")).toString();
     };
     const QString before = snapshot();
     QVERIFY(!session.recordAnswer(3, QStringLiteral("right"), QStringLiteral("AC")));  // score window is modal anyway
-    QVERIFY(!session.beginSubmission());                                                // the countdown at zero
+    QVERIFY(!session.beginSubmission());                                               // the countdown at zero
     QCOMPARE(snapshot(), before);
 
     session.finishSubmission();

@@ -5,15 +5,15 @@
 #include "GuiFixture.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/Startup.h"
+#include "app/ui/UpdateCheck.h"
 #include "base/AppValues.h"
 #include "base/Log.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/Launcher.h"
-#include "app/ui/MainWindow.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
-#include "app/ui/Startup.h"
-#include "app/ui/UpdateCheck.h"
 #include "browser/ui/PageView.h"
 #include "exam/ExamResume.h"
 #include "exam/ExamTexts.h"
@@ -46,8 +46,6 @@ Q_DECLARE_METATYPE(examora::exam::TitleLevel)
 
 namespace {
 
-
-
 void click(QWidget* w) {
     QVERIFY2(w, "no such control");
     QVERIFY2(w->isEnabled(), qPrintable(w->objectName() + QStringLiteral(" is disabled")));
@@ -68,9 +66,10 @@ int ifTrue(Database& db, int position) {
 }
 
 QString userAnswer(Database& db, int position) {
-    return db.scalar(QStringLiteral("select USER_ANSWER from ICOM_Person_Machine where level_type<>3 and "
-                                    "level_type<>7 and LSID=%1")
-                         .arg(position))
+    return db
+        .scalar(QStringLiteral("select USER_ANSWER from ICOM_Person_Machine where level_type<>3 and "
+                               "level_type<>7 and LSID=%1")
+                    .arg(position))
         .toString();
 }
 
@@ -115,9 +114,7 @@ void TestExamWindows::initTestCase() {
     QVERIFY(m_startup->data().isOpen());
 }
 
-void TestExamWindows::init() {
-    m_hooks.install();
-}
+void TestExamWindows::init() { m_hooks.install(); }
 
 void TestExamWindows::cleanup() {
     auto* card = qobject_cast<CandidateCard*>(m_startup->window(QStringLiteral("TFrm_PeopleMachineType")));
@@ -148,18 +145,20 @@ ExamWindow* TestExamWindows::startExam(TitleLevel title) {
 void TestExamWindows::answer(ExamWindow* w, bool right) {
     const int position = w->currentPosition();
     QVERIFY(w->view()->waitForLoaded());
-    const QString letters = w->view()->elementValue(QStringLiteral("answer_result_%1").arg(position)).value_or(QString());
+    const QString letters =
+        w->view()->elementValue(QStringLiteral("answer_result_%1").arg(position)).value_or(QString());
     QVERIFY2(!letters.isEmpty(), qPrintable(QStringLiteral("no answer block at %1").arg(position)));
     // Right: exactly the correct options chosen; wrong: only the first option that is not correct.
-    w->view()->runPageScript(QStringLiteral("(function(){var l='%1',right=%2,wrong=-1;"
-                                            "var ins=document.getElementsByName('answer_%3');"
-                                            "for(var i=0;i<ins.length;i++)if(wrong<0&&l.indexOf(ins[i].value)<0)wrong=i;"
-                                            "for(var i=0;i<ins.length;i++){"
-                                            "var want=right?l.indexOf(ins[i].value)>=0:i==wrong;"
-                                            "if(ins[i].type=='radio'?(want&&!ins[i].checked):(want!=ins[i].checked))"
-                                            "ins[i].click();}})()")
-                                 .arg(letters, right ? QStringLiteral("true") : QStringLiteral("false"))
-                                 .arg(position));
+    w->view()->runPageScript(
+        QStringLiteral("(function(){var l='%1',right=%2,wrong=-1;"
+                       "var ins=document.getElementsByName('answer_%3');"
+                       "for(var i=0;i<ins.length;i++)if(wrong<0&&l.indexOf(ins[i].value)<0)wrong=i;"
+                       "for(var i=0;i<ins.length;i++){"
+                       "var want=right?l.indexOf(ins[i].value)>=0:i==wrong;"
+                       "if(ins[i].type=='radio'?(want&&!ins[i].checked):(want!=ins[i].checked))"
+                       "ins[i].click();}})()")
+            .arg(letters, right ? QStringLiteral("true") : QStringLiteral("false"))
+            .arg(position));
     Database& db = m_startup->data().db();
     QTRY_COMPARE_WITH_TIMEOUT(ifTrue(db, position), right ? 1 : 2, 15000);
     if (right) QTRY_COMPARE_WITH_TIMEOUT(userAnswer(db, position), letters, 15000);
@@ -213,8 +212,8 @@ void TestExamWindows::login_and_card_layoutTextsAndTitleKept() {
     QCOMPARE(labels.mid(0, 6), (QStringList{"      姓名：测试考生", "      性别：男", "准考证号：00000001",
                                             "报考专业：测试专业", "报考级别：测试级别", "证件类型：身份证"}));
     QVERIFY(QRegularExpression(QStringLiteral("^证件编号：\\d{18}$")).match(labels.at(6)).hasMatch());
-    QCOMPARE(labels.mid(7), (QStringList{"所在考场：XX大学考场", "当前场次：测试场次", "所在教室：01教室",
-                                         "所在单位：测试单位"}));
+    QCOMPARE(labels.mid(7),
+             (QStringList{"所在考场：XX大学考场", "当前场次：测试场次", "所在教室：01教室", "所在单位：测试单位"}));
     auto* group = child<QGroupBox>(card, "RzRadioGroup1");
     QCOMPARE(group->title(), QStringLiteral("选择职称"));
     auto* full = child<QRadioButton>(card, "RzRadioGroup1_Item0");
@@ -437,8 +436,7 @@ void TestExamWindows::wholeExam_fromMainWindow() {
     }
 
     // The wrong answers are in the error book.
-    QCOMPARE(intOf(db, QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=3")),
-             int(wrongIds.size()));
+    QCOMPARE(intOf(db, QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=3")), int(wrongIds.size()));
     Statement st = db.prepare(QStringLiteral("select LEVEL_ID from tbl_collect where FUNCTION_TYPE=3"));
     while (st.next()) QVERIFY(wrongIds.contains(st.int64(0)));
 
@@ -491,9 +489,9 @@ void TestExamWindows::close_duringExam_asksNothing_answersKept() {
     click(child(w, "btn_Next"));
     QTRY_VERIFY(showsQuestion(w, 3));
     answer(w, true);
-    w->view()->runPageScript(QStringLiteral(
-        "(function(){var ins=document.getElementsByName('answer_3');"
-        "for(var i=0;i<ins.length;i++)if(ins[i].checked)ins[i].click();})()"));
+    w->view()->runPageScript(
+        QStringLiteral("(function(){var ins=document.getElementsByName('answer_3');"
+                       "for(var i=0;i<ins.length;i++)if(ins[i].checked)ins[i].click();})()"));
     QTRY_COMPARE_WITH_TIMEOUT(userAnswer(db, 3), QString(), 15000);
     QCOMPARE(ifTrue(db, 3), 2);
 
@@ -571,11 +569,11 @@ void TestExamWindows::calculator_appFolderFirst() {
 
     const QString calc = m_folder + QStringLiteral(
 #ifdef Q_OS_WIN
-        "calc.exe"
+                                        "calc.exe"
 #else
-        "calc"
+                                        "calc"
 #endif
-    );
+                                    );
     QFile f(calc);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("#!/bin/sh\n");

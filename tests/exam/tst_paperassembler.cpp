@@ -6,8 +6,8 @@
 #include "exam/PaperAssembler.h"
 #include "store/BankSchema.h"
 
-#include <cstdint>
 #include <QtTest>
+#include <cstdint>
 
 using namespace examora;
 using namespace examora::exam;
@@ -25,10 +25,10 @@ struct ExamRow {
 
 QVector<ExamRow> examRows(Database& db) {
     QVector<ExamRow> rows;
-    Statement st = db.prepare(QStringLiteral(
-        "select LEVEL_ID, LEVEL_TYPE, LSID, LEVEL_CODE, serino, UPPER_LEVEL_ID from ICOM_Person_Machine order by rowid"));
-    while (st.next())
-        rows.push_back({st.int64(0), int(st.int64(1)), st.int64(2), st.text(3), st.text(4), st.text(5)});
+    Statement st =
+        db.prepare(QStringLiteral("select LEVEL_ID, LEVEL_TYPE, LSID, LEVEL_CODE, serino, UPPER_LEVEL_ID from "
+                                  "ICOM_Person_Machine order by rowid"));
+    while (st.next()) rows.push_back({st.int64(0), int(st.int64(1)), st.int64(2), st.text(3), st.text(4), st.text(5)});
     return rows;
 }
 
@@ -75,22 +75,23 @@ void TestPaperAssembler::paper_numberedWithoutGap_data() {
     QTest::addColumn<QVector<int>>("shared");  // sub-questions per shared stem
     QTest::addColumn<QVector<int>>("cases");   // sub-questions per case stem
     QTest::addColumn<QString>("runs");
-    QTest::addColumn<int>("lastQuestion");    // positions of exam questions run 1..lastQuestion
+    QTest::addColumn<int>("lastQuestion");     // positions of exam questions run 1..lastQuestion
     QTest::addColumn<QString>("stemNumbers");  // first-last of the shared stems, then of the case stems
     QTest::addColumn<int>("subQuestionCountS");
 
     // Every stem has the same number of sub-questions here, so the totals do not depend on the draw.
     const QVector<int> two(10, 2), three(12, 3);
-    QTest::newRow("deputy: 20 + 10 + 8 stems + 8 stems") << TitleLevel::DeputySenior << 25 << 12 << two << three
-                                                        << "1x20 2x10 3x8 7x8 99x16 88x24" << 70 << "31-38 39-46" << 16;
-    QTest::newRow("full: 25 multiple + 10 case stems") << TitleLevel::FullSenior << 25 << 30 << two << three
-                                                      << "2x25 7x10 88x30" << 55 << "- 26-35" << 0;
+    QTest::newRow("deputy: 20 + 10 + 8 stems + 8 stems")
+        << TitleLevel::DeputySenior << 25 << 12 << two << three << "1x20 2x10 3x8 7x8 99x16 88x24" << 70
+        << "31-38 39-46" << 16;
+    QTest::newRow("full: 25 multiple + 10 case stems")
+        << TitleLevel::FullSenior << 25 << 30 << two << three << "2x25 7x10 88x30" << 55 << "- 26-35" << 0;
     QTest::newRow("deputy from short sources: numbered on from the last number given")
         << TitleLevel::DeputySenior << 15 << 4 << QVector<int>(5, 2) << QVector<int>(2, 3)
         << "1x15 2x4 3x5 7x2 99x10 88x6" << 35 << "20-24 25-26" << 10;
-    QTest::newRow("deputy without multiple-choice items") << TitleLevel::DeputySenior << 20 << 0 << QVector<int>(8, 1)
-                                                          << QVector<int>(8, 1) << "1x20 3x8 7x8 99x8 88x8" << 36
-                                                          << "21-28 29-36" << 8;
+    QTest::newRow("deputy without multiple-choice items")
+        << TitleLevel::DeputySenior << 20 << 0 << QVector<int>(8, 1) << QVector<int>(8, 1) << "1x20 3x8 7x8 99x8 88x8"
+        << 36 << "21-28 29-36" << 8;
     QTest::newRow("stems without sub-questions give their stem rows only")
         << TitleLevel::DeputySenior << 20 << 10 << QVector<int>(8, 0) << QVector<int>(8, 0) << "1x20 2x10 3x8 7x8" << 30
         << "31-38 39-46" << 0;
@@ -114,7 +115,7 @@ void TestPaperAssembler::paper_numberedWithoutGap() {
     int expected = 0;
     QMap<int, QPair<std::int64_t, std::int64_t>> stemRange;  // kind -> first, last stem number
     QHash<std::int64_t, std::int64_t> stemNumber;            // stem LEVEL_ID -> its number
-    QHash<std::int64_t, int> subIndex;                 // stem LEVEL_ID -> sub-questions seen
+    QHash<std::int64_t, int> subIndex;                       // stem LEVEL_ID -> sub-questions seen
     for (const ExamRow& r : rows) {
         if (r.kind == 3 || r.kind == 7) {
             auto& range = stemRange[r.kind];
@@ -146,10 +147,12 @@ void TestPaperAssembler::paper_numberedWithoutGap() {
                                         : QStringLiteral("-");
     };
     QTEST(QString(range(3) + QLatin1Char(' ') + range(7)), "stemNumbers");
-    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine where IF_TRUE <> 0 or IF_TRUE is null"))
-                 .toInt(),
+    QCOMPARE(
+        m_db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine where IF_TRUE <> 0 or IF_TRUE is null"))
+            .toInt(),
+        0);
+    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine where USER_ANSWER <> ''")).toInt(),
              0);
-    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine where USER_ANSWER <> ''")).toInt(), 0);
 }
 
 // Every field the exam uses comes from the bank row; options are copied whole; stems get none.
@@ -178,7 +181,8 @@ void TestPaperAssembler::paper_copiesBankRowsAndOptions() {
           where o.QUESTION_ID = a.QUESTION_ID and o.LEVEL_ID = a.LEVEL_ID and o.QUESTION_CODE = a.QUESTION_CODE
             and o.QUESTION_VALUE = a.QUESTION_VALUE and o.IF_RIGHT = a.IF_RIGHT))";
     QCOMPARE(m_db.scalar(QString::fromUtf8(options)).toInt(), 0);
-    const int questions = m_db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine where LEVEL_TYPE not in (3, 7)")).toInt();
+    const int questions =
+        m_db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine where LEVEL_TYPE not in (3, 7)")).toInt();
     QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine_Answer")).toInt(), questions * 5);
     QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine_Answer where LEVEL_ID in "
                                         "(select LEVEL_ID from ICOM_Person_Machine where LEVEL_TYPE in (3, 7))"))

@@ -33,8 +33,7 @@ QString resultRows(Database& db) {
     Statement st = db.prepare(QStringLiteral("select * from TBL_KNOWLEDGE_SCORE order by rowid"));
     while (st.next()) {
         QStringList f;
-        for (int i = 0; i < st.columnCount(); ++i)
-            f << (i == 1 ? st.text(i) : QString::number(st.real(i)));
+        for (int i = 0; i < st.columnCount(); ++i) f << (i == 1 ? st.text(i) : QString::number(st.real(i)));
         rows << f.join(QLatin1Char('|'));
     }
     return rows.join(QLatin1Char('\n'));
@@ -145,7 +144,8 @@ void TestPaperScorer::accuracy() {
 
 void TestPaperScorer::score_data() {
     QTest::addColumn<TitleLevel>("title");
-    QTest::addColumn<QString>("sections");  // problem_type_config rows "id|title|Real_Type_id ..."; empty: the usual four
+    QTest::addColumn<QString>(
+        "sections");  // problem_type_config rows "id|title|Real_Type_id ..."; empty: the usual four
     QTest::addColumn<QString>("paper");
     QTest::addColumn<QString>("rows");
     QTest::addColumn<QString>("errors");
@@ -153,32 +153,41 @@ void TestPaperScorer::score_data() {
 
     QTest::newRow("deputy, 8 stems with 16 sub-questions")
         << D << QString()
-        << "1:" + rep(20, '1') + " 2:" + rep(5, '1') + rep(5, '2') + " 99:" + rep(8, '1') + rep(8, '0') + " 88:" +
-               rep(4, '1') + rep(28, '2')
-        << "1|单选题|20|20|20|20|100\n2|多选题|10|5|20|10|50\n3|共用题干单选题|16|8|24|12|50\n7|案例分析题|32|4|36.16|4.52|12"
+        << "1:" + rep(20, '1') + " 2:" + rep(5, '1') + rep(5, '2') + " 99:" + rep(8, '1') + rep(8, '0') +
+               " 88:" + rep(4, '1') + rep(28, '2')
+        << "1|单选题|20|20|20|20|100\n2|多选题|10|5|20|10|50\n3|共用题干单选题|16|8|24|12|50\n7|案例分析题|32|4|36.16|"
+           "4.52|12"
         << "2x5 7x28";
     QTest::newRow("deputy, 18 sub-questions at 1.33, 17 of 20, 3 of 8")
         << D << QString()
         << "1:" + rep(17, '1') + rep(3, '2') + " 2:" + rep(10, '0') + " 99:1" + rep(17, '2') + " 88:111" + rep(5, '0')
-        << "1|单选题|20|17|20|17|85\n2|多选题|10|0|20|0|0\n3|共用题干单选题|18|1|23.94|1.33|6\n7|案例分析题|8|3|36|13.5|38"
+        << "1|单选题|20|17|20|17|85\n2|多选题|10|0|20|0|0\n3|共用题干单选题|18|1|23.94|1.33|6\n7|案例分析题|8|3|36|13."
+           "5|38"
         << "1x3 3x17";
-    QTest::newRow("deputy, nothing answered") << D << QString()
-                                              << "1:" + rep(20, '0') + " 2:" + rep(10, '0') + " 99:" + rep(16, '0') +
-                                                     " 88:" + rep(24, '0')
-                                              << "1|单选题|20|0|20|0|0\n2|多选题|10|0|20|0|0\n3|共用题干单选题|16|0|24|0|0\n"
-                                                 "7|案例分析题|24|0|36|0|0"
-                                              << "";
-    QTest::newRow("empty paper: no result row") << D << QString() << "" << "" << "";
-    QTest::newRow("full, two sections") << F << QString() << "2:" + rep(20, '1') + rep(5, '2') + " 88:" + rep(15, '1') + rep(15, '0')
-                                        << "2|多选题|25|20|50|40|80\n7|案例分析题|30|15|50.1|25.05|50" << "2x5";
+    QTest::newRow("deputy, nothing answered")
+        << D << QString() << "1:" + rep(20, '0') + " 2:" + rep(10, '0') + " 99:" + rep(16, '0') + " 88:" + rep(24, '0')
+        << "1|单选题|20|0|20|0|0\n2|多选题|10|0|20|0|0\n3|共用题干单选题|16|0|24|0|0\n"
+           "7|案例分析题|24|0|36|0|0"
+        << "";
+    QTest::newRow("empty paper: no result row") << D << QString() << ""
+                                                << ""
+                                                << "";
+    QTest::newRow("full, two sections") << F << QString()
+                                        << "2:" + rep(20, '1') + rep(5, '2') + " 88:" + rep(15, '1') + rep(15, '0')
+                                        << "2|多选题|25|20|50|40|80\n7|案例分析题|30|15|50.1|25.05|50"
+                                        << "2x5";
     QTest::newRow("full, 32 case sub-questions") << F << QString() << "2:" + rep(25, '1') + " 88:" + rep(32, '2')
-                                                 << "2|多选题|25|25|50|50|100\n7|案例分析题|32|0|49.92|0|0" << "7x32";
+                                                 << "2|多选题|25|25|50|50|100\n7|案例分析题|32|0|49.92|0|0"
+                                                 << "7x32";
     QTest::newRow("the walk ends at the first empty section")
         << D << QString() << "1:" + rep(20, '1') + " 2:" + rep(10, '2') + " 88:" + rep(5, '2')
-        << "1|单选题|20|20|20|20|100\n2|多选题|10|0|20|0|0" << "2x10";
+        << "1|单选题|20|20|20|20|100\n2|多选题|10|0|20|0|0"
+        << "2x10";
     QTest::newRow("a section of another kind keeps the points before it")
-        << D << "5|其他|1 2|多选题|2 6|另一|2" << "1:12 2:11"
-        << "5|其他|2|1|0|0|50\n2|多选题|2|2|4|4|100\n6|另一|2|2|4|4|100" << "5x1";
+        << D << "5|其他|1 2|多选题|2 6|另一|2"
+        << "1:12 2:11"
+        << "5|其他|2|1|0|0|50\n2|多选题|2|2|4|4|100\n6|另一|2|2|4|4|100"
+        << "5x1";
 }
 
 void TestPaperScorer::score() {
@@ -191,8 +200,9 @@ void TestPaperScorer::score() {
         int config = 0;
         for (const QString& s : sections.split(QLatin1Char(' '))) {
             const QStringList f = s.split(QLatin1Char('|'));
-            m_db.prepare(QStringLiteral("insert into problem_type_config (CONFIG_ID, SUBJECT_TYPE_ID, SUBJECT_TYPE_TITLE, "
-                                        "PROBLEM_NO, Real_Type_id) values (?,?,?,10,?)"))
+            m_db.prepare(
+                    QStringLiteral("insert into problem_type_config (CONFIG_ID, SUBJECT_TYPE_ID, SUBJECT_TYPE_TITLE, "
+                                   "PROBLEM_NO, Real_Type_id) values (?,?,?,10,?)"))
                 .bindAll(++config, f[0].toInt(), f[1], f[2].toInt())
                 .exec();
         }
@@ -257,7 +267,8 @@ void TestPaperScorer::score_keepsEveryPaperInHistory() {
     QStringList papers;
     Statement st = m_db.prepare(QStringLiteral(
         "select p.SUBMITTED_AT, p.TITLE_LEVEL, p.TITLE, p.MINUTES_USED, p.PROBLEM_TOTAL, p.RIGHT_TOTAL, p.SCORE_TOTAL, "
-        "p.SCORE, group_concat(s.SUBJECT_TYPE_ID || ':' || s.PROBLEM_TOTAL || '/' || s.RIGHT_TOTAL || '/' || s.SCORE, ' ') "
+        "p.SCORE, group_concat(s.SUBJECT_TYPE_ID || ':' || s.PROBLEM_TOTAL || '/' || s.RIGHT_TOTAL || '/' || s.SCORE, "
+        "' ') "
         "from tbl_exam_paper p join tbl_exam_paper_section s on s.PAPER_ID = p.PAPER_ID group by p.PAPER_ID "
         "order by p.PAPER_ID"));
     while (st.next()) {

@@ -24,8 +24,8 @@ namespace {
 
 QByteArray contentHash(Database& db) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const char* table : {"tbl_collect", "COLLECT_TREE", "ICOM_Person_Machine", "ICOM_Person_Machine_Answer",
-                              "TBL_KNOWLEDGE_SCORE"}) {
+    for (const char* table :
+         {"tbl_collect", "COLLECT_TREE", "ICOM_Person_Machine", "ICOM_Person_Machine_Answer", "TBL_KNOWLEDGE_SCORE"}) {
         Statement st = db.prepare(QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table)));
         while (st.next())
             for (int i = 0; i < st.columnCount(); ++i) hash.addData(QByteArray(st.text(i).toUtf8() + '\x1f'));
@@ -36,7 +36,8 @@ QByteArray contentHash(Database& db) {
 
 // The first single-choice item of the bank and its chapter.
 std::pair<qint64, qint64> firstItem(Database& db) {
-    Statement st = db.prepare(QStringLiteral("select LEVEL_ID, TREE_ID from ICOM_RADIO_LEVEL_TABLE order by LEVEL_ID limit 1"));
+    Statement st =
+        db.prepare(QStringLiteral("select LEVEL_ID, TREE_ID from ICOM_RADIO_LEVEL_TABLE order by LEVEL_ID limit 1"));
     st.next();
     return {st.int64(0), st.int64(1)};
 }
@@ -54,8 +55,9 @@ private slots:
 
 private:
     // On a memory file system where there is one: the test syncs thousands of times.
-    QTemporaryDir m_tmp{QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/examora-faults-XXXXXX")
-                                                                   : QDir::tempPath() + QStringLiteral("/examora-faults-XXXXXX")};
+    QTemporaryDir m_tmp{QDir(QStringLiteral("/dev/shm")).exists()
+                            ? QStringLiteral("/dev/shm/examora-faults-XXXXXX")
+                            : QDir::tempPath() + QStringLiteral("/examora-faults-XXXXXX")};
     QString m_base;
     QByteArray m_baseHash;
 };
@@ -69,7 +71,8 @@ void TestFaults::initTestCase() {
     openBank(db, m_base);
     exam::PaperAssembler(db).assemblePaper(exam::TitleLevel::DeputySenior);
     for (int position = 1; position <= 30; ++position)
-        exam::recordAnswer(db, position, position % 3 ? QStringLiteral("right") : QStringLiteral("error"), QStringLiteral("A"));
+        exam::recordAnswer(db, position, position % 3 ? QStringLiteral("right") : QStringLiteral("error"),
+                           QStringLiteral("A"));
     m_baseHash = contentHash(db);
 }
 
@@ -89,11 +92,16 @@ void TestFaults::failingDisk_keepsOldContent() {
     auto run = [&](Database& db) {
         const auto [item, chapter] = firstItem(db);
         RecordStore store(db);
-        if (operation == QLatin1String("note")) store.saveNote(item, 1, chapter, QStringLiteral("笔记 'x' \"y\""));
-        else if (operation == QLatin1String("collect")) store.addCollection(item, 1, chapter);
-        else if (operation == QLatin1String("answer")) exam::recordAnswer(db, 31, QStringLiteral("right"), QStringLiteral("B"));
-        else if (operation == QLatin1String("submit")) exam::scorePaper(db, exam::TitleLevel::DeputySenior);
-        else if (operation == QLatin1String("assemble")) exam::PaperAssembler(db).assemblePaper(exam::TitleLevel::FullSenior);
+        if (operation == QLatin1String("note"))
+            store.saveNote(item, 1, chapter, QStringLiteral("笔记 'x' \"y\""));
+        else if (operation == QLatin1String("collect"))
+            store.addCollection(item, 1, chapter);
+        else if (operation == QLatin1String("answer"))
+            exam::recordAnswer(db, 31, QStringLiteral("right"), QStringLiteral("B"));
+        else if (operation == QLatin1String("submit"))
+            exam::scorePaper(db, exam::TitleLevel::DeputySenior);
+        else if (operation == QLatin1String("assemble"))
+            exam::PaperAssembler(db).assemblePaper(exam::TitleLevel::FullSenior);
         else if (operation == QLatin1String("search")) {
             const auto r = records::QuestionSearch(db).run(QStringLiteral("青霉素"), true, true, true);
             if (r.outcome == records::QuestionSearch::Outcome::Failed) throw DbError(r.message);
@@ -128,8 +136,11 @@ void TestFaults::failingDisk_keepsOldContent() {
         openBank(reopened, work);
         QCOMPARE(reopened.scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
         const QByteArray hash = contentHash(reopened);
-        if (succeeded) QVERIFY2(hash != m_baseHash, qPrintable(QStringLiteral("write %1 went through but left nothing").arg(n)));
-        else if (!FaultVfs::fired() || failures) QVERIFY2(hash == m_baseHash, qPrintable(QStringLiteral("a failed %1 at write %2 left a change").arg(operation).arg(n)));
+        if (succeeded)
+            QVERIFY2(hash != m_baseHash, qPrintable(QStringLiteral("write %1 went through but left nothing").arg(n)));
+        else if (!FaultVfs::fired() || failures)
+            QVERIFY2(hash == m_baseHash,
+                     qPrintable(QStringLiteral("a failed %1 at write %2 left a change").arg(operation).arg(n)));
     }
     QVERIFY2(succeeded, "the operation never went through");
     QVERIFY2(failures > 0, "no fault was ever hit");
@@ -178,8 +189,10 @@ void TestFaults::failingDisk_backupAndRestore() {
         fired = false;
         QString message;
         try {
-            if (restore) maint::restoreBank(data, source);
-            else maint::backupBank(data.bankPath(), destination);
+            if (restore)
+                maint::restoreBank(data, source);
+            else
+                maint::backupBank(data.bankPath(), destination);
             succeeded = true;
         } catch (const std::exception& e) {
             message = QString::fromUtf8(e.what());
@@ -187,8 +200,10 @@ void TestFaults::failingDisk_backupAndRestore() {
         QVERIFY2(succeeded || !message.isEmpty(), "a failure without a message");
         QVERIFY2(succeeded || fired, qPrintable(message));
         // No half file is left anywhere.
-        QCOMPARE(QDir(tmp.filePath(QStringLiteral("out"))).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
-        QCOMPARE(QDir(folder + QStringLiteral("data")).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
+        QCOMPARE(QDir(tmp.filePath(QStringLiteral("out"))).entryList({QStringLiteral("*.part")}, QDir::Files),
+                 QStringList());
+        QCOMPARE(QDir(folder + QStringLiteral("data")).entryList({QStringLiteral("*.part")}, QDir::Files),
+                 QStringList());
         QVERIFY(data.isOpen());
         QCOMPARE(data.db().scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
         if (restore) {

@@ -194,9 +194,15 @@ void TestFailures::examStart_failure_staysOnCard_data() {
     QTest::addColumn<QString>("cause");
     QTest::addColumn<QString>("text");    // what the candidate reads begins so
     QTest::addColumn<QString>("logged");  // the log line holds this
-    QTest::addRow("disk full") << "full" << "磁盘空间不足" << "disk full (sqlite 13 ";
-    QTest::addRow("read-only bank") << "readonly" << "没有写入题库的权限" << "attempt to write a readonly database";
-    QTest::addRow("random bytes") << "random" << "题库文件 " << "damaged bank";
+    QTest::addRow("disk full") << "full"
+                               << "磁盘空间不足"
+                               << "disk full (sqlite 13 ";
+    QTest::addRow("read-only bank") << "readonly"
+                                    << "没有写入题库的权限"
+                                    << "attempt to write a readonly database";
+    QTest::addRow("random bytes") << "random"
+                                  << "题库文件 "
+                                  << "damaged bank";
 }
 
 void TestFailures::examStart_failure_staysOnCard() {
@@ -245,8 +251,12 @@ void TestFailures::practicePage_failure_windowCloses_data() {
     QTest::addColumn<QString>("cause");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("logged");
-    QTest::addRow("random bytes") << "random" << "题库文件 " << "damaged bank";
-    QTest::addRow("table missing") << "table" << "操作失败" << "no such table: ICOM_RADIO_QUESTION_TABLE";
+    QTest::addRow("random bytes") << "random"
+                                  << "题库文件 "
+                                  << "damaged bank";
+    QTest::addRow("table missing") << "table"
+                                   << "操作失败"
+                                   << "no such table: ICOM_RADIO_QUESTION_TABLE";
 }
 
 void TestFailures::practicePage_failure_windowCloses() {
@@ -285,8 +295,12 @@ void TestFailures::practiceCollect_failure_windowKeepsItsPage_data() {
     QTest::addColumn<QString>("cause");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("logged");
-    QTest::addRow("disk full") << "full" << "磁盘空间不足" << "database or disk is full";
-    QTest::addRow("read-only bank") << "readonly" << "没有写入题库的权限" << "attempt to write a readonly database";
+    QTest::addRow("disk full") << "full"
+                               << "磁盘空间不足"
+                               << "database or disk is full";
+    QTest::addRow("read-only bank") << "readonly"
+                                    << "没有写入题库的权限"
+                                    << "attempt to write a readonly database";
 }
 
 void TestFailures::practiceCollect_failure_windowKeepsItsPage() {

@@ -42,10 +42,11 @@ void wheel(browser::PageView* view, int delta, Qt::KeyboardModifiers mods) {
 }
 
 QString examColumn(Database& db, const char* column, int position) {
-    return db.scalar(QStringLiteral("select %1 from ICOM_Person_Machine where level_type<>3 and level_type<>7 and "
-                                    "LSID=%2")
-                         .arg(QString::fromLatin1(column))
-                         .arg(position))
+    return db
+        .scalar(QStringLiteral("select %1 from ICOM_Person_Machine where level_type<>3 and level_type<>7 and "
+                               "LSID=%2")
+                    .arg(QString::fromLatin1(column))
+                    .arg(position))
         .toString();
 }
 
@@ -61,8 +62,9 @@ double evalNumber(browser::PageView* view, const QString& script) {
 // The question box at the top of a practice page (its number), -1 when none.
 int topQuestion(browser::PageView* view) {
     return static_cast<int>(evalNumber(
-        view, QStringLiteral("(function(){var b=document.querySelectorAll('[id^=\"point_\"]');for(var i=0;i<b.length;i++)"
-                             "if(b[i].getBoundingClientRect().bottom>1)return parseInt(b[i].id.substring(6));return -1;})()")));
+        view, QStringLiteral(
+                  "(function(){var b=document.querySelectorAll('[id^=\"point_\"]');for(var i=0;i<b.length;i++)"
+                  "if(b[i].getBoundingClientRect().bottom>1)return parseInt(b[i].id.substring(6));return -1;})()")));
 }
 
 }  // namespace
@@ -221,11 +223,10 @@ void TestKeysZoom::practiceKeys_moveAnswerAndShowAnswer() {
     const std::int64_t item =
         db.scalar(QStringLiteral("select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE where TREE_ID=? and LEVEL_CODE=2"), tree)
             .toLongLong();
-    const bool bRight =
-        db.scalar(QStringLiteral("select IF_RIGHT from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID=? and "
-                                 "QUESTION_CODE='B'"),
-                  item)
-            .toInt() == 1;
+    const bool bRight = db.scalar(QStringLiteral("select IF_RIGHT from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID=? and "
+                                                 "QUESTION_CODE='B'"),
+                                  item)
+                            .toInt() == 1;
     press(view, Qt::Key_B);
     QTRY_COMPARE(w->sheetButton(2)->mark(), bRight ? Mark::Right : Mark::Wrong);
     QCOMPARE(w->sheetButton(1)->mark(), Mark::NotAnswered);
@@ -246,15 +247,17 @@ void TestKeysZoom::practiceKeys_moveAnswerAndShowAnswer() {
 
 void TestKeysZoom::practiceKeys_typingInTextBox_reachesTheBox() {
     Database& db = m_startup->data().db();
-    const std::int64_t tree = db.scalar(QStringLiteral("select TREE_ID from ICOM_MAIN_LEVEL_TABLE limit 1")).toLongLong();
+    const std::int64_t tree =
+        db.scalar(QStringLiteral("select TREE_ID from ICOM_MAIN_LEVEL_TABLE limit 1")).toLongLong();
     QVERIFY(tree > 0);
     QPointer<PracticeWindow> w = openPractice(tree, 6);
     QVERIFY(w);
     browser::PageView* view = w->pageView();
-    const QVariantList r = view->evaluate(QStringLiteral("(function(){var r=document.querySelector('textarea')"
-                                                         ".getBoundingClientRect();return [r.left,r.top,r.width,r.height];})()"))
-                               .value_or(QVariant())
-                               .toList();
+    const QVariantList r =
+        view->evaluate(QStringLiteral("(function(){var r=document.querySelector('textarea')"
+                                      ".getBoundingClientRect();return [r.left,r.top,r.width,r.height];})()"))
+            .value_or(QVariant())
+            .toList();
     QCOMPARE(r.size(), 4);
     const QRect box(r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt());
     QVERIFY(box.isValid());
@@ -263,10 +266,10 @@ void TestKeysZoom::practiceKeys_typingInTextBox_reachesTheBox() {
     QTRY_COMPARE(view->evaluate(QStringLiteral("document.activeElement.tagName")).value_or(QVariant()).toString(),
                  QStringLiteral("TEXTAREA"));
     QTest::qWait(200);
-    for (Qt::Key key : {Qt::Key_A, Qt::Key_Space, Qt::Key_J, Qt::Key_B})
-        press(view, key);
-    QTRY_COMPARE(view->evaluate(QStringLiteral("document.querySelector('textarea').value")).value_or(QVariant()).toString(),
-                 QStringLiteral("a jb"));
+    for (Qt::Key key : {Qt::Key_A, Qt::Key_Space, Qt::Key_J, Qt::Key_B}) press(view, key);
+    QTRY_COMPARE(
+        view->evaluate(QStringLiteral("document.querySelector('textarea').value")).value_or(QVariant()).toString(),
+        QStringLiteral("a jb"));
 }
 
 void TestKeysZoom::zoom_keysAndWheel_keptPerKindAcrossRuns() {

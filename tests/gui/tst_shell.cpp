@@ -5,21 +5,21 @@
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "app/AppLogging.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/UpdateCheck.h"
 #include "base/AppValues.h"
 #include "base/Log.h"
 #include "base/LogHandler.h"
 #include "base/ShellConfig.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/Launcher.h"
-#include "app/ui/MainWindow.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
 #include "base/ui/WindowChrome.h"
-#include "app/ui/UpdateCheck.h"
 #include "maint/Countdown.h"
 #include "store/BankLookups.h"
-#include "store/DbError.h"
 #include "store/DataModule.h"
+#include "store/DbError.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -36,8 +36,6 @@ using namespace examora;
 using namespace examora::ui;
 
 namespace {
-
-
 
 // Counts what reaches it: mouse presses and context menu requests.
 struct Probe final : QWidget {
@@ -204,12 +202,13 @@ void TestShell::messageBox_failure_loggedAndCancel() {
     QFile log(base::Log::pathFor(when));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromLocal8Bit(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    QCOMPARE(lines, (QStringList{
-                        QStringLiteral("2015-03-01 21:05:07    ---->  [no desktop] \"InfoDlg调用错误\" ----> 错误单元： "
-                                       "[std::runtime_error]"),
-                        QStringLiteral("2015-03-01 21:05:07    ---->  [no desktop] \"OKCancelDlg调用错误\" ----> 错误单元： "
-                                       "[std::runtime_error]"),
-                    }));
+    QCOMPARE(lines,
+             (QStringList{
+                 QStringLiteral("2015-03-01 21:05:07    ---->  [no desktop] \"InfoDlg调用错误\" ----> 错误单元： "
+                                "[std::runtime_error]"),
+                 QStringLiteral("2015-03-01 21:05:07    ---->  [no desktop] \"OKCancelDlg调用错误\" ----> 错误单元： "
+                                "[std::runtime_error]"),
+             }));
 }
 
 void TestShell::guarded_exception_loggedThenReported() {
@@ -221,8 +220,9 @@ void TestShell::guarded_exception_loggedThenReported() {
     const QString where = QStringLiteral("tst_shell\\.cpp:\\d+ \\(.*guarded_exception_loggedThenReported.*\\)");
     // The engine's words and the statement are for the log; the candidate reads the cause in Chinese.
     const QString message = QStringLiteral("题库操作失败：database or disk is full\n语句：insert into tbl_collect");
-    const QString logged = QStringLiteral(": \\[examora::DbError\\] disk full \\(sqlite 13 [^)]*\\) "
-                                          "题库操作失败：database or disk is full / 语句：insert into tbl_collect$");
+    const QString logged = QStringLiteral(
+        ": \\[examora::DbError\\] disk full \\(sqlite 13 [^)]*\\) "
+        "题库操作失败：database or disk is full / 语句：insert into tbl_collect$");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^") + where + logged));
     QVERIFY(!guarded(lcApp(), [&] { throw DbError(message, SQLITE_FULL); }));
     base::removeLogHandler();
@@ -263,7 +263,8 @@ void TestShell::windowDrag_leftButtonOnly() {
     const QPoint at(50, 10);
     const QPoint to = at + QPoint(40, 25);
     QTest::mousePress(bar, button, {}, at);
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(bar->mapToGlobal(to)), Qt::NoButton, button, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(bar->mapToGlobal(to)), Qt::NoButton, button,
+                     Qt::NoModifier);
     QApplication::sendEvent(bar, &move);
     QTest::mouseRelease(bar, button, {}, to);
     if (moves) {
@@ -313,17 +314,26 @@ void TestShell::main_switches_panelAndFunctionType_data() {
     QTest::addColumn<QStringList>("clicks");
     QTest::addColumn<QString>("panel");
     QTest::addColumn<QString>("type");
-    QTest::newRow("practice") << QStringList{"Img_KaoSTK"} << "rzpnlKaoSProblem" << "9";
-    QTest::newRow("practice card") << QStringList{"Img_Mnks"} << "rzpnlKaoSProblem" << "9";
-    QTest::newRow("outline from home") << QStringList{"Img_KaoSTG"} << "rzpnlKaoSDG" << "99";
-    QTest::newRow("collections") << QStringList{"Img_MySC"} << "rzpnlCommon" << "1";
-    QTest::newRow("notes") << QStringList{"img_study_notes"} << "rzpnlCommon" << "2";
-    QTest::newRow("error book") << QStringList{"Img_ErrorProblem"} << "rzpnlCommon" << "3";
-    QTest::newRow("search hits") << QStringList{"Img_ProblemSearch"} << "rzpnlCommon" << "4";
-    QTest::newRow("outline after collections") << QStringList{"Img_MySC", "Img_KaoSTG"} << "rzpnlKaoSDG" << "1";
+    QTest::newRow("practice") << QStringList{"Img_KaoSTK"} << "rzpnlKaoSProblem"
+                              << "9";
+    QTest::newRow("practice card") << QStringList{"Img_Mnks"} << "rzpnlKaoSProblem"
+                                   << "9";
+    QTest::newRow("outline from home") << QStringList{"Img_KaoSTG"} << "rzpnlKaoSDG"
+                                       << "99";
+    QTest::newRow("collections") << QStringList{"Img_MySC"} << "rzpnlCommon"
+                                 << "1";
+    QTest::newRow("notes") << QStringList{"img_study_notes"} << "rzpnlCommon"
+                           << "2";
+    QTest::newRow("error book") << QStringList{"Img_ErrorProblem"} << "rzpnlCommon"
+                                << "3";
+    QTest::newRow("search hits") << QStringList{"Img_ProblemSearch"} << "rzpnlCommon"
+                                 << "4";
+    QTest::newRow("outline after collections") << QStringList{"Img_MySC", "Img_KaoSTG"} << "rzpnlKaoSDG"
+                                               << "1";
     QTest::newRow("exam keeps the panel") << QStringList{"Img_KaoSTK", "ImgPeopleMachine"} << "rzpnlKaoSProblem"
                                           << "9";
-    QTest::newRow("home") << QStringList{"Img_ErrorProblem", "Img_HomePage"} << "rzpnlMain_Home" << "99";
+    QTest::newRow("home") << QStringList{"Img_ErrorProblem", "Img_HomePage"} << "rzpnlMain_Home"
+                          << "99";
 }
 
 void TestShell::main_switches_panelAndFunctionType() {
@@ -369,10 +379,12 @@ void TestShell::main_maximise_rules() {
     click("imgMax");
     QTRY_VERIFY(w->isMaximized());
     QCOMPARE(m_hooks.messages.size(), 2);
-    QCOMPARE(pictureOf(w->findChild<PictureButton*>("imgMax")), fileImage(m_folder + QStringLiteral("images/max2.png")));
+    QCOMPARE(pictureOf(w->findChild<PictureButton*>("imgMax")),
+             fileImage(m_folder + QStringLiteral("images/max2.png")));
     click("imgMax");
     QTRY_VERIFY(!w->isMaximized());
-    QCOMPARE(pictureOf(w->findChild<PictureButton*>("imgMax")), fileImage(m_folder + QStringLiteral("images/max1.png")));
+    QCOMPARE(pictureOf(w->findChild<PictureButton*>("imgMax")),
+             fileImage(m_folder + QStringLiteral("images/max1.png")));
 
     click("imgMax");
     QTRY_VERIFY(w->isMaximized());
@@ -459,8 +471,9 @@ void TestShell::main_titleBar_dragsWindow() {
         const QPoint start = w->pos();
         const QPoint at(300, 10);
         QTest::mousePress(handle, Qt::LeftButton, {}, at);
-        QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(40, 25)), QPointF(handle->mapToGlobal(at + QPoint(40, 25))),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(40, 25)),
+                         QPointF(handle->mapToGlobal(at + QPoint(40, 25))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(handle, &move);
         QTest::mouseRelease(handle, Qt::LeftButton, {}, at + QPoint(40, 25));
         QTRY_COMPARE(w->pos(), start + QPoint(40, 25));
@@ -472,7 +485,7 @@ void TestShell::main_links_openInBrowser() {
     for (const char* name : {"Image14", "Image15", "on_line_problem", "Img_phone"})
         QTest::mouseClick(w->findChild<PictureButton*>(QString::fromLatin1(name)), Qt::LeftButton);
     QCOMPARE(m_hooks.launcher.urls, (QList<QUrl>{QUrl(base::mainSiteUrl()), QUrl(base::fieldSiteUrl()),
-                                           QUrl(base::onlineBankUrl()), QUrl(base::mobileSiteUrl())}));
+                                                 QUrl(base::onlineBankUrl()), QUrl(base::mobileSiteUrl())}));
     QVERIFY(base::onlineBankUrl().endsWith(QLatin1Char('/')));
     QCOMPARE(base::onlineBankUrl(), base::fieldSiteUrl() + QLatin1Char('/'));
 }

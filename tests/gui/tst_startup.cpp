@@ -3,12 +3,12 @@
 
 #include "GuiTestMain.h"
 #include "TestSupport.h"
-#include "base/Log.h"
-#include "base/ui/ErrorReport.h"
 #include "app/ui/MainWindow.h"
-#include "base/ui/MessageBox.h"
 #include "app/ui/SplashWindow.h"
 #include "app/ui/Startup.h"
+#include "base/Log.h"
+#include "base/ui/ErrorReport.h"
+#include "base/ui/MessageBox.h"
 #include "store/BankLookups.h"
 #include "store/DataModule.h"
 

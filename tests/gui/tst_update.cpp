@@ -3,12 +3,12 @@
 
 #include "GuiFixture.h"
 #include "GuiTestMain.h"
-#include "base/NetworkState.h"
 #include "app/ReleaseCheck.h"
+#include "app/ui/UpdateCheck.h"
+#include "base/NetworkState.h"
 #include "base/ShellConfig.h"
 #include "base/ui/Launcher.h"
 #include "base/ui/MessageBox.h"
-#include "app/ui/UpdateCheck.h"
 
 #include <QApplication>
 #include <QTcpServer>
@@ -56,7 +56,6 @@ private:
     QTcpServer m_server;
     QHash<QTcpSocket*, QByteArray> m_buffers;
 };
-
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -106,14 +105,22 @@ void TestUpdate::newerRelease_ordinal_data() {
     QTest::addColumn<QString>("remote");
     QTest::addColumn<QString>("local");
     QTest::addColumn<bool>("newer");
-    QTest::newRow("later day") << "2015-03-10" << "2015-02-26" << true;
-    QTest::newRow("earlier") << "2015-02-26" << "2015-03-10" << false;
-    QTest::newRow("equal") << "2015-02-26" << "2015-02-26" << false;
-    QTest::newRow("prefix is smaller") << "2015-02-26x" << "2015-02-26" << true;
-    QTest::newRow("longer but smaller") << "2015-02-2" << "2015-02-26" << false;
-    QTest::newRow("case matters") << "a" << "B" << true;
-    QTest::newRow("unpadded month, ordinal") << "2015-3-01" << "2015-12-01" << true;
-    QTest::newRow("empty remote") << "" << "2015-02-26" << false;
+    QTest::newRow("later day") << "2015-03-10"
+                               << "2015-02-26" << true;
+    QTest::newRow("earlier") << "2015-02-26"
+                             << "2015-03-10" << false;
+    QTest::newRow("equal") << "2015-02-26"
+                           << "2015-02-26" << false;
+    QTest::newRow("prefix is smaller") << "2015-02-26x"
+                                       << "2015-02-26" << true;
+    QTest::newRow("longer but smaller") << "2015-02-2"
+                                        << "2015-02-26" << false;
+    QTest::newRow("case matters") << "a"
+                                  << "B" << true;
+    QTest::newRow("unpadded month, ordinal") << "2015-3-01"
+                                             << "2015-12-01" << true;
+    QTest::newRow("empty remote") << ""
+                                  << "2015-02-26" << false;
 }
 
 void TestUpdate::newerRelease_ordinal() {
@@ -146,11 +153,12 @@ void TestUpdate::automatic_data() {
     QTest::newRow("newer") << ok << QByteArray() << marker("2015-03-10") << true << true << true << true;
     QTest::newRow("equal") << ok << QByteArray() << marker("2015-02-26") << true << true << false << true;
     QTest::newRow("older") << ok << QByteArray() << marker("2015-01-01") << true << true << false << true;
-    QTest::newRow("no Date key: today") << ok << QByteArray() << QByteArray("[File1]\r\n") << true << true << true << true;
-    QTest::newRow("no predate.ini: today") << ok << QByteArray() << marker("2015-03-10") << true << false << false
-                                           << true;
-    QTest::newRow("no predate.ini, far future") << ok << QByteArray() << marker("2999-01-01") << true << false << true
-                                                << true;
+    QTest::newRow("no Date key: today") << ok << QByteArray() << QByteArray("[File1]\r\n") << true << true << true
+                                        << true;
+    QTest::newRow("no predate.ini: today")
+        << ok << QByteArray() << marker("2015-03-10") << true << false << false << true;
+    QTest::newRow("no predate.ini, far future")
+        << ok << QByteArray() << marker("2999-01-01") << true << false << true << true;
     QTest::newRow("server down") << ok << QByteArray() << marker("2015-03-10") << false << true << false << false;
     QTest::newRow("error status") << QByteArray("500 Internal Server Error") << QByteArray() << marker("2015-03-10")
                                   << true << true << false << false;
@@ -187,7 +195,8 @@ void TestUpdate::automatic() {
     QCOMPARE(finished.at(0).at(0).toBool(), offered);
 
     if (offered) {
-        QCOMPARE(m_hooks.messages, (QList<QPair<MessageKind, QString>>{{MessageKind::System, QStringLiteral("软件需要更新")}}));
+        QCOMPARE(m_hooks.messages,
+                 (QList<QPair<MessageKind, QString>>{{MessageKind::System, QStringLiteral("软件需要更新")}}));
         QCOMPARE(m_hooks.launcher.programs, QStringList{m_folder + base::updaterFileName()});
     } else {
         QCOMPARE(m_hooks.messages.size(), 0);

@@ -55,9 +55,10 @@ void TestInstall::initTestCase() {
     m_root = ::geteuid() == 0;
     if (m_root) {
         if (!::getpwnam(kUser)) {
-            QCOMPARE(QProcess::execute(QStringLiteral("useradd"),
-                                       {QStringLiteral("--system"), QStringLiteral("--no-create-home"), QStringLiteral("--shell"),
-                                        QStringLiteral("/usr/sbin/nologin"), QString::fromLatin1(kUser)}),
+            QCOMPARE(QProcess::execute(
+                         QStringLiteral("useradd"),
+                         {QStringLiteral("--system"), QStringLiteral("--no-create-home"), QStringLiteral("--shell"),
+                          QStringLiteral("/usr/sbin/nologin"), QString::fromLatin1(kUser)}),
                      0);
         }
         const passwd* pw = ::getpwnam(kUser);
@@ -100,7 +101,8 @@ void TestInstall::setProgramWritable(bool writable) {
     while (it.hasNext()) paths << it.next();
     for (const QString& p : paths) {
         const auto perms = QFile::permissions(p);
-        QFile::setPermissions(p, writable ? perms | QFileDevice::WriteOwner : perms & ~QFileDevice::WriteOwner & ~QFileDevice::WriteUser);
+        QFile::setPermissions(
+            p, writable ? perms | QFileDevice::WriteOwner : perms & ~QFileDevice::WriteOwner & ~QFileDevice::WriteUser);
     }
 }
 
@@ -108,8 +110,8 @@ QString TestInstall::install() {
     const QString prefix = m_tmp->path() + QStringLiteral("/prefix");
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(EXAMORA_CMAKE), {QStringLiteral("--install"), QStringLiteral(EXAMORA_BUILD_DIR),
-                                            QStringLiteral("--prefix"), prefix});
+    p.start(QStringLiteral(EXAMORA_CMAKE),
+            {QStringLiteral("--install"), QStringLiteral(EXAMORA_BUILD_DIR), QStringLiteral("--prefix"), prefix});
     if (!p.waitForFinished(120000) || p.exitCode() != 0) {
         qWarning() << p.readAll();
         return {};
@@ -130,9 +132,10 @@ int TestInstall::runAsUser(const QString& program, const QStringList& args, QByt
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(m_home);
     if (m_root) {
-        p.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=%1").arg(m_uid), QStringLiteral("--regid=%1").arg(m_gid),
-                                                       QStringLiteral("--clear-groups"), QStringLiteral("--"), program} +
-                                               args);
+        p.start(QStringLiteral("setpriv"),
+                QStringList{QStringLiteral("--reuid=%1").arg(m_uid), QStringLiteral("--regid=%1").arg(m_gid),
+                            QStringLiteral("--clear-groups"), QStringLiteral("--"), program} +
+                    args);
     } else {
         p.start(program, args);
     }
@@ -195,8 +198,9 @@ void TestInstall::installed_ordinaryUser_findsRecordsAfterRestart() {
         app.setWorkingDirectory(m_home);
         const QString exe = m_program + QStringLiteral("examora");
         if (m_root) {
-            app.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(m_uid), QStringLiteral("--regid=%1").arg(m_gid),
-                                                  QStringLiteral("--clear-groups"), QStringLiteral("--"), exe});
+            app.start(QStringLiteral("setpriv"),
+                      {QStringLiteral("--reuid=%1").arg(m_uid), QStringLiteral("--regid=%1").arg(m_gid),
+                       QStringLiteral("--clear-groups"), QStringLiteral("--"), exe});
         } else {
             app.start(exe, {});
         }
@@ -257,17 +261,17 @@ void TestInstall::newShippedBank_userRecordsCarriedOver() {
 
     QCOMPARE(runAsUser(m_session, {m_program, QStringLiteral("report")}, &out), 0);
     QCOMPARE(lines(out, "action"), QStringList{QString::number(3)});
-    QCOMPARE(lines(out, "record"),
-             (QStringList{QStringLiteral("1 %1 %2 ").arg(items[1], chapter),
-                          QStringLiteral("2 %1 %2 笔记%1").arg(items[1], chapter),
-                          QStringLiteral("2 %1 %2 笔记%1").arg(items[2], chapter)}));
+    QCOMPARE(lines(out, "record"), (QStringList{QStringLiteral("1 %1 %2 ").arg(items[1], chapter),
+                                                QStringLiteral("2 %1 %2 笔记%1").arg(items[1], chapter),
+                                                QStringLiteral("2 %1 %2 笔记%1").arg(items[2], chapter)}));
     QVERIFY(lines(out, "chapters").value(0).toInt() > 0);
 
     const QString data = lines(out, "data").value(0);
     {
         Database db;
         openBank(db, DataModule::bankPathFor(data), true);
-        QVERIFY(db.scalar(QStringLiteral("select LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = ?"), static_cast<std::int64_t>(items[1].toLongLong()))
+        QVERIFY(db.scalar(QStringLiteral("select LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = ?"),
+                          static_cast<std::int64_t>(items[1].toLongLong()))
                     .toString()
                     .endsWith(QStringLiteral("（已修订）")));
     }

@@ -42,7 +42,8 @@ int practise(DataModule& dm) {
                                  "order by r.TREE_ID limit 1"))
             .toLongLong();
     const std::int64_t group =
-        db.scalar(QStringLiteral("select ICO_TREE_ID from ICOM_QUESTION_TREE_TABLE where TREE_ID = ?"), chapter).toLongLong();
+        db.scalar(QStringLiteral("select ICO_TREE_ID from ICOM_QUESTION_TREE_TABLE where TREE_ID = ?"), chapter)
+            .toLongLong();
     const TreeNode* node = nullptr;
     for (const TreeNode& n : dm.practiceTree())
         if (n.treeId == group) node = &n;
@@ -63,7 +64,8 @@ int practise(DataModule& dm) {
     }
 
     QVector<std::int64_t> items;
-    Statement st = db.prepare(QStringLiteral("select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE where TREE_ID = ? order by LEVEL_CODE"));
+    Statement st =
+        db.prepare(QStringLiteral("select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE where TREE_ID = ? order by LEVEL_CODE"));
     st.bind(1, chapter);
     while (st.next()) items << st.int64(0);
     // A: the last question of the chapter (a new bank may drop it without a gap in the numbering); B, C: the first two.
@@ -72,7 +74,8 @@ int practise(DataModule& dm) {
     RecordStore store(db);
     practice::PracticeCommands commands(store, practice::PracticeChapter::from(opening->chapter));
     for (std::int64_t id : {a, b}) {
-        const auto command = practice::parsePracticeCommand(QStringLiteral("http://%1%2/").arg(pages::kCollectCommand).arg(id));
+        const auto command =
+            practice::parsePracticeCommand(QStringLiteral("http://%1%2/").arg(pages::kCollectCommand).arg(id));
         commands.handle(*command, pages::kCollectCaption);
     }
     for (std::int64_t id : {a, b, c})
@@ -84,9 +87,10 @@ int practise(DataModule& dm) {
 
 int report(DataModule& dm) {
     out() << "chapters " << practice::loadStoredChapterList(dm).size() << '\n';
-    Statement st = dm.db().prepare(
-        QStringLiteral("select FUNCTION_TYPE, LEVEL_ID, TREE_ID, notes from tbl_collect order by FUNCTION_TYPE, LEVEL_ID"));
-    while (st.next()) out() << "record " << st.text(0) << ' ' << st.text(1) << ' ' << st.text(2) << ' ' << st.text(3) << '\n';
+    Statement st = dm.db().prepare(QStringLiteral(
+        "select FUNCTION_TYPE, LEVEL_ID, TREE_ID, notes from tbl_collect order by FUNCTION_TYPE, LEVEL_ID"));
+    while (st.next())
+        out() << "record " << st.text(0) << ' ' << st.text(1) << ' ' << st.text(2) << ' ' << st.text(3) << '\n';
     Statement paths = dm.db().prepare(QStringLiteral("select FUNCTION_TYPE, TREE_ID from COLLECT_TREE order by 1, 2"));
     while (paths.next()) out() << "path " << paths.text(0) << ' ' << paths.text(1) << '\n';
     return 0;

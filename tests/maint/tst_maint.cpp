@@ -271,9 +271,9 @@ void TestMaint::restore_replacesBankAndReopens() {
 
 void TestMaint::restore_badFile_keepsLiveBank_data() {
     QTest::addColumn<QString>("kind");
-    for (const char* k : {"empty", "truncated", "random", "plain sqlite", "other key", "missing table",
-                          "missing column", "corrupt page", "damaged middle page", "missing file",
-                          "broken practice table"})
+    for (const char* k :
+         {"empty", "truncated", "random", "plain sqlite", "other key", "missing table", "missing column",
+          "corrupt page", "damaged middle page", "missing file", "broken practice table"})
         QTest::newRow(k) << QString::fromLatin1(k);
 }
 
@@ -326,8 +326,9 @@ void TestMaint::restore_badFile_keepsLiveBank() {
             openBank(db, bad);
             firstRowPage = db.scalar(QStringLiteral("pragma page_count")).toLongLong() + 1;
             pageSize = db.scalar(QStringLiteral("pragma page_size")).toLongLong();
-            db.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 200) "
-                                   "insert into tbl_collect (LEVEL_ID, notes) select i, zeroblob(1500) from n"));
+            db.exec(
+                QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 200) "
+                               "insert into tbl_collect (LEVEL_ID, notes) select i, zeroblob(1500) from n"));
         }
         QByteArray bytes = readAll(bad);
         const qint64 pages = bytes.size() / pageSize;

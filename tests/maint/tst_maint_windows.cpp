@@ -28,9 +28,9 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
-#include <QPointer>
 #include <QListView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -81,7 +81,8 @@ void answerNextFileDialog(SeenDialog& seen, const QString& answer) {
             // selectFile leaves the name field alone while it has the focus (an active dialog gives it the focus).
             if (QWidget* focused = dialog->focusWidget()) focused->clearFocus();
             dialog->selectFile(answer);
-            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); name && name->text().isEmpty())
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                name && name->text().isEmpty())
                 name->setText(answer);
             *answered = dialog;
             *waited = 0;
@@ -169,7 +170,8 @@ void TestMaintWindows::setDate_showSaveCancel() {
     QVERIFY(!w.isVisible());
     QCOMPARE(saved.size(), 1);
     QCOMPARE(saved.at(0).at(0).toInt(), 1);
-    QCOMPARE(m_hooks.messages, (QList<QPair<MessageKind, QString>>{{MessageKind::System, QStringLiteral("考试时间设定成功！！！")}}));
+    QCOMPARE(m_hooks.messages,
+             (QList<QPair<MessageKind, QString>>{{MessageKind::System, QStringLiteral("考试时间设定成功！！！")}}));
     QCOMPARE(maint::loadExamDate(m_data->db())->date(), QDate(2015, 3, 3));
 
     // Shown again: the stored date. Cancel saves nothing.
@@ -313,7 +315,8 @@ void TestMaintWindows::fileDialogs_everyFileListed_chineseTexts() {
             nullptr, {save, BankFileWindow::kFilter, QStringLiteral("Quillary医药软件数据备份20150302"), folder});
         dialog->show();
         // It opens in the folder asked for, with the default name offered for a save.
-        QCOMPARE(QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(), QFileInfo(folder).canonicalFilePath());
+        QCOMPARE(QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(),
+                 QFileInfo(folder).canonicalFilePath());
         QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(),
                  save ? QStringLiteral("Quillary医药软件数据备份20150302") : QString());
         QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentText(),

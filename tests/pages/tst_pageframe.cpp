@@ -181,11 +181,11 @@ void TestPageFrame::command_parse_data() {
                                                         << ""
                                                         << ""
                                                         << "";
-    QTest::newRow("anchor under a folder named notes") << "file:///home/u/notes/ctfk/#point_3" << practice << false
-                                                       << ""
-                                                       << ""
-                                                       << ""
-                                                       << "";
+    QTest::newRow("anchor under a folder named notes")
+        << "file:///home/u/notes/ctfk/#point_3" << practice << false << ""
+        << ""
+        << ""
+        << "";
     QTest::newRow("without the trailing slash") << "http://ctfk42" << practice << true << "ctfk"
                                                 << "42"
                                                 << ""

@@ -407,31 +407,35 @@ void TestRenderers::dispatch_byKind() {
 // title above the first question shown and, on an exercise page, wherever the shown questions change section.
 void TestRenderers::setPage_onlyTheSet_stemsAndTitlesWithThem() {
     PageRenderer r(m_db);
-    QCOMPARE(r.practiceSetPage(1, 15, {1235}).value(),
-             boxedTitle("X型题") + practiceBox("1235", "4", "两个正确项") +
-                 practiceOption(true, "1235", "4", "14", "A", "丙") + practiceOption(true, "1235", "4", "13", "B", "丁") +
-                 bar("1235", kUn, kView) + answer("1235", "AB", std::nullopt) + "</div>");
+    QCOMPARE(r.practiceSetPage(1, 15, {1235}).value(), boxedTitle("X型题") + practiceBox("1235", "4", "两个正确项") +
+                                                           practiceOption(true, "1235", "4", "14", "A", "丙") +
+                                                           practiceOption(true, "1235", "4", "13", "B", "丁") +
+                                                           bar("1235", kUn, kView) +
+                                                           answer("1235", "AB", std::nullopt) + "</div>");
     const QString stem = QStringLiteral("<div style=\"font-size:18px\"><p>%1</p></div>");
     // The first stem has no member in the set: neither it nor its title's place is taken by it.
     QCOMPARE(r.practiceSetPage(3, 30, {3011}).value(),
              boxedTitle("案例分析题") + stem.arg("病例二") + practiceBox("3011", "3", "问三") +
-                 practiceOption(false, "3011", "3", "35", "A", "戊") + practiceOption(false, "3011", "3", "36", "B", "己") +
-                 bar("3011", kCollect, kView) + answer("3011", "AB", "释三") + "</div>");
-    QCOMPARE(r.practiceSetPage(3, 30, {3003}).value(),
-             boxedTitle("A3/A4型题") + stem.arg("病例一") + practiceBox("3003", "2", "问二") +
-                 practiceOption(true, "3003", "2", "33", "A", "丙") + practiceOption(true, "3003", "2", "34", "B", "丁") +
-                 bar("3003") + answer("3003", "B", std::nullopt) + "</div>");
+                 practiceOption(false, "3011", "3", "35", "A", "戊") +
+                 practiceOption(false, "3011", "3", "36", "B", "己") + bar("3011", kCollect, kView) +
+                 answer("3011", "AB", "释三") + "</div>");
+    QCOMPARE(r.practiceSetPage(3, 30, {3003}).value(), boxedTitle("A3/A4型题") + stem.arg("病例一") +
+                                                           practiceBox("3003", "2", "问二") +
+                                                           practiceOption(true, "3003", "2", "33", "A", "丙") +
+                                                           practiceOption(true, "3003", "2", "34", "B", "丁") +
+                                                           bar("3003") + answer("3003", "B", std::nullopt) + "</div>");
     // Exercise: the single choice row and the case member; the rows between leave no title behind.
     QCOMPARE(r.practiceSetPage(4, 40, {4001, 4031, 4041, 4021}).value(),
              boxedTitle("A1型题") + practiceBox("4001", "1", "练一", "18") +
-                 practiceOption(true, "4001", "1", "41", "A", "甲") + practiceOption(true, "4001", "1", "42", "B", "乙") +
-                 bar("4001") + answer("4001", "A", "析一") + "</div>" + boxedTitle("案例分析题") +
-                 "<div style=\"font-size:18px\"><p><b> 案例题干</b></p></div>" + practiceBox("4031", "8", "练八", "18") +
-                 practiceOption(false, "4031", "8", "46", "A", "己") + practiceOption(false, "4031", "8", "47", "B", "庚") +
-                 bar("4031", kUn, kAdd) + answer("4031", "AB", "析八") + "</div>");
-    QCOMPARE(r.practiceSetPage(8, 80, {8003}).value(),
-             plainTitle("B型题") + "<p>A. 一<br>B. 二</p>" + matchingSub("8003", "2", "配二", letters("ABCDE")) +
-                 bar("8003") + matchingAnswer("8003", "C", "释二"));
+                 practiceOption(true, "4001", "1", "41", "A", "甲") +
+                 practiceOption(true, "4001", "1", "42", "B", "乙") + bar("4001") + answer("4001", "A", "析一") +
+                 "</div>" + boxedTitle("案例分析题") + "<div style=\"font-size:18px\"><p><b> 案例题干</b></p></div>" +
+                 practiceBox("4031", "8", "练八", "18") + practiceOption(false, "4031", "8", "46", "A", "己") +
+                 practiceOption(false, "4031", "8", "47", "B", "庚") + bar("4031", kUn, kAdd) +
+                 answer("4031", "AB", "析八") + "</div>");
+    QCOMPARE(r.practiceSetPage(8, 80, {8003}).value(), plainTitle("B型题") + "<p>A. 一<br>B. 二</p>" +
+                                                           matchingSub("8003", "2", "配二", letters("ABCDE")) +
+                                                           bar("8003") + matchingAnswer("8003", "C", "释二"));
     QCOMPARE(r.practiceSetPage(1, 15, {999}).value(), QString());
     QCOMPARE(r.practiceSetPage(6, 60, {6002}).value(), QString());
     // The renderer forgets the set afterwards.

@@ -301,17 +301,46 @@ void TestPracticeCommand::answers_recordedAsJudged_data() {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("recorded");  // "tree:number:letters:right:source", empty for nothing
     QTest::addColumn<QString>("steps");
-    QTest::newRow("right") << "http://stat3_33/" << "right" << "B" << "100:3:B:1:0"
+    QTest::newRow("right") << "http://stat3_33/"
+                           << "right"
+                           << "B"
+                           << "100:3:B:1:0"
                            << "colour:Dy_panel3=g count:已完成：1题/未完成：9题";
-    QTest::newRow("wrong, several letters") << "http://stat2_22/" << "error" << "AC" << "100:2:AC:0:0"
+    QTest::newRow("wrong, several letters") << "http://stat2_22/"
+                                            << "error"
+                                            << "AC"
+                                            << "100:2:AC:0:0"
                                             << "colour:Dy_panel2=r count:已完成：1题/未完成：9题";
-    QTest::newRow("every box unticked is judged wrong") << "http://stat2_22/" << "error" << "" << "100:2::0:0"
+    QTest::newRow("every box unticked is judged wrong") << "http://stat2_22/"
+                                                        << "error"
+                                                        << ""
+                                                        << "100:2::0:0"
                                                         << "colour:Dy_panel2=r count:已完成：1题/未完成：9题";
-    QTest::newRow("no verdict element") << "http://stat3_33/" << "-" << "B" << "" << "count:已完成：0题/未完成：10题";
-    QTest::newRow("number without a button") << "http://stat11_99/" << "right" << "B" << "" << "";
-    QTest::newRow("matching pick: recorded, sheet untouched") << "http://bsel82/" << "right" << "A" << "102:2:A:1:0" << "";
-    QTest::newRow("matching placeholder") << "http://bsel81/" << "error" << "daan" << "" << "";
-    QTest::newRow("matching without a verdict") << "http://bsel81/" << "-" << "C" << "" << "";
+    QTest::newRow("no verdict element") << "http://stat3_33/"
+                                        << "-"
+                                        << "B"
+                                        << ""
+                                        << "count:已完成：0题/未完成：10题";
+    QTest::newRow("number without a button") << "http://stat11_99/"
+                                             << "right"
+                                             << "B"
+                                             << ""
+                                             << "";
+    QTest::newRow("matching pick: recorded, sheet untouched") << "http://bsel82/"
+                                                              << "right"
+                                                              << "A"
+                                                              << "102:2:A:1:0"
+                                                              << "";
+    QTest::newRow("matching placeholder") << "http://bsel81/"
+                                          << "error"
+                                          << "daan"
+                                          << ""
+                                          << "";
+    QTest::newRow("matching without a verdict") << "http://bsel81/"
+                                                << "-"
+                                                << "C"
+                                                << ""
+                                                << "";
 }
 
 void TestPracticeCommand::answers_recordedAsJudged() {
@@ -321,7 +350,8 @@ void TestPracticeCommand::answers_recordedAsJudged() {
     RecordStore store(m_db);
     AnswerStore answers(m_db);
     const bool matching = url.contains(QLatin1String("bsel"));
-    PracticeCommands commands(store, &answers, matching ? PracticeChapter{102, 8, 2, QStringLiteral("配伍")} : m_single);
+    PracticeCommands commands(store, &answers,
+                              matching ? PracticeChapter{102, 8, 2, QStringLiteral("配伍")} : m_single);
     commands.setClock([] { return std::int64_t(1234); });
     const PracticeCommand c = *parsePracticeCommand(url);
     QVERIFY(PracticeCommands::readsAnswer(c));
@@ -340,7 +370,8 @@ void TestPracticeCommand::answers_recordedAsJudged() {
 void TestPracticeCommand::resume_restoresSheetCountersAndPage_data() {
     QTest::addColumn<bool>("matching");
     QTest::addColumn<QString>("steps");
-    QTest::newRow("choice chapter") << false << "colour:Dy_panel1=r colour:Dy_panel3=g count:已完成：2题/未完成：8题 script";
+    QTest::newRow("choice chapter") << false
+                                    << "colour:Dy_panel1=r colour:Dy_panel3=g count:已完成：2题/未完成：8题 script";
     // Matching picks never colour the sheet; resuming does not either, but the page gets the letters back.
     QTest::newRow("matching chapter") << true << "script";
 }
@@ -377,8 +408,9 @@ void TestPracticeCommand::resume_restoresSheetCountersAndPage() {
         QVERIFY(script.contains(QLatin1String("[\"33\",\"B\",1]")));
         QCOMPARE(reopened.sheet().mark(3), PracticeSheetState::Mark::Right);
         // Answering on from there counts on from there.
-        QCOMPARE(describe(reopened.handle(*parsePracticeCommand(QStringLiteral("http://stat2_22/")),
-                                          QStringLiteral("right"), QStringLiteral("E"))
+        QCOMPARE(describe(reopened
+                              .handle(*parsePracticeCommand(QStringLiteral("http://stat2_22/")),
+                                      QStringLiteral("right"), QStringLiteral("E"))
                               .steps),
                  QStringLiteral("colour:Dy_panel2=g count:已完成：3题/未完成：7题"));
     }
@@ -389,8 +421,9 @@ void TestPracticeCommand::resume_restoresSheetCountersAndPage() {
 }
 
 void TestPracticeCommand::set_sheetOfItsQuestions_answersLeaveProgress() {
-    m_db.exec(QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE) values "
-                             "(31, 100, 3), (37, 100, 7), (39, 100, 9)"));
+    m_db.exec(
+        QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE) values "
+                       "(31, 100, 3), (37, 100, 7), (39, 100, 9)"));
     QCOMPARE(setSheetNumbers(m_db, 1, {39, 31, 404}), (QVector<int>{3, 9}));
     RecordStore store(m_db);
     AnswerStore answers(m_db);
@@ -400,11 +433,13 @@ void TestPracticeCommand::set_sheetOfItsQuestions_answersLeaveProgress() {
     QCOMPARE(commands.sheet().initialCounters().notDone, QStringLiteral("未完成：2题"));
     QVERIFY(!commands.hasProgress());
     // Question 7 is in the chapter but not in the set: no button, nothing recorded.
-    QVERIFY(commands.handle(*parsePracticeCommand(QStringLiteral("http://stat7_37/")), QStringLiteral("right"),
-                            QStringLiteral("A"))
+    QVERIFY(commands
+                .handle(*parsePracticeCommand(QStringLiteral("http://stat7_37/")), QStringLiteral("right"),
+                        QStringLiteral("A"))
                 .steps.isEmpty());
-    QCOMPARE(describe(commands.handle(*parsePracticeCommand(QStringLiteral("http://stat9_39/")),
-                                      QStringLiteral("right"), QStringLiteral("A"))
+    QCOMPARE(describe(commands
+                          .handle(*parsePracticeCommand(QStringLiteral("http://stat9_39/")), QStringLiteral("right"),
+                                  QStringLiteral("A"))
                           .steps),
              QStringLiteral("colour:Dy_panel9=g count:已完成：1题/未完成：1题"));
     QCOMPARE(m_db.scalar(QStringLiteral("select SOURCE from tbl_practice_answer")).toInt(), 1);

@@ -5,12 +5,12 @@
 #include "GuiFixture.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/Startup.h"
 #include "base/AppFolder.h"
 #include "base/AppValues.h"
 #include "base/Log.h"
 #include "base/ui/ErrorReport.h"
-#include "app/ui/MainWindow.h"
-#include "app/ui/Startup.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
 #include "browser/ui/PageView.h"
@@ -49,7 +49,6 @@ using Mark = practice::PracticeSheetState::Mark;
 
 namespace {
 
-
 QString click(const QString& id) { return QStringLiteral("document.getElementById('%1').click();").arg(id); }
 
 QRgb fillOf(QWidget* w) { return w->grab().toImage().pixel(3, 3); }
@@ -65,10 +64,11 @@ void growChapter(Database& db, std::int64_t treeId, int total) {
     const int last =
         db.scalar(QStringLiteral("select max(LEVEL_CODE) from ICOM_RADIO_LEVEL_TABLE where TREE_ID=?"), treeId).toInt();
     Transaction t(db);
-    db.prepare(QStringLiteral("with recursive n(code) as (select ? + 1 union all select code + 1 from n where code < ?) "
-                              "insert into ICOM_RADIO_LEVEL_TABLE (TREE_ID, LEVEL_CODE, LEVEL_VALUE, EXPLAIN_VALUE, "
-                              "config_id, SUBJECT_ID) select TREE_ID, code, LEVEL_VALUE, EXPLAIN_VALUE, config_id, "
-                              "SUBJECT_ID from n, ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = ?"))
+    db.prepare(
+          QStringLiteral("with recursive n(code) as (select ? + 1 union all select code + 1 from n where code < ?) "
+                         "insert into ICOM_RADIO_LEVEL_TABLE (TREE_ID, LEVEL_CODE, LEVEL_VALUE, EXPLAIN_VALUE, "
+                         "config_id, SUBJECT_ID) select TREE_ID, code, LEVEL_VALUE, EXPLAIN_VALUE, config_id, "
+                         "SUBJECT_ID from n, ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = ?"))
         .bindAll(last, total, first)
         .exec();
     db.prepare(QStringLiteral("insert into ICOM_RADIO_QUESTION_TABLE (LEVEL_ID, QUESTION_CODE, QUESTION_VALUE, "
@@ -182,8 +182,9 @@ void TestPracticeWindow::cleanup() {
 
 TestPracticeWindow::Item TestPracticeWindow::radioItem(std::int64_t treeId, int offset) {
     Database& db = m_data->db();
-    Statement st = db.prepare(QStringLiteral(
-        "select LEVEL_ID, LEVEL_CODE from ICOM_RADIO_LEVEL_TABLE where TREE_ID=? order by LEVEL_CODE limit 1 offset ?"));
+    Statement st =
+        db.prepare(QStringLiteral("select LEVEL_ID, LEVEL_CODE from ICOM_RADIO_LEVEL_TABLE where TREE_ID=? order by "
+                                  "LEVEL_CODE limit 1 offset ?"));
     st.bindAll(treeId, offset);
     Item item;
     if (!st.next()) return item;
@@ -207,9 +208,9 @@ PracticeWindow* TestPracticeWindow::openChapter(std::int64_t treeId) {
             .scalar(QStringLiteral("select ICO_TREE_ID from ICOM_QUESTION_TREE_TABLE where TREE_ID=?"), treeId)
             .toLongLong();
     QTreeView* tree = m_chapters->tree();
-    const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::UserRole + 1,
-                                                       QVariant::fromValue<qlonglong>(group), 1,
-                                                       Qt::MatchExactly | Qt::MatchRecursive);
+    const QModelIndexList found =
+        tree->model()->match(tree->model()->index(0, 0), Qt::UserRole + 1, QVariant::fromValue<qlonglong>(group), 1,
+                             Qt::MatchExactly | Qt::MatchRecursive);
     if (found.isEmpty()) return nullptr;
     m_main->showChapterPractice();
     m_chapters->showNodeChapters(found.first());
@@ -243,7 +244,8 @@ void TestPracticeWindow::outline_switchSelectsSecondNode_parentClickKeepsPage() 
                         outline.nodes()[1].id)
                 .toString();
         QVERIFY(m_outline->page()->waitForLoaded());
-        QCOMPARE(m_outline->page()->pageBytes(), pages::pageBytes(pages::FrameVariant::Practice, base::appFolder(), text));
+        QCOMPARE(m_outline->page()->pageBytes(),
+                 pages::pageBytes(pages::FrameVariant::Practice, base::appFolder(), text));
     } else {
         QVERIFY(m_outline->page()->pageBytes().isEmpty());
     }
@@ -365,8 +367,9 @@ void TestPracticeWindow::open_eachItemKind() {
     } else {
         QVERIFY(w->pageView()->waitForLoaded());
         QVERIFY(total > 0);
-        QCOMPARE(w->pageView()->evaluate(QStringLiteral("document.getElementsByClassName('wk').length > 0 || "
-                                                        "document.body.innerText.length > 0"))
+        QCOMPARE(w->pageView()
+                     ->evaluate(QStringLiteral("document.getElementsByClassName('wk').length > 0 || "
+                                               "document.body.innerText.length > 0"))
                      ->toBool(),
                  true);
     }
@@ -380,7 +383,8 @@ void TestPracticeWindow::open_eachItemKind() {
         QCOMPARE(b->geometry(), practice::practiceSheetButtons(total)[n - 1].geometry);
     }
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Lbl_Result"))->text(), QStringLiteral("已完成： 0 题"));
-    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Lbl_Not_Result"))->text(), QStringLiteral("未完成：%1题").arg(total));
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Lbl_Not_Result"))->text(),
+             QStringLiteral("未完成：%1题").arg(total));
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("LblTotal"))->text(), QStringLiteral("共    计：%1题").arg(total));
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("LblTotal"))->width(), 131);
 }
@@ -459,15 +463,16 @@ void TestPracticeWindow::answers_multipleChoiceAndExercise_throughPage() {
     QCOMPARE(button->mark(), Mark::Right);
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Lbl_Result"))->text(), QStringLiteral("已完成：1题"));
 
-    Statement exercise = db.prepare(QStringLiteral(
-        "select LEVEL_ID, LEVEL_CODE from ICOM_EXERCISE_LEVEL_TABLE where TREE_ID=422 and level_type=1 "
-        "order by LEVEL_CODE limit 1"));
+    Statement exercise = db.prepare(
+        QStringLiteral("select LEVEL_ID, LEVEL_CODE from ICOM_EXERCISE_LEVEL_TABLE where TREE_ID=422 and level_type=1 "
+                       "order by LEVEL_CODE limit 1"));
     QVERIFY(exercise.next());
     const std::int64_t exerciseId = exercise.int64(0);
     const int exerciseCode = static_cast<int>(exercise.int64(1));
     const std::int64_t exerciseRight =
-        db.scalar(QStringLiteral("select QUESTION_ID from ICOM_EXERCISE_QUESTION_TABLE where LEVEL_ID=? and IF_RIGHT=1"),
-                  exerciseId)
+        db.scalar(
+              QStringLiteral("select QUESTION_ID from ICOM_EXERCISE_QUESTION_TABLE where LEVEL_ID=? and IF_RIGHT=1"),
+              exerciseId)
             .toLongLong();
     PracticeWindow* x = openChapter(422);
     QVERIFY(x);
@@ -567,8 +572,9 @@ void TestPracticeWindow::collect_thenUncollect_messagesCaptionsRecords() {
     QCOMPARE(m_hooks.messages[0], qMakePair(MessageKind::System, QStringLiteral("收藏成功")));
     QTRY_COMPARE(w->pageView()->elementValue(button), QStringLiteral("取消收藏"));
     QCOMPARE(store.countRecords(Collection, item.id, 1), 1);
-    QCOMPARE(m_data->db().scalar(QStringLiteral("select TREE_ID from tbl_collect where LEVEL_ID=?"), item.id).toLongLong(),
-             111);
+    QCOMPARE(
+        m_data->db().scalar(QStringLiteral("select TREE_ID from tbl_collect where LEVEL_ID=?"), item.id).toLongLong(),
+        111);
     QStringList path;
     for (const TreeNode& n : store.listPathNodes(Collection)) path << QString::number(n.treeId);
     path.sort();
@@ -665,7 +671,8 @@ void TestPracticeWindow::notes_subjectiveQuestion_emptyPage() {
     QString pageText = QStringLiteral("<unset>");
     onNextModal<NotesWindow>(this, [&](NotesWindow* n) {
         n->pageView()->waitForLoaded();
-        pageText = n->pageView()->evaluate(QStringLiteral("document.body.innerText.trim()")).value_or(QString()).toString();
+        pageText =
+            n->pageView()->evaluate(QStringLiteral("document.body.innerText.trim()")).value_or(QString()).toString();
         n->memo()->setPlainText(QStringLiteral("简答要点"));
         n->saveNote();
         n->close();
@@ -747,7 +754,8 @@ void TestPracticeWindow::titleBar_maximiseRestoreAndCloseFrees() {
     auto* maximizeButton = w->findChild<PictureButton*>(QStringLiteral("imgMax"));
     auto picture = [&] { return maximizeButton->pixmap().toImage().convertToFormat(QImage::Format_RGB32); };
     auto file = [&](const char* name) {
-        return QImage(m_folder + QStringLiteral("images/") + QString::fromLatin1(name)).convertToFormat(QImage::Format_RGB32);
+        return QImage(m_folder + QStringLiteral("images/") + QString::fromLatin1(name))
+            .convertToFormat(QImage::Format_RGB32);
     };
     QCOMPARE(maximizeButton->geometry().topLeft(), QPoint(994, 4));
     w->toggleMaximized();
@@ -799,12 +807,14 @@ void TestPracticeWindow::resume_afterRestart_sheetCountersPageAndView() {
     QVERIFY(!PracticeWindow::current());
     w = openChapter(111);
     QVERIFY(w);
-    QCOMPARE(m_hooks.messages, (QList<QPair<MessageKind, QString>>{{MessageKind::OkCancel, QStringLiteral("继续上次的练习？")}}));
+    QCOMPARE(m_hooks.messages,
+             (QList<QPair<MessageKind, QString>>{{MessageKind::OkCancel, QStringLiteral("继续上次的练习？")}}));
     QCOMPARE(w->sheetButton(first.code)->mark(), Mark::Right);
     QCOMPARE(w->sheetButton(second.code)->mark(), Mark::Wrong);
     QCOMPARE(w->sheetButton(third.code)->mark(), Mark::NotAnswered);
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Lbl_Result"))->text(), QStringLiteral("已完成：2题"));
-    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Lbl_Not_Result"))->text(), QStringLiteral("未完成：%1题").arg(total - 2));
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Lbl_Not_Result"))->text(),
+             QStringLiteral("未完成：%1题").arg(total - 2));
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("LblTotal"))->text(), QStringLiteral("共    计：%1题").arg(total));
     QVERIFY(w->pageView()->waitForLoaded());
     // The page text is the chapter's page as ever; the answers are put back by script.
@@ -812,7 +822,8 @@ void TestPracticeWindow::resume_afterRestart_sheetCountersPageAndView() {
     QCOMPARE(w->pageView()->pageBytes(),
              pages::pageBytes(pages::FrameVariant::Practice, base::appFolder(), *renderer.practicePage(1, 111)));
     const auto checked = [&](std::int64_t option) {
-        return w->pageView()->evaluate(QStringLiteral("document.getElementById('answer_select_%1').checked").arg(option))
+        return w->pageView()
+            ->evaluate(QStringLiteral("document.getElementById('answer_select_%1').checked").arg(option))
             .value_or(false)
             .toBool();
     };
@@ -822,11 +833,12 @@ void TestPracticeWindow::resume_afterRestart_sheetCountersPageAndView() {
     QVERIFY(!checked(third.right) && !checked(third.wrong));
     QCOMPARE(w->pageView()->elementValue(QStringLiteral("result_%1").arg(first.id)), QStringLiteral("right"));
     // The first unanswered question is at the top of the view.
-    QTRY_VERIFY(qAbs(w->pageView()
-                         ->evaluate(QStringLiteral("document.getElementById('point_%1').getBoundingClientRect().top")
-                                        .arg(third.code))
-                         .value_or(999)
-                         .toDouble()) < 2);
+    QTRY_VERIFY(
+        qAbs(w->pageView()
+                 ->evaluate(
+                     QStringLiteral("document.getElementById('point_%1').getBoundingClientRect().top").arg(third.code))
+                 .value_or(999)
+                 .toDouble()) < 2);
     QVERIFY(w->pageView()->evaluate(QStringLiteral("window.scrollY")).value_or(0).toInt() > 0);
 
     // Answering on from there: the counters go on, and the answer changed in the page is the one kept.
@@ -888,13 +900,15 @@ void TestPracticeWindow::matching_pickRecordedAndPutBack() {
     pick(QStringLiteral("daan"));  // back to the placeholder: no answer
     pick(right);
     QTRY_COMPARE(answers.historySize(), 2);
-    QCOMPARE(answers.chapterProgress(8, 312), (QVector<LatestAnswer>{{id, answers.questionNumber(8, id), right, true}}));
+    QCOMPARE(answers.chapterProgress(8, 312),
+             (QVector<LatestAnswer>{{id, answers.questionNumber(8, id), right, true}}));
     for (SheetButton* b : w->findChildren<SheetButton*>()) QCOMPARE(b->mark(), Mark::NotAnswered);
     w->close();
 
     w = openChapter(312);
     QVERIFY(w && w->pageView()->waitForLoaded());
-    QTRY_COMPARE(w->pageView()->evaluate(QStringLiteral("document.getElementById('problem_%1').value").arg(id))
+    QTRY_COMPARE(w->pageView()
+                     ->evaluate(QStringLiteral("document.getElementById('problem_%1').value").arg(id))
                      .value_or(QString())
                      .toString(),
                  right);
@@ -934,7 +948,9 @@ void TestPracticeWindow::mistakes_wrongListedRightLeaves_errorBookKept() {
     QCOMPARE(set->findChild<QLabel*>(QStringLiteral("Lbl_Title"))->text().left(5), QStringLiteral("练习错题："));
     QCOMPARE(set->findChildren<SheetButton*>().size(), 1);
     QVERIFY(set->sheetButton(fourth.code));
-    QCOMPARE(set->pageView()->evaluate(QStringLiteral("document.getElementsByClassName('wk').length")).value_or(0).toInt(), 1);
+    QCOMPARE(
+        set->pageView()->evaluate(QStringLiteral("document.getElementsByClassName('wk').length")).value_or(0).toInt(),
+        1);
     set->pageView()->runPageScript(click(QStringLiteral("answer_select_%1").arg(fourth.right)));
     QTRY_COMPARE(set->sheetButton(fourth.code)->mark(), Mark::Right);
     QCOMPARE(set->findChild<QLabel*>(QStringLiteral("Lbl_Result"))->text(), QStringLiteral("已完成：1题"));
@@ -953,8 +969,9 @@ void TestPracticeWindow::mistakes_wrongListedRightLeaves_errorBookKept() {
     set->close();
     QTRY_COMPARE(tree->topLevelItem(1)->childCount(), 1);
     QCOMPARE(RecordStore(m_data->db()).countRecords(ErrorBook, second.id), 1);
-    QCOMPARE(m_data->db().scalar(QStringLiteral("select group_concat(SOURCE) from (select SOURCE from "
-                                                "tbl_practice_answer order by ANSWER_ID)"))
+    QCOMPARE(m_data->db()
+                 .scalar(QStringLiteral("select group_concat(SOURCE) from (select SOURCE from "
+                                        "tbl_practice_answer order by ANSWER_ID)"))
                  .toString(),
              QStringLiteral("0,1,2"));
 }

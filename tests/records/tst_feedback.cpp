@@ -8,11 +8,11 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QProcess>
-#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTextStream>
 #include <QtTest>
@@ -131,17 +131,21 @@ void TestFeedback::remote_insertThenUpdate_textIntact() {
     const records::FeedbackServer server = testServer();
     QVERIFY2(server.port > 0, "no test server: EXAMORA_PG_STATE not set or unreadable");
     const records::FeedbackOrigin origin{QStringLiteral("医药高级"), QStringLiteral("主管药师（中级）考试宝典"),
-                                QStringLiteral("第一节 药物效应动力学")};
+                                         QStringLiteral("第一节 药物效应动力学")};
     QString error;
     const QString quoted = QStringLiteral("题干里 'D' 选项的\"单位\"错了; drop table x; -- 𠀀");
-    QVERIFY2(records::sendRemoteFeedbackWithin(server, report(4101, 1, quoted, {1, 2}), origin, &error), qPrintable(error));
-    QCOMPARE(remoteRows(server, 4101, 1),
-             QStringList{QStringLiteral("医药高级|主管药师（中级）考试宝典|第一节 药物效应动力学|0110000000|") + quoted});
+    QVERIFY2(records::sendRemoteFeedbackWithin(server, report(4101, 1, quoted, {1, 2}), origin, &error),
+             qPrintable(error));
+    QCOMPARE(
+        remoteRows(server, 4101, 1),
+        QStringList{QStringLiteral("医药高级|主管药师（中级）考试宝典|第一节 药物效应动力学|0110000000|") + quoted});
 
-    QVERIFY2(records::sendRemoteFeedbackWithin(server, report(4101, 1, QStringLiteral("改为：图片不显示"), {0}), origin, &error),
+    QVERIFY2(records::sendRemoteFeedbackWithin(server, report(4101, 1, QStringLiteral("改为：图片不显示"), {0}), origin,
+                                               &error),
              qPrintable(error));
     QCOMPARE(remoteRows(server, 4101, 1),
-             QStringList{QStringLiteral("医药高级|主管药师（中级）考试宝典|第一节 药物效应动力学|1000000000|改为：图片不显示")});
+             QStringList{QStringLiteral(
+                 "医药高级|主管药师（中级）考试宝典|第一节 药物效应动力学|1000000000|改为：图片不显示")});
     QCOMPARE(remoteRows(server, 4101, 2), QStringList());
 }
 
@@ -282,10 +286,12 @@ void TestFeedback::outbox_serverDownThenUp_sentOnce() {
 
     // Tries are bounded: a report that failed that often waits for the window.
     pendingReport(db, 4402, QStringLiteral("x"));
-    db.exec(QStringLiteral("update tbl_feedback_outbox set TRIES=%1 where LEVEL_ID=4402").arg(records::kFeedbackMaxTries));
+    db.exec(
+        QStringLiteral("update tbl_feedback_outbox set TRIES=%1 where LEVEL_ID=4402").arg(records::kFeedbackMaxTries));
     QCOMPARE(round(outbox), qMakePair(0, 0));
     QCOMPARE(tries(db, 4402), records::kFeedbackMaxTries);
-    QVERIFY(records::pendingFeedbackText(*records::pendingFeedback(db, 4402, 1)).contains(QStringLiteral("不再自动重发")));
+    QVERIFY(
+        records::pendingFeedbackText(*records::pendingFeedback(db, 4402, 1)).contains(QStringLiteral("不再自动重发")));
 }
 
 void TestFeedback::outbox_slowServer_windowKeepsRunning() {
@@ -312,7 +318,8 @@ void TestFeedback::outbox_slowServer_windowKeepsRunning() {
         QSignalSpy finished(&outbox, &records::FeedbackOutbox::roundFinished);
         QVERIFY(finished.wait(15000));
         QCOMPARE(finished.first().at(1).toInt(), 1);
-        QVERIFY2(ticks > t.elapsed() / 20 / 3, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(t.elapsed())));
+        QVERIFY2(ticks > t.elapsed() / 20 / 3,
+                 qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(t.elapsed())));
         QCOMPARE(tries(db, 4403), 2);
     }
     // The attempt that ran out of time was rolled back; the next one sends the report once.
@@ -389,22 +396,36 @@ void TestFeedback::questionBody_data() {
     QTest::addColumn<qint64>("id");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("body");
-    const QString span = QStringLiteral("<span id=problem_%1><p>%2、&nbsp&nbsp%3</p><div  style=\"DISPLAY: none\" value=\"error\" id=\"result_%1\"></div></span>");
+    const QString span = QStringLiteral(
+        "<span id=problem_%1><p>%2、&nbsp&nbsp%3</p><div  style=\"DISPLAY: none\" value=\"error\" "
+        "id=\"result_%1\"></div></span>");
     QTest::newRow("single choice") << 1LL << 1
-        << span.arg(1).arg(1).arg(QStringLiteral("题一")) +
-               QStringLiteral("<input  style=\"cursor:hand;\"  name=\"answer_1\"  id=\"answer_select_1\" type=\"radio\" value=\"A\" />A、甲</br></br>"
-                              "<input  style=\"cursor:hand;\"  name=\"answer_1\"  id=\"answer_select_2\" type=\"radio\" value=\"B\" />B、乙</br></br>");
-    QTest::newRow("shared stem, form 0") << 11LL << 3
+                                   << span.arg(1).arg(1).arg(QStringLiteral("题一")) +
+                                          QStringLiteral(
+                                              "<input  style=\"cursor:hand;\"  name=\"answer_1\"  "
+                                              "id=\"answer_select_1\" type=\"radio\" value=\"A\" />A、甲</br></br>"
+                                              "<input  style=\"cursor:hand;\"  name=\"answer_1\"  "
+                                              "id=\"answer_select_2\" type=\"radio\" value=\"B\" />B、乙</br></br>");
+    QTest::newRow("shared stem, form 0")
+        << 11LL << 3
         << QStringLiteral("<p>题干</p>") + span.arg(11).arg(1).arg(QStringLiteral("小题")) +
-               QStringLiteral("<input  style=\"cursor:hand;\" name=\"answer_11\"  id=\"answer_select_3\" type=\"radio\" value=\"A\" />A、丙</br></br>");
+               QStringLiteral(
+                   "<input  style=\"cursor:hand;\" name=\"answer_11\"  id=\"answer_select_3\" type=\"radio\" "
+                   "value=\"A\" />A、丙</br></br>");
     QTest::newRow("case, form 1") << 21LL << 3
-        << QStringLiteral("<p>病例</p>") + span.arg(21).arg(1).arg(QStringLiteral("问")) +
-               QStringLiteral("<input  style=\"cursor:hand;\" name=\"answer_21\"  id=\"answer_select_4\" type=\"checkbox\" value=\"A\" />A、丁</br></br>");
-    QTest::newRow("exercise multiple") << 31LL << 4
+                                  << QStringLiteral("<p>病例</p>") + span.arg(21).arg(1).arg(QStringLiteral("问")) +
+                                         QStringLiteral(
+                                             "<input  style=\"cursor:hand;\" name=\"answer_21\"  "
+                                             "id=\"answer_select_4\" type=\"checkbox\" value=\"A\" />A、丁</br></br>");
+    QTest::newRow("exercise multiple")
+        << 31LL << 4
         << span.arg(31).arg(1).arg(QStringLiteral("多选")) +
-               QStringLiteral("<input  style=\"cursor:hand;\"  name=\"answer_31\"  id=\"answer_select_5\" type=\"checkbox\" value=\"A\" />A、戊</br></br>");
+               QStringLiteral(
+                   "<input  style=\"cursor:hand;\"  name=\"answer_31\"  id=\"answer_select_5\" type=\"checkbox\" "
+                   "value=\"A\" />A、戊</br></br>");
     QTest::newRow("exercise subjective: empty") << 32LL << 4 << QString();
-    QTest::newRow("subjective: question alone") << 41LL << 6 << QStringLiteral("<p>论述题干</p>") + span.arg(41).arg(1).arg(QStringLiteral("简述"));
+    QTest::newRow("subjective: question alone")
+        << 41LL << 6 << QStringLiteral("<p>论述题干</p>") + span.arg(41).arg(1).arg(QStringLiteral("简述"));
     QTest::newRow("missing question") << 999LL << 1 << QString();
 }
 
@@ -433,7 +454,8 @@ void TestFeedback::questionBody() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("EXAMORA_FEEDBACK_SEND_THEN_END")) return sendThenEnd();
-    if (qEnvironmentVariableIsSet("EXAMORA_OUTBOX_THEN_END")) return outboxThenEnd(qEnvironmentVariable("EXAMORA_OUTBOX_THEN_END"));
+    if (qEnvironmentVariableIsSet("EXAMORA_OUTBOX_THEN_END"))
+        return outboxThenEnd(qEnvironmentVariable("EXAMORA_OUTBOX_THEN_END"));
     TestFeedback test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -4,14 +4,15 @@
 #include "GuiFixture.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/Startup.h"
+#include "app/ui/UpdateCheck.h"
+#include "base/AppFolder.h"
 #include "base/AppValues.h"
 #include "base/Log.h"
 #include "base/ui/ErrorReport.h"
-#include "app/ui/MainWindow.h"
-#include "app/ui/Startup.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
-#include "app/ui/UpdateCheck.h"
 #include "browser/ui/PageView.h"
 #include "pages/PageFrame.h"
 #include "records/ui/FeedbackWindow.h"
@@ -20,7 +21,6 @@
 #include "records/ui/SearchWindow.h"
 #include "store/DataModule.h"
 #include "store/RecordStore.h"
-#include "base/AppFolder.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -34,7 +34,6 @@ using namespace examora;
 using namespace examora::ui;
 
 namespace {
-
 
 // Titles of the tree, depth-first, indented by level.
 QString treeText(QTreeView* tree) {

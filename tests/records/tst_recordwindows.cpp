@@ -27,8 +27,6 @@ using namespace examora::ui;
 
 namespace {
 
-
-
 QString bodyText(browser::PageView* view) {
     view->waitForLoaded();
     return view->evaluate(QStringLiteral("document.body.innerText")).value_or(QString()).toString();
@@ -65,9 +63,7 @@ private:
     test::WindowHooks m_hooks;
 };
 
-void TestRecordWindows::initTestCase() {
-    m_folder = test::makeWindowTestFolder(m_tmp, QString(), test::Pictures::All);
-}
+void TestRecordWindows::initTestCase() { m_folder = test::makeWindowTestFolder(m_tmp, QString(), test::Pictures::All); }
 
 void TestRecordWindows::init() {
     m_data.reset();
@@ -91,7 +87,8 @@ void TestRecordWindows::cleanup() {
 }
 
 std::int64_t TestRecordWindows::firstItem(const QString& table, std::int64_t treeId, const QString& filter) {
-    const bool grouped = table != QLatin1String("ICOM_RADIO_LEVEL_TABLE") && table != QLatin1String("ICOM_CHECK_LEVEL_TABLE");
+    const bool grouped =
+        table != QLatin1String("ICOM_RADIO_LEVEL_TABLE") && table != QLatin1String("ICOM_CHECK_LEVEL_TABLE");
     return m_data->db()
         .scalar(QStringLiteral("select LEVEL_ID from %1 where TREE_ID=? %2 %3 order by LEVEL_CODE, LEVEL_ID limit 1")
                     .arg(table, grouped ? QStringLiteral("and coalesce(UPPER_LEVEL_ID, 0)<>-1") : QString(), filter),
@@ -117,11 +114,12 @@ void TestRecordWindows::notes_eachKind_pageAndSavedUnderChapter_data() {
     QTest::newRow("single choice") << "ICOM_RADIO_LEVEL_TABLE" << std::int64_t(111) << 1 << "" << true;
     QTest::newRow("multiple choice") << "ICOM_CHECK_LEVEL_TABLE" << std::int64_t(121) << 2 << "" << true;
     QTest::newRow("group member") << "ICOM_ALL_LEVEL_TABLE" << std::int64_t(323) << 3 << "" << true;
-    QTest::newRow("exercise, choice") << "ICOM_EXERCISE_LEVEL_TABLE" << std::int64_t(422) << 4 << "and level_type in (1, 2)"
-                                      << true;
-    QTest::newRow("exercise, group member")
-        << "ICOM_EXERCISE_LEVEL_TABLE" << std::int64_t(422) << 4 << "and level_type in (3, 7) and UPPER_LEVEL_ID>0" << true;
-    QTest::newRow("matching: no statement, empty page") << "ICOM_B_RADIO_LEVEL_TABLE" << std::int64_t(312) << 8 << "" << false;
+    QTest::newRow("exercise, choice") << "ICOM_EXERCISE_LEVEL_TABLE" << std::int64_t(422) << 4
+                                      << "and level_type in (1, 2)" << true;
+    QTest::newRow("exercise, group member") << "ICOM_EXERCISE_LEVEL_TABLE" << std::int64_t(422) << 4
+                                            << "and level_type in (3, 7) and UPPER_LEVEL_ID>0" << true;
+    QTest::newRow("matching: no statement, empty page")
+        << "ICOM_B_RADIO_LEVEL_TABLE" << std::int64_t(312) << 8 << "" << false;
 }
 
 void TestRecordWindows::notes_eachKind_pageAndSavedUnderChapter() {
@@ -146,7 +144,8 @@ void TestRecordWindows::notes_eachKind_pageAndSavedUnderChapter() {
     });
     QCOMPARE(page.contains(QStringLiteral("A、")), options);
     if (!options) QCOMPARE(page.trimmed(), QString());
-    QCOMPARE(m_hooks.messages, (QList<QPair<MessageKind, QString>>{{MessageKind::Info, QStringLiteral("笔记保存成功！")}}));
+    QCOMPARE(m_hooks.messages,
+             (QList<QPair<MessageKind, QString>>{{MessageKind::Info, QStringLiteral("笔记保存成功！")}}));
     RecordStore store(m_data->db());
     QCOMPARE(store.loadNote(id), QStringLiteral("'单引号' \"双引号\" <i>标签</i>"));
     QCOMPARE(m_data->db()
@@ -168,7 +167,8 @@ void TestRecordWindows::feedback_serverUp_insertThenUpdate_restoredNextTime() {
     bool allClear = true;
     runModal(window, [&](FeedbackWindow* w) {
         page = bodyText(w->pageView());
-        for (int i = 0; i < records::FeedbackReport::kCategories; ++i) allClear = allClear && !w->category(i)->isChecked();
+        for (int i = 0; i < records::FeedbackReport::kCategories; ++i)
+            allClear = allClear && !w->category(i)->isChecked();
         allClear = allClear && w->memo()->toPlainText().isEmpty();
         w->category(1)->setChecked(true);
         w->category(7)->setChecked(true);
@@ -179,9 +179,12 @@ void TestRecordWindows::feedback_serverUp_insertThenUpdate_restoredNextTime() {
     QVERIFY(allClear);
     QVERIFY(page.contains(QStringLiteral("A、")));
     QVERIFY(!page.contains(QStringLiteral("答案")));  // the question without its answer
-    QCOMPARE(m_hooks.messages, (QList<QPair<MessageKind, QString>>{{MessageKind::Info, QStringLiteral("错题反馈成功！")}}));
-    QCOMPARE(test::feedbackRemoteRows(server, id, 1),
-             QStringList{QStringLiteral("医药高级|主管药师（中级）考试宝典|第一节 药物的结构、性质与稳定性|0100000100|") + text});
+    QCOMPARE(m_hooks.messages,
+             (QList<QPair<MessageKind, QString>>{{MessageKind::Info, QStringLiteral("错题反馈成功！")}}));
+    QCOMPARE(
+        test::feedbackRemoteRows(server, id, 1),
+        QStringList{QStringLiteral("医药高级|主管药师（中级）考试宝典|第一节 药物的结构、性质与稳定性|0100000100|") +
+                    text});
 
     // The next report on the question starts from the saved one and replaces it, locally and remotely.
     bool restored = false;
@@ -197,9 +200,10 @@ void TestRecordWindows::feedback_serverUp_insertThenUpdate_restoredNextTime() {
     QCOMPARE(m_hooks.messages.size(), 2);
     QCOMPARE(m_hooks.messages[1].second, QStringLiteral("错题反馈成功！"));
     QCOMPARE(test::feedbackRemoteRows(server, id, 1),
-             QStringList{QStringLiteral("医药高级|主管药师（中级）考试宝典|第一节 药物的结构、性质与稳定性|0000000101|重复")});
-    QCOMPARE(m_data->db().scalar(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK where LEVEL_ID=?"), id).toInt(),
-             1);
+             QStringList{
+                 QStringLiteral("医药高级|主管药师（中级）考试宝典|第一节 药物的结构、性质与稳定性|0000000101|重复")});
+    QCOMPARE(
+        m_data->db().scalar(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK where LEVEL_ID=?"), id).toInt(), 1);
 }
 
 void TestRecordWindows::feedback_serverDown_failsKeepsLocalRow_busyMeanwhile() {
@@ -220,7 +224,8 @@ void TestRecordWindows::feedback_serverDown_failsKeepsLocalRow_busyMeanwhile() {
     runModal(new FeedbackWindow(*m_data, id, 2), [&](FeedbackWindow* w) {
         connect(w, &FeedbackWindow::busyChanged, w, [&seen, w](bool busy) {
             if (!busy) return;
-            seen.busyCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            seen.busyCursor =
+                QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
             seen.okEnabled = w->findChild<PictureButton*>(QStringLiteral("SpeedButton1"))->isEnabled();
             seen.cancelEnabled = w->findChild<PictureButton*>(QStringLiteral("SpeedButton2"))->isEnabled();
             // A close asked for while the report is under way is refused.
@@ -238,7 +243,8 @@ void TestRecordWindows::feedback_serverDown_failsKeepsLocalRow_busyMeanwhile() {
     QVERIFY(!seen.okEnabled);
     QVERIFY(!seen.cancelEnabled);
     QVERIFY(!QApplication::overrideCursor());
-    QCOMPARE(m_hooks.messages, (QList<QPair<MessageKind, QString>>{{MessageKind::Info, QStringLiteral("错题反馈失败！")}}));
+    QCOMPARE(m_hooks.messages,
+             (QList<QPair<MessageKind, QString>>{{MessageKind::Info, QStringLiteral("错题反馈失败！")}}));
     const std::optional<records::FeedbackReport> kept = records::loadLocalFeedback(m_data->db(), id, 2);
     QVERIFY(kept);
     QVERIFY(kept->flags[4]);
@@ -283,7 +289,8 @@ void TestRecordWindows::feedback_serverDown_pendingShown_sentInBackground() {
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.first().at(0).toInt(), 1);
     QCOMPARE(test::feedbackRemoteRows(up, id, 1),
-             QStringList{QStringLiteral("医药高级|主管药师（中级）考试宝典|第一节 药物的结构、性质与稳定性|0010000000|断网时写的")});
+             QStringList{QStringLiteral(
+                 "医药高级|主管药师（中级）考试宝典|第一节 药物的结构、性质与稳定性|0010000000|断网时写的")});
     runModal(new FeedbackWindow(*m_data, id, 1), [&](FeedbackWindow* w) {
         state = w->pendingState()->isVisible() ? w->pendingState()->text() : QString();
         w->cancel();
@@ -316,9 +323,7 @@ void TestRecordWindows::feedback_subjectiveAndMatching_questionWithoutOptions() 
     const std::int64_t id = firstItem(table, treeId);
     QVERIFY(id > 0);
     const QString question =
-        m_data->db()
-            .scalar(QStringLiteral("select LEVEL_VALUE from %1 where LEVEL_ID=?").arg(table), id)
-            .toString();
+        m_data->db().scalar(QStringLiteral("select LEVEL_VALUE from %1 where LEVEL_ID=?").arg(table), id).toString();
     QString page;
     int inputs = -1;
     runModal(new FeedbackWindow(*m_data, id, kind), [&](FeedbackWindow* w) {

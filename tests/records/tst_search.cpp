@@ -85,17 +85,36 @@ void TestSearch::run_rules_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("hits");
-    QTest::newRow("three groups, stem recorded for members") << "青霉素" << "" << "1@100/k1 3@100/k1 11@101/k2 20@102/k3 20@102/k3";
-    QTest::newRow("two characters with blanks is too short") << "  青霉 \t" << records::QuestionSearch::kTooShortMessage << "";
-    QTest::newRow("three characters are searched") << " 葡萄糖 " << "" << "4@100/k1";
-    QTest::newRow("apostrophe is a character") << "it's" << "" << "4@100/k1";
-    QTest::newRow("ASCII case folded") << "penicillin" << "" << "2@100/k1";
-    QTest::newRow("percent is a wildcard") << "青%机制" << "" << "1@100/k1";
-    QTest::newRow("underscore is a wildcard") << "Na_l" << "" << "4@100/k1";
-    QTest::newRow("item without options is not found") << "没有选项" << "" << "";
-    QTest::newRow("never in the bank") << "𠀀𠀁𠀂" << "" << "";
-    QTest::newRow("control characters trimmed") << QStringLiteral("\x01\x02青霉素\r\n") << "" << "1@100/k1 3@100/k1 11@101/k2 20@102/k3 20@102/k3";
-    QTest::newRow("very long term") << QString(10000, QChar(u'药')) << "" << "";
+    QTest::newRow("three groups, stem recorded for members") << "青霉素"
+                                                             << ""
+                                                             << "1@100/k1 3@100/k1 11@101/k2 20@102/k3 20@102/k3";
+    QTest::newRow("two characters with blanks is too short")
+        << "  青霉 \t" << records::QuestionSearch::kTooShortMessage << "";
+    QTest::newRow("three characters are searched") << " 葡萄糖 "
+                                                   << ""
+                                                   << "4@100/k1";
+    QTest::newRow("apostrophe is a character") << "it's"
+                                               << ""
+                                               << "4@100/k1";
+    QTest::newRow("ASCII case folded") << "penicillin"
+                                       << ""
+                                       << "2@100/k1";
+    QTest::newRow("percent is a wildcard") << "青%机制"
+                                           << ""
+                                           << "1@100/k1";
+    QTest::newRow("underscore is a wildcard") << "Na_l"
+                                              << ""
+                                              << "4@100/k1";
+    QTest::newRow("item without options is not found") << "没有选项"
+                                                       << ""
+                                                       << "";
+    QTest::newRow("never in the bank") << "𠀀𠀁𠀂"
+                                       << ""
+                                       << "";
+    QTest::newRow("control characters trimmed") << QStringLiteral("\x01\x02青霉素\r\n") << ""
+                                                << "1@100/k1 3@100/k1 11@101/k2 20@102/k3 20@102/k3";
+    QTest::newRow("very long term") << QString(10000, QChar(u'药')) << ""
+                                    << "";
 }
 
 void TestSearch::run_rules() {
@@ -108,11 +127,14 @@ void TestSearch::run_rules() {
     const auto result = search.run(typed, true, true, true);
     QCOMPARE(result.message, message);
     QCOMPARE(hitList(result.hits), hits);
-    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=4 and LEVEL_ID=999")).toInt(), 0);
+    QCOMPARE(
+        m_db.scalar(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=4 and LEVEL_ID=999")).toInt(),
+        0);
     QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=4")).toInt(),
              static_cast<int>(result.hits.size()));
     // Every chapter with hits is in the kind-4 tree once, with its parent and root.
-    const int chapters = m_db.scalar(QStringLiteral("select count(distinct TREE_ID) from tbl_collect where FUNCTION_TYPE=4")).toInt();
+    const int chapters =
+        m_db.scalar(QStringLiteral("select count(distinct TREE_ID) from tbl_collect where FUNCTION_TYPE=4")).toInt();
     QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from COLLECT_TREE where FUNCTION_TYPE=4")).toInt(),
              chapters ? chapters + 2 : 0);
 }
@@ -131,8 +153,9 @@ void TestSearch::run_laterGroupFails_earlierGroupsStay() {
     RecordStore store(m_db);
     store.addSearchHit(999, 1, 100);  // the previous search's hit
     // Storing a hit of the shared-stem group, searched last, fails.
-    m_db.exec(QStringLiteral("create trigger fail_shared before insert on tbl_collect when new.LEVEL_TYPE = 3 "
-                             "begin select raise(abort, 'disk full'); end"));
+    m_db.exec(
+        QStringLiteral("create trigger fail_shared before insert on tbl_collect when new.LEVEL_TYPE = 3 "
+                       "begin select raise(abort, 'disk full'); end"));
     auto dropTrigger = qScopeGuard([this] { m_db.exec(QStringLiteral("drop trigger fail_shared")); });
     const auto result = records::QuestionSearch(m_db).run(QStringLiteral("青霉素"), true, true, true);
     QCOMPARE(result.outcome, records::QuestionSearch::Outcome::Failed);
@@ -151,16 +174,17 @@ void TestSearch::run_laterGroupFails_earlierGroupsStay() {
 
 void TestSearch::index_givesPlainResults_fixedTerms_data() {
     QTest::addColumn<QString>("term");
-    for (const char* t : {"青霉素", "霉素类", "PENI", "cillin", "Penicillin G", "500", "5%", "50%", "NaCl_", "a_c",
-                          "it's", "%%%", "___", "青%素", "_霉素", "药物的", "<b>青霉素</b>", "\"quoted\"",
-                          "皮疹最可能", "赫氏反应", "x\x01y\x01z"})
+    for (const char* t : {"青霉素", "霉素类", "PENI",          "cillin",     "Penicillin G", "500",      "5%",
+                          "50%",    "NaCl_",  "a_c",           "it's",       "%%%",          "___",      "青%素",
+                          "_霉素",  "药物的", "<b>青霉素</b>", "\"quoted\"", "皮疹最可能",   "赫氏反应", "x\x01y\x01z"})
         QTest::newRow(t) << QString::fromUtf8(t);
 }
 
 void TestSearch::index_givesPlainResults_fixedTerms() {
     QFETCH(QString, term);
     records::QuestionSearch search(m_db);
-    for (auto g : {records::QuestionSearch::Single, records::QuestionSearch::Multiple, records::QuestionSearch::SharedStem})
+    for (auto g :
+         {records::QuestionSearch::Single, records::QuestionSearch::Multiple, records::QuestionSearch::SharedStem})
         QCOMPARE(hitList(search.find(term, g, true)), hitList(search.find(term, g, false)));
 }
 
@@ -181,12 +205,19 @@ void TestSearch::index_givesPlainResults_randomCorpus() {
     for (int item = 1; item <= 400; ++item) {
         const int kind = 1 + item % 3;
         const QString items = itemTableOf(kind), options = optionTableOf(kind);
-        db.prepare(QStringLiteral("insert into %1 (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) values (?, ?, ?, ?)").arg(items))
+        db.prepare(QStringLiteral("insert into %1 (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) values (?, ?, ?, ?)")
+                       .arg(items))
             .bindAll(item, 100 + kind, item, randomText(0, 30))
             .exec();
-        if (kind == 3 && item % 2) db.exec(QStringLiteral("update ICOM_ALL_LEVEL_TABLE set UPPER_LEVEL_ID = %1 where LEVEL_ID = %2").arg(item - 3).arg(item));
+        if (kind == 3 && item % 2)
+            db.exec(QStringLiteral("update ICOM_ALL_LEVEL_TABLE set UPPER_LEVEL_ID = %1 where LEVEL_ID = %2")
+                        .arg(item - 3)
+                        .arg(item));
         for (int k = rng.bounded(0, 4); k > 0; --k)
-            db.prepare(QStringLiteral("insert into %1 (QUESTION_ID, LEVEL_ID, QUESTION_CODE, QUESTION_VALUE) values (?, ?, 'A', ?)").arg(options))
+            db.prepare(
+                  QStringLiteral(
+                      "insert into %1 (QUESTION_ID, LEVEL_ID, QUESTION_CODE, QUESTION_VALUE) values (?, ?, 'A', ?)")
+                      .arg(options))
                 .bindAll(option++, item, randomText(0, 15))
                 .exec();
     }
@@ -197,11 +228,15 @@ void TestSearch::index_givesPlainResults_randomCorpus() {
     for (int i = 0; i < 300; ++i) {
         QString term = randomText(3, 9);
         if (i % 3 == 0) {  // a piece of a real text, with its case flipped here and there
-            const QString text = db.scalar(QStringLiteral("select LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = ?"), 1 + rng.bounded(400)).toString();
+            const QString text =
+                db.scalar(QStringLiteral("select LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = ?"),
+                          1 + rng.bounded(400))
+                    .toString();
             if (text.size() > 4) term = text.mid(rng.bounded(int(text.size()) - 3), 3 + rng.bounded(3));
             if (rng.bounded(2)) term = term.toUpper();
         }
-        for (auto g : {records::QuestionSearch::Single, records::QuestionSearch::Multiple, records::QuestionSearch::SharedStem}) {
+        for (auto g : {records::QuestionSearch::Single, records::QuestionSearch::Multiple,
+                       records::QuestionSearch::SharedStem}) {
             const Hits indexed = search.find(term, g, true), plain = search.find(term, g, false);
             QVERIFY2(hitList(indexed) == hitList(plain), qPrintable(term));
             nonEmpty += !plain.empty();
@@ -263,7 +298,8 @@ void TestSearch::index_rebuilt_searchSeesNewContent() {
                        "insert into ICOM_RADIO_QUESTION_TABLE values (1, 5, 'A', 'x', 1)"));
     buildSearchIndex(db);
     records::QuestionSearch search(db);
-    QCOMPARE(hitList(search.find(QStringLiteral("头孢曲松"), records::QuestionSearch::Single)), QStringLiteral("5@100/k1"));
+    QCOMPARE(hitList(search.find(QStringLiteral("头孢曲松"), records::QuestionSearch::Single)),
+             QStringLiteral("5@100/k1"));
     db.exec(
         QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) values "
                        "(3, 101, 1, '注射用头孢曲松');"
@@ -279,10 +315,13 @@ void TestSearch::bankWithoutIndex_scans() {
     {
         Database db;
         openBank(db, test::makeEmptyBank(tmp.path(), QStringLiteral("noindex.db3")));
-        db.exec(QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) values (1, 100, 1, '头孢曲松');"
-                               "insert into ICOM_RADIO_QUESTION_TABLE values (1, 1, 'A', 'x', 1)"));
+        db.exec(
+            QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) values (1, "
+                           "100, 1, '头孢曲松');"
+                           "insert into ICOM_RADIO_QUESTION_TABLE values (1, 1, 'A', 'x', 1)"));
         QVERIFY(!searchIndexAvailable(db));
-        QCOMPARE(hitList(records::QuestionSearch(db).find(QStringLiteral("头孢曲"), records::QuestionSearch::Single)), QStringLiteral("1@100/k1"));
+        QCOMPARE(hitList(records::QuestionSearch(db).find(QStringLiteral("头孢曲"), records::QuestionSearch::Single)),
+                 QStringLiteral("1@100/k1"));
     }
 }
 
@@ -294,15 +333,18 @@ void TestSearch::staleIndex_neverAnswers_data() {
     QTest::newRow("option text") << "update ICOM_RADIO_QUESTION_TABLE set QUESTION_VALUE = '注射用头孢曲松' where "
                                     "QUESTION_ID = 2"
                                  << "3@101/k1 5@100/k1";
-    QTest::newRow("question added") << "insert into ICOM_CHECK_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) "
-                                       "values (7, 102, 1, '头孢曲松的用法'); insert into ICOM_CHECK_QUESTION_TABLE "
-                                       "values (7, 7, 'A', 'z', 1)"
-                                    << "5@100/k1 7@102/k2";
-    QTest::newRow("option removed") << "delete from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID = 5" << "";
+    QTest::newRow("question added")
+        << "insert into ICOM_CHECK_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE) "
+           "values (7, 102, 1, '头孢曲松的用法'); insert into ICOM_CHECK_QUESTION_TABLE "
+           "values (7, 7, 'A', 'z', 1)"
+        << "5@100/k1 7@102/k2";
+    QTest::newRow("option removed") << "delete from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID = 5"
+                                    << "";
     QTest::newRow("chapter moved") << "update ICOM_RADIO_LEVEL_TABLE set TREE_ID = 103 where LEVEL_ID = 5"
                                    << "5@103/k1";
     // Without its triggers nothing tells whether the index still matches.
-    QTest::newRow("trigger dropped") << "drop trigger search_stale_icom_radio_level_table_update" << "5@100/k1";
+    QTest::newRow("trigger dropped") << "drop trigger search_stale_icom_radio_level_table_update"
+                                     << "5@100/k1";
 }
 
 void TestSearch::staleIndex_neverAnswers() {
@@ -324,7 +366,8 @@ void TestSearch::staleIndex_neverAnswers() {
     db.exec(change);
     QCOMPARE(searchIndexState(db), SearchIndexState::Stale);
     Hits found;
-    for (auto group : {records::QuestionSearch::Single, records::QuestionSearch::Multiple, records::QuestionSearch::SharedStem}) {
+    for (auto group :
+         {records::QuestionSearch::Single, records::QuestionSearch::Multiple, records::QuestionSearch::SharedStem}) {
         const Hits h = search.find(term, group);
         found.insert(found.end(), h.begin(), h.end());
     }
@@ -336,7 +379,8 @@ void TestSearch::staleIndex_neverAnswers() {
     // Built again, it answers again.
     buildSearchIndex(db);
     QCOMPARE(searchIndexState(db), SearchIndexState::Current);
-    QCOMPARE(hitList(search.find(term, records::QuestionSearch::Single)), hitList(search.find(term, records::QuestionSearch::Single, false)));
+    QCOMPARE(hitList(search.find(term, records::QuestionSearch::Single)),
+             hitList(search.find(term, records::QuestionSearch::Single, false)));
 }
 
 QTEST_GUILESS_MAIN(TestSearch)

@@ -136,7 +136,10 @@ void TestReportWindow::report_emptyHistory() {
     QCOMPARE(report.summaryText(QStringLiteral("lblStreak")), QStringLiteral("0"));
     QCOMPARE(report.paperTable()->rowCount(), 0);
     for (const char* name : {"chartPapers", "chartActivity"})
-        QVERIFY(report.findChild<QChartView*>(QString::fromLatin1(name))->chart()->title().contains(QStringLiteral("暂无数据")));
+        QVERIFY(report.findChild<QChartView*>(QString::fromLatin1(name))
+                    ->chart()
+                    ->title()
+                    .contains(QStringLiteral("暂无数据")));
     test::saveShot(&report, "report_empty");
 }
 

@@ -84,7 +84,8 @@ void TestStudyReport::fillFixture() {
         "values (1, -1, '专业知识', null, 1, 1), (10, 1, '内科', null, 1, 1), (102, 10, '第三节', 6, 3, 1), "
         "(100, 10, '第一节', 1, 1, 1), (101, 10, '第二节', 2, 2, 1)"));
     for (int i = 1; i <= 12; ++i)
-        m_db.prepare(QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE) values (?, 100, ?)"))
+        m_db.prepare(
+                QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE) values (?, 100, ?)"))
             .bindAll(1000 + i, i)
             .exec();
     m_db.exec(QStringLiteral(
@@ -96,8 +97,9 @@ void TestStudyReport::fillFixture() {
     answer(2001, 2, 101, false, "2024-03-09 23:30");
     answer(2001, 2, 101, true, "2024-03-10 00:30");
     answer(2002, 2, 101, true, "2024-03-07 12:00");
-    exam::recordPaperHistory(m_db, exam::TitleLevel::FullSenior, {at("2024-03-01 15:00"), 95},
-                             {{2, QStringLiteral("多选题"), 40, 30, 80, 60, 75}, {7, QStringLiteral("案例分析题"), 10, 5, 50, 25, 50}});
+    exam::recordPaperHistory(
+        m_db, exam::TitleLevel::FullSenior, {at("2024-03-01 15:00"), 95},
+        {{2, QStringLiteral("多选题"), 40, 30, 80, 60, 75}, {7, QStringLiteral("案例分析题"), 10, 5, 50, 25, 50}});
     RecordStore records(m_db);
     records.addErrorRecord(1003, 1, 100);
     records.addErrorRecord(1004, 1, 100);

@@ -61,8 +61,9 @@ void TestAnswerStore::publisherBank_tablesCreatedOnWritableOpenOnly() {
         createBankSchema(raw);
     }
     const auto tables = [](Database& db) {
-        return db.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name like "
-                                        "'tbl_practice_%'"))
+        return db
+            .scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name like "
+                                   "'tbl_practice_%'"))
             .toInt();
     };
     {
@@ -155,8 +156,8 @@ void TestAnswerStore::errorBook_listedByChapter_untouchedByPractice() {
     records.addErrorRecord(5, 1, 100);
     records.addErrorRecord(7, 1, 200);
     AnswerStore store(m_db);
-    QCOMPARE(store.errorBookChapters(), (QVector<SetChapter>{{100, QStringLiteral("第一节"), 1, 2},
-                                                             {200, QStringLiteral("第三节"), 1, 1}}));
+    QCOMPARE(store.errorBookChapters(),
+             (QVector<SetChapter>{{100, QStringLiteral("第一节"), 1, 2}, {200, QStringLiteral("第三节"), 1, 1}}));
     store.record(answer(6, 1, 100, 2, QStringLiteral("C"), true, AnswerSource::ErrorBook));
     QCOMPARE(store.errorBookItems(100), (QVector<std::int64_t>{5, 6}));
     QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=3")).toInt(), 3);
@@ -166,8 +167,9 @@ void TestAnswerStore::record_failingWrite_leavesNeitherRow() {
     AnswerStore store(m_db);
     store.record(answer(5, 1, 100, 1, QStringLiteral("A"), false));
     // The second statement of the unit fails: the history row written before it goes too.
-    m_db.exec(QStringLiteral("create trigger refuse before update on tbl_practice_latest begin "
-                             "select raise(abort, 'refused'); end"));
+    m_db.exec(
+        QStringLiteral("create trigger refuse before update on tbl_practice_latest begin "
+                       "select raise(abort, 'refused'); end"));
     QVERIFY_THROWS_EXCEPTION(DbError, store.record(answer(5, 1, 100, 1, QStringLiteral("B"), true)));
     QCOMPARE(store.historySize(), 1);
     QCOMPARE(store.chapterProgress(1, 100), (QVector<LatestAnswer>{{5, 1, QStringLiteral("A"), false}}));

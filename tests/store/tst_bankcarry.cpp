@@ -97,15 +97,15 @@ void TestBankCarry::carry_keepsRecordsOfRemainingQuestions_data() {
     QTest::addColumn<QString>("chapterList");
     QTest::addColumn<QString>("progress");
 
-    const QString recordPaths = QStringLiteral(
-        "1:1:基础知识 1:10:药理学 1:100:第一节 1:101:第二节 2:1:基础知识 2:10:药理学 2:100:第一节");
+    const QString recordPaths =
+        QStringLiteral("1:1:基础知识 1:10:药理学 1:100:第一节 1:101:第二节 2:1:基础知识 2:10:药理学 2:100:第一节");
     const QString searchPaths = QStringLiteral("4:1:基础知识 4:10:药理学 4:11:生理学 4:100:第一节 4:110:第一节");
     QTest::newRow("one question removed, one changed")
         << "delete from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = 1003; delete from ICOM_RADIO_QUESTION_TABLE where "
            "LEVEL_ID = 1003; update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = '青霉素的主要作用' where LEVEL_ID = 1002"
         << "1:1001:100: 1:2002:101: 2:1002:100:笔记：青霉素 4:1001:100: 4:1101:110:"
-        << recordPaths + QLatin1Char(' ') + searchPaths
-        << "100:第一节:2:第1章 101:第二节:2:第2章" << "1001:100:2 1101:110:4";
+        << recordPaths + QLatin1Char(' ') + searchPaths << "100:第一节:2:第1章 101:第二节:2:第2章"
+        << "1001:100:2 1101:110:4";
     QTest::newRow("nothing changed but the index")
         << ""
         << "1:1001:100: 1:1003:100: 1:2002:101: 2:1002:100:笔记：青霉素 2:1003:100:笔记：胰岛素 3:1003:100: "
@@ -120,14 +120,16 @@ void TestBankCarry::carry_keepsRecordsOfRemainingQuestions_data() {
            "4:1101:110:"
         << "1:1:基础知识 1:10:药理学总论 1:100:第一节 2:1:基础知识 2:10:药理学总论 2:100:第一节 3:1:基础知识 "
            "3:10:药理学总论 3:100:第一节 4:1:基础知识 4:10:药理学总论 4:11:生理学 4:100:第一节 4:110:第一节"
-        << "" << "1001:100:2 1003:100:1 1101:110:4";
+        << ""
+        << "1001:100:2 1003:100:1 1101:110:4";
     QTest::newRow("a question moved to another chapter")
         << "update ICOM_RADIO_LEVEL_TABLE set TREE_ID = 100, LEVEL_CODE = 4 where LEVEL_ID = 1101"
         << "1:1001:100: 1:1003:100: 1:2002:101: 2:1002:100:笔记：青霉素 2:1003:100:笔记：胰岛素 3:1003:100: "
            "4:1001:100: 4:1101:100:"
         << "1:1:基础知识 1:10:药理学 1:100:第一节 1:101:第二节 2:1:基础知识 2:10:药理学 2:100:第一节 3:1:基础知识 "
            "3:10:药理学 3:100:第一节 4:1:基础知识 4:10:药理学 4:100:第一节"
-        << "100:第一节:4:第1章 101:第二节:2:第2章" << "1001:100:2 1003:100:1 1101:100:4";
+        << "100:第一节:4:第1章 101:第二节:2:第2章"
+        << "1001:100:2 1003:100:1 1101:100:4";
 }
 
 void TestBankCarry::carry_keepsRecordsOfRemainingQuestions() {
@@ -145,7 +147,8 @@ void TestBankCarry::carry_keepsRecordsOfRemainingQuestions() {
     openBank(db, out);
     QCOMPARE(rows(db, QStringLiteral("select FUNCTION_TYPE, LEVEL_ID, TREE_ID, notes from tbl_collect order by 1, 2")),
              records);
-    QCOMPARE(rows(db, QStringLiteral("select FUNCTION_TYPE, TREE_ID, TREE_TITLE from COLLECT_TREE order by 1, 2")), paths);
+    QCOMPARE(rows(db, QStringLiteral("select FUNCTION_TYPE, TREE_ID, TREE_TITLE from COLLECT_TREE order by 1, 2")),
+             paths);
     QCOMPARE(rows(db, QStringLiteral("select TREE_ID, TREE_TITLE, problem_count, chapters from tbl_temp_threetree "
                                      "order by ORDERNUMBER")),
              chapterList);
@@ -185,7 +188,8 @@ void TestBankCarry::carry_otherWorkingTables_keptWhole_ownTablesCreated() {
     QCOMPARE(rows(db, QStringLiteral("select LEVEL_ID, USER_ANSWER, IF_TRUE from ICOM_Person_Machine order by LSID")),
              QStringLiteral("1003:B:2 1001:A:1"));
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine_Answer")).toInt(), 2);
-    QCOMPARE(rows(db, QStringLiteral("select SUBJECT_TYPE_TITLE, SCORE from TBL_KNOWLEDGE_SCORE")), QStringLiteral("A1型题:1.0"));
+    QCOMPARE(rows(db, QStringLiteral("select SUBJECT_TYPE_TITLE, SCORE from TBL_KNOWLEDGE_SCORE")),
+             QStringLiteral("A1型题:1.0"));
     QCOMPARE(rows(db, QStringLiteral("select LEVEL_ID, FEEDBACK_CONTENT, error_word from TBL_ERROR_FEEDBACK")),
              QStringLiteral("1002:选项有错字:1"));
     QCOMPARE(report.table(QStringLiteral("TBL_ERROR_FEEDBACK"))->dropped, qint64(1));
@@ -210,10 +214,14 @@ void TestBankCarry::carry_otherWorkingTables_keptWhole_ownTablesCreated() {
 void TestBankCarry::carry_badInput_leavesNoFile_data() {
     QTest::addColumn<QString>("previous");
     QTest::addColumn<QString>("shipped");
-    QTest::newRow("previous is not a bank") << "garbage" << "shipped";
-    QTest::newRow("previous is missing") << "missing" << "shipped";
-    QTest::newRow("shipped is not a bank") << "user" << "garbage";
-    QTest::newRow("shipped is missing") << "user" << "missing";
+    QTest::newRow("previous is not a bank") << "garbage"
+                                            << "shipped";
+    QTest::newRow("previous is missing") << "missing"
+                                         << "shipped";
+    QTest::newRow("shipped is not a bank") << "user"
+                                           << "garbage";
+    QTest::newRow("shipped is missing") << "user"
+                                        << "missing";
 }
 
 void TestBankCarry::carry_badInput_leavesNoFile() {
@@ -228,8 +236,8 @@ void TestBankCarry::carry_badInput_leavesNoFile() {
     const QString out = dir + QStringLiteral("out/Ql_Data.db3");
     QDir().mkpath(dir + QStringLiteral("out"));
 
-    QVERIFY_THROWS_EXCEPTION(DbError, carryBank(dir + previous + QStringLiteral(".db3"),
-                                                dir + shipped + QStringLiteral(".db3"), out));
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, carryBank(dir + previous + QStringLiteral(".db3"), dir + shipped + QStringLiteral(".db3"), out));
     QCOMPARE(QDir(dir + QStringLiteral("out")).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 

@@ -50,14 +50,22 @@ void TestDatabase::bankFile_isEncryptedOnDisk() {
 void TestDatabase::open_badFile_clearErrorNamingFile_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("expect");
-    QTest::newRow("missing") << "missing" << "不存在";
-    QTest::newRow("wrong key") << "wrongkey" << "密钥不对";
-    QTest::newRow("plain sqlite") << "plain" << "密钥不对";
-    QTest::newRow("random bytes") << "random" << "密钥不对";
-    QTest::newRow("text file") << "text" << "密钥不对";
-    QTest::newRow("truncated bank") << "truncated" << "题库";
-    QTest::newRow("empty file") << "empty" << "不是本程序的题库";
-    QTest::newRow("encrypted, not a bank") << "foreign" << "不是本程序的题库";
+    QTest::newRow("missing") << "missing"
+                             << "不存在";
+    QTest::newRow("wrong key") << "wrongkey"
+                               << "密钥不对";
+    QTest::newRow("plain sqlite") << "plain"
+                                  << "密钥不对";
+    QTest::newRow("random bytes") << "random"
+                                  << "密钥不对";
+    QTest::newRow("text file") << "text"
+                               << "密钥不对";
+    QTest::newRow("truncated bank") << "truncated"
+                                    << "题库";
+    QTest::newRow("empty file") << "empty"
+                                << "不是本程序的题库";
+    QTest::newRow("encrypted, not a bank") << "foreign"
+                                           << "不是本程序的题库";
 }
 
 void TestDatabase::open_badFile_clearErrorNamingFile() {
@@ -73,7 +81,7 @@ void TestDatabase::open_badFile_clearErrorNamingFile() {
     if (kind == QLatin1String("wrongkey") || kind == QLatin1String("plain") || kind == QLatin1String("foreign")) {
         Database db;
         const QByteArray key = kind == QLatin1String("wrongkey") ? QByteArrayLiteral("another-key-of-20-ch")
-                             : kind == QLatin1String("plain")    ? QByteArray()
+                               : kind == QLatin1String("plain")  ? QByteArray()
                                                                  : bankKey();
         db.open(path, key, Database::OpenMode::Create);
         db.exec(QStringLiteral("create table t (x); insert into t values (1)"));
@@ -124,18 +132,20 @@ void TestDatabase::affinities_keepCodeRules() {
     Database db;
     openBank(db, test::makeEmptyBank(m_tmp.path(), QStringLiteral("affinity.db3")));
     // Codes written as text compare with numbers.
-    db.exec(QStringLiteral("insert into ICOM_Person_Machine (LEVEL_ID, LEVEL_TYPE, LEVEL_CODE, serino) "
-                           "values (1, '3', '31', '31.2')"));
+    db.exec(
+        QStringLiteral("insert into ICOM_Person_Machine (LEVEL_ID, LEVEL_TYPE, LEVEL_CODE, serino) "
+                       "values (1, '3', '31', '31.2')"));
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine where level_type =3 ")).toInt(), 1);
     // A fresh exam row reads 0, never empty; serino keeps its text.
     QCOMPARE(db.scalar(QStringLiteral("select IF_TRUE from ICOM_Person_Machine")).toString(), QStringLiteral("0"));
     QCOMPARE(db.scalar(QStringLiteral("select serino from ICOM_Person_Machine")).toString(), QStringLiteral("31.2"));
     // max(LEVEL_CODE) is numeric even when the codes were written as text.
-    db.exec(QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE) values (1, 5, '9'), "
-                           "(2, 5, '10')"));
-    QCOMPARE(db.scalar(QStringLiteral("select max(LEVEL_CODE) from ICOM_RADIO_LEVEL_TABLE where TREE_ID=5"))
-                 .toLongLong(),
-             10LL);
+    db.exec(
+        QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE) values (1, 5, '9'), "
+                       "(2, 5, '10')"));
+    QCOMPARE(
+        db.scalar(QStringLiteral("select max(LEVEL_CODE) from ICOM_RADIO_LEVEL_TABLE where TREE_ID=5")).toLongLong(),
+        10LL);
     db.exec(QStringLiteral("insert into tbl_collect (LEVEL_ID, FUNCTION_TYPE) values (1, '2')"));
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=2")).toInt(), 1);
     QCOMPARE(db.scalar(QStringLiteral("pragma application_id")).toInt(), kBankApplicationId);

@@ -70,8 +70,25 @@ void FaultVfs::install() {
     g_real = sqlite3_vfs_find(nullptr);
     // Below the cipher layer: find the plain system layer the encryption sits on.
     if (sqlite3_vfs* unix = sqlite3_vfs_find("unix")) g_real = unix;
-    g_io = {1, xClose, xRead, xWrite, xTruncate, xSync, xFileSize, xLock, xUnlock, xCheckReservedLock,
-            xFileControl, xSectorSize, xDeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    g_io = {1,
+            xClose,
+            xRead,
+            xWrite,
+            xTruncate,
+            xSync,
+            xFileSize,
+            xLock,
+            xUnlock,
+            xCheckReservedLock,
+            xFileControl,
+            xSectorSize,
+            xDeviceCharacteristics,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr};
     g_vfs = *g_real;
     g_vfs.zName = "examora-faulty";
     g_vfs.szOsFile = static_cast<int>(sizeof(FaultFile)) + g_real->szOsFile;

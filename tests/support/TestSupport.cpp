@@ -60,11 +60,16 @@ records::FeedbackServer feedbackTestServer() {
     for (const QByteArray& line : f.readAll().split('\n')) {
         const int eq = line.indexOf('=');
         const QString key = QString::fromUtf8(line.left(eq)), value = QString::fromUtf8(line.mid(eq + 1));
-        if (key == QLatin1String("host")) s.host = value;
-        else if (key == QLatin1String("port")) s.port = value.toInt();
-        else if (key == QLatin1String("catalog")) s.catalog = value;
-        else if (key == QLatin1String("user")) s.user = value;
-        else if (key == QLatin1String("password")) s.password = value;
+        if (key == QLatin1String("host"))
+            s.host = value;
+        else if (key == QLatin1String("port"))
+            s.port = value.toInt();
+        else if (key == QLatin1String("catalog"))
+            s.catalog = value;
+        else if (key == QLatin1String("user"))
+            s.user = value;
+        else if (key == QLatin1String("password"))
+            s.password = value;
     }
     s.odbcDriver = QStringLiteral("PostgreSQL Unicode");
     return s;
@@ -78,10 +83,11 @@ QStringList feedbackRemoteRows(const records::FeedbackServer& server, qint64 id,
         db.setDatabaseName(server.connectionString());
         if (!db.open()) return {QStringLiteral("cannot open: ") + db.lastError().text()};
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("select lei, xueke, first_Row1, image_not_show, not_in_outline, not_in_subject, "
-                                 "old_problem, error_word, train_not_stem, train_not_image, train_not_answer, "
-                                 "train_error_word, repeat_problem, FEEDBACK_CONTENT from TBL_ERROR_FEEDBACK "
-                                 "where LEVEL_ID=? and LEVEL_TYPE=?"));
+        q.prepare(
+            QStringLiteral("select lei, xueke, first_Row1, image_not_show, not_in_outline, not_in_subject, "
+                           "old_problem, error_word, train_not_stem, train_not_image, train_not_answer, "
+                           "train_error_word, repeat_problem, FEEDBACK_CONTENT from TBL_ERROR_FEEDBACK "
+                           "where LEVEL_ID=? and LEVEL_TYPE=?"));
         q.addBindValue(id);
         q.addBindValue(kind);
         q.exec();

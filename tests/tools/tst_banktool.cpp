@@ -135,8 +135,9 @@ void TestBankTool::sampleBank_passesCheck_andExercisesEveryKind() {
     QVERIFY(count("select count(*) from ICOM_B_RADIO_LEVEL_TABLE where UPPER_LEVEL_ID=-1") >= 2);
     // A three-level outline with texts.
     QVERIFY(count("select count(*) from ICOM_OUTLINE_TABLE") >= 20);
-    QVERIFY(count("select count(*) from ICOM_OUTLINE_TABLE a join ICOM_OUTLINE_TABLE b on b.OUTLINE_ID=a.ICO_OUTLINE_ID "
-                  "join ICOM_OUTLINE_TABLE c on c.OUTLINE_ID=b.ICO_OUTLINE_ID") >= 1);
+    QVERIFY(
+        count("select count(*) from ICOM_OUTLINE_TABLE a join ICOM_OUTLINE_TABLE b on b.OUTLINE_ID=a.ICO_OUTLINE_ID "
+              "join ICOM_OUTLINE_TABLE c on c.OUTLINE_ID=b.ICO_OUTLINE_ID") >= 1);
     QVERIFY(count("select count(distinct OUTLINE_ID) from ICOM_OUTLINE_VALUE_TABLE") >= 20);
     // Texts the pages must cope with: "略", "null" and pictures.
     QVERIFY(count("select (select count(*) from ICOM_RADIO_LEVEL_TABLE where EXPLAIN_VALUE='略') + (select count(*) "
@@ -147,22 +148,32 @@ void TestBankTool::sampleBank_passesCheck_andExercisesEveryKind() {
                   "(select count(*) from ICOM_ALL_LEVEL_TABLE where LEVEL_VALUE||EXPLAIN_VALUE like '%null%')") >= 1);
     QVERIFY(count("select (select count(*) from ICOM_RADIO_LEVEL_TABLE where LEVEL_VALUE like '%<img%') + (select "
                   "count(*) from ICOM_ALL_LEVEL_TABLE where LEVEL_VALUE like '%<img%')") >= 1);
-    QVERIFY(count("select count(distinct config_id) from ICOM_RADIO_LEVEL_TABLE") + 
-            count("select count(distinct config_id) from ICOM_EXERCISE_LEVEL_TABLE") >= 2);
+    QVERIFY(count("select count(distinct config_id) from ICOM_RADIO_LEVEL_TABLE") +
+                count("select count(distinct config_id) from ICOM_EXERCISE_LEVEL_TABLE") >=
+            2);
 }
 
 void TestBankTool::parse_badSource_namesFileAndLine_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("expect");
-    QTest::newRow("unknown directive") << "@kemu a | b\n@frobnicate 1" << "bad.txt:2:";
-    QTest::newRow("question before chapter") << "@q config=1\n题目" << "bad.txt:1:";
-    QTest::newRow("chapter without kind") << "@node 1 | -1 |  | 1 | 1 | 根\n@q config=1" << "bad.txt:2:";
-    QTest::newRow("field count") << "# x\n@node 1 | -1 | 1" << "bad.txt:2:";
-    QTest::newRow("not an integer") << "@node x | -1 | 1 | 1 | 1 | t" << "TREE_ID";
-    QTest::newRow("sub without stem") << "@node 1 | -1 | 3 | 1 | 1 | t\n@q config=1\nq\n@sub\ns" << "bad.txt:4:";
-    QTest::newRow("first item without config") << "@node 1 | -1 | 1 | 1 | 1 | t\n@q\n题目" << "config=";
-    QTest::newRow("options out of order") << "@node 1 | -1 | 1 | 1 | 1 | t\n@q config=1\nq\n- B b\n+ A a" << "bad.txt:5:";
-    QTest::newRow("body with no owner") << "@kemu a | b\n孤立的一行" << "bad.txt:2:";
+    QTest::newRow("unknown directive") << "@kemu a | b\n@frobnicate 1"
+                                       << "bad.txt:2:";
+    QTest::newRow("question before chapter") << "@q config=1\n题目"
+                                             << "bad.txt:1:";
+    QTest::newRow("chapter without kind") << "@node 1 | -1 |  | 1 | 1 | 根\n@q config=1"
+                                          << "bad.txt:2:";
+    QTest::newRow("field count") << "# x\n@node 1 | -1 | 1"
+                                 << "bad.txt:2:";
+    QTest::newRow("not an integer") << "@node x | -1 | 1 | 1 | 1 | t"
+                                    << "TREE_ID";
+    QTest::newRow("sub without stem") << "@node 1 | -1 | 3 | 1 | 1 | t\n@q config=1\nq\n@sub\ns"
+                                      << "bad.txt:4:";
+    QTest::newRow("first item without config") << "@node 1 | -1 | 1 | 1 | 1 | t\n@q\n题目"
+                                               << "config=";
+    QTest::newRow("options out of order") << "@node 1 | -1 | 1 | 1 | 1 | t\n@q config=1\nq\n- B b\n+ A a"
+                                          << "bad.txt:5:";
+    QTest::newRow("body with no owner") << "@kemu a | b\n孤立的一行"
+                                        << "bad.txt:2:";
 }
 
 void TestBankTool::parse_badSource_namesFileAndLine() {
@@ -186,7 +197,10 @@ void TestBankTool::build_numbersQuestionsAndStems() {
     Statement st = db.prepare(QStringLiteral(
         "select LEVEL_CODE, UPPER_LEVEL_ID, level_type, LEVEL_VALUE from ICOM_ALL_LEVEL_TABLE order by LEVEL_ID"));
     QStringList rows;
-    while (st.next()) rows << QStringLiteral("%1/%2/%3/%4").arg(st.text(0), st.int64(1) == -1 ? QStringLiteral("stem") : QStringLiteral("sub"), st.text(2), st.text(3));
+    while (st.next())
+        rows << QStringLiteral("%1/%2/%3/%4")
+                    .arg(st.text(0), st.int64(1) == -1 ? QStringLiteral("stem") : QStringLiteral("sub"), st.text(2),
+                         st.text(3));
     QCOMPARE(rows, (QStringList{QStringLiteral("1/stem/0/患者，男，45岁。"), QStringLiteral("1/sub/0/第一小题"),
                                 QStringLiteral("2/sub/0/第二小题"), QStringLiteral("3/stem/0/另一个题干"),
                                 QStringLiteral("3/sub/0/第三小题")}));
@@ -194,28 +208,44 @@ void TestBankTool::build_numbersQuestionsAndStems() {
     QCOMPARE(countChapterQuestions(db, 3, 1), 2);
     // Ids are unique across the item tables; options keep their letters and marks.
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from (select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE intersect "
-                                      "select LEVEL_ID from ICOM_ALL_LEVEL_TABLE)")).toInt(), 0);
+                                      "select LEVEL_ID from ICOM_ALL_LEVEL_TABLE)"))
+                 .toInt(),
+             0);
     QCOMPARE(db.scalar(QStringLiteral("select group_concat(QUESTION_CODE, '') from ICOM_RADIO_QUESTION_TABLE where "
-                                      "IF_RIGHT=1")).toString(), QStringLiteral("BA"));
-    QCOMPARE(db.scalar(QStringLiteral("select EXPLAIN_VALUE from ICOM_RADIO_LEVEL_TABLE where LEVEL_CODE=1")).toString(),
-             QStringLiteral("略"));
+                                      "IF_RIGHT=1"))
+                 .toString(),
+             QStringLiteral("BA"));
+    QCOMPARE(
+        db.scalar(QStringLiteral("select EXPLAIN_VALUE from ICOM_RADIO_LEVEL_TABLE where LEVEL_CODE=1")).toString(),
+        QStringLiteral("略"));
 }
 
 void TestBankTool::check_reportsEachProblem_data() {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("expect");
-    QTest::newRow("gap in numbering") << "update ICOM_RADIO_LEVEL_TABLE set LEVEL_CODE=3 where LEVEL_CODE=2" << "题号";
-    QTest::newRow("no correct option") << "update ICOM_ALL_QUESTION_TABLE set IF_RIGHT=0" << "没有正确选项";
-    QTest::newRow("two correct in single choice") << "update ICOM_RADIO_QUESTION_TABLE set IF_RIGHT=1" << "2 个正确选项";
-    QTest::newRow("orphan sub-question") << "update ICOM_ALL_LEVEL_TABLE set UPPER_LEVEL_ID=999 where LEVEL_CODE=2 and UPPER_LEVEL_ID<>-1" << "题干不存在";
-    QTest::newRow("section without title") << "delete from ICOM_SUBJECT_TYPE_TABLE where SUBJECT_TYPE_ID=3" << "config_id 3";
-    QTest::newRow("exam section missing") << "delete from problem_type_config where SUBJECT_TYPE_ID=7" << "problem_type_config";
-    QTest::newRow("settings row missing") << "delete from kemu" << "kemu";
-    QTest::newRow("item in a missing chapter") << "update ICOM_RADIO_LEVEL_TABLE set TREE_ID=77 where LEVEL_CODE=1" << "不属于";
-    const QString answer = QStringLiteral("insert into tbl_practice_answer (ANSWER_ID, LEVEL_ID, LEVEL_TYPE, TREE_ID, "
-                                          "LEVEL_CODE, USER_ANSWER, IF_RIGHT, ANSWERED_AT) values ");
-    const QString latest = QStringLiteral("insert into tbl_practice_latest (LEVEL_TYPE, LEVEL_ID, TREE_ID, LEVEL_CODE, "
-                                          "USER_ANSWER, IF_RIGHT, ANSWERED_AT, ANSWER_ID) values ");
+    QTest::newRow("gap in numbering") << "update ICOM_RADIO_LEVEL_TABLE set LEVEL_CODE=3 where LEVEL_CODE=2"
+                                      << "题号";
+    QTest::newRow("no correct option") << "update ICOM_ALL_QUESTION_TABLE set IF_RIGHT=0"
+                                       << "没有正确选项";
+    QTest::newRow("two correct in single choice") << "update ICOM_RADIO_QUESTION_TABLE set IF_RIGHT=1"
+                                                  << "2 个正确选项";
+    QTest::newRow("orphan sub-question")
+        << "update ICOM_ALL_LEVEL_TABLE set UPPER_LEVEL_ID=999 where LEVEL_CODE=2 and UPPER_LEVEL_ID<>-1"
+        << "题干不存在";
+    QTest::newRow("section without title") << "delete from ICOM_SUBJECT_TYPE_TABLE where SUBJECT_TYPE_ID=3"
+                                           << "config_id 3";
+    QTest::newRow("exam section missing") << "delete from problem_type_config where SUBJECT_TYPE_ID=7"
+                                          << "problem_type_config";
+    QTest::newRow("settings row missing") << "delete from kemu"
+                                          << "kemu";
+    QTest::newRow("item in a missing chapter") << "update ICOM_RADIO_LEVEL_TABLE set TREE_ID=77 where LEVEL_CODE=1"
+                                               << "不属于";
+    const QString answer = QStringLiteral(
+        "insert into tbl_practice_answer (ANSWER_ID, LEVEL_ID, LEVEL_TYPE, TREE_ID, "
+        "LEVEL_CODE, USER_ANSWER, IF_RIGHT, ANSWERED_AT) values ");
+    const QString latest = QStringLiteral(
+        "insert into tbl_practice_latest (LEVEL_TYPE, LEVEL_ID, TREE_ID, LEVEL_CODE, "
+        "USER_ANSWER, IF_RIGHT, ANSWERED_AT, ANSWER_ID) values ");
     const QString first = QStringLiteral("(select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE where LEVEL_CODE=1)");
     QTest::newRow("practice answer on a missing question")
         << answer + "(1, 9999, 1, 3, 1, 'A', 1, 0); " + latest + "(1, 9999, 3, 1, 'A', 1, 0, 1)"
@@ -230,7 +260,8 @@ void TestBankTool::check_reportsEachProblem_data() {
     QTest::newRow("answered question without a latest answer") << answer + "(1, " + first + ", 1, 3, 1, 'A', 0, 0)"
                                                                << "没有最近一次答题";
     QTest::newRow("practice table without its columns")
-        << "drop table tbl_practice_latest; create table tbl_practice_latest (LEVEL_ID INTEGER)" << "缺少列";
+        << "drop table tbl_practice_latest; create table tbl_practice_latest (LEVEL_ID INTEGER)"
+        << "缺少列";
 }
 
 void TestBankTool::check_reportsEachProblem() {
@@ -263,7 +294,9 @@ void TestBankTool::synth_isDeterministicAndSound() {
     // The first chapter is the largest a chapter gets; every kind is present.
     QCOMPARE(da.scalar(QStringLiteral("select max(LEVEL_CODE) from ICOM_RADIO_LEVEL_TABLE")).toInt(), 2000);
     QCOMPARE(da.scalar(QStringLiteral("select count(distinct LEVEL_TYPE) from ICOM_QUESTION_TREE_TABLE where "
-                                      "LEVEL_TYPE in (1,2,3,4,6,8)")).toInt(), 6);
+                                      "LEVEL_TYPE in (1,2,3,4,6,8)"))
+                 .toInt(),
+             6);
 
     banktool::writeBankFile(b, banktool::synthesize(6000, 8));
     Database other;
@@ -313,13 +346,24 @@ void TestBankTool::cli_badInput_oneClearLine_data() {
     QTest::addColumn<int>("exitCode");
     QTest::newRow("no command") << QStringList{} << 2;
     QTest::newRow("unknown command") << QStringList{QStringLiteral("frob")} << 2;
-    QTest::newRow("sql on missing bank") << QStringList{QStringLiteral("sql"), QStringLiteral("/nonexistent/x.db3"), QStringLiteral("select 1")} << 1;
-    QTest::newRow("check a foreign file") << QStringList{QStringLiteral("check"), QStringLiteral(EXAMORA_SOURCE_DIR "/CMakeLists.txt")} << 1;
-    QTest::newRow("bad statement") << QStringList{QStringLiteral("sql"), test::sampleBank(), QStringLiteral("select * from nowhere")} << 1;
-    QTest::newRow("build from missing source") << QStringList{QStringLiteral("build"), QStringLiteral("/nonexistent"), QStringLiteral("/tmp/x.db3")} << 1;
+    QTest::newRow("sql on missing bank") << QStringList{QStringLiteral("sql"), QStringLiteral("/nonexistent/x.db3"),
+                                                        QStringLiteral("select 1")}
+                                         << 1;
+    QTest::newRow("check a foreign file")
+        << QStringList{QStringLiteral("check"), QStringLiteral(EXAMORA_SOURCE_DIR "/CMakeLists.txt")} << 1;
+    QTest::newRow("bad statement") << QStringList{QStringLiteral("sql"), test::sampleBank(),
+                                                  QStringLiteral("select * from nowhere")}
+                                   << 1;
+    QTest::newRow("build from missing source")
+        << QStringList{QStringLiteral("build"), QStringLiteral("/nonexistent"), QStringLiteral("/tmp/x.db3")} << 1;
     QTest::newRow("synth without count") << QStringList{QStringLiteral("synth"), QStringLiteral("/tmp/x.db3")} << 2;
-    QTest::newRow("synth bad count") << QStringList{QStringLiteral("synth"), QStringLiteral("/tmp/x.db3"), QStringLiteral("--items"), QStringLiteral("many")} << 2;
-    QTest::newRow("synth negative history") << QStringList{QStringLiteral("synth"), QStringLiteral("/tmp/x.db3"), QStringLiteral("--items"), QStringLiteral("10"), QStringLiteral("--history"), QStringLiteral("-5")} << 2;
+    QTest::newRow("synth bad count") << QStringList{QStringLiteral("synth"), QStringLiteral("/tmp/x.db3"),
+                                                    QStringLiteral("--items"), QStringLiteral("many")}
+                                     << 2;
+    QTest::newRow("synth negative history")
+        << QStringList{QStringLiteral("synth"), QStringLiteral("/tmp/x.db3"), QStringLiteral("--items"),
+                       QStringLiteral("10"),    QStringLiteral("--history"),  QStringLiteral("-5")}
+        << 2;
 }
 
 void TestBankTool::cli_badInput_oneClearLine() {
@@ -347,8 +391,9 @@ void TestBankTool::cli_sqlKeepsSearchIndexCurrent_checkReportsStale() {
         openBank(db, path, true);
         if (searchIndexState(db) != SearchIndexState::Current) return QStringLiteral("stale");
         QStringList ids;
-        Statement st = db.prepare(QStringLiteral("select k.LEVEL_ID from search_text t join search_keys k on k.seq = "
-                                                 "t.rowid where search_text match ? order by 1"));
+        Statement st =
+            db.prepare(QStringLiteral("select k.LEVEL_ID from search_text t join search_keys k on k.seq = "
+                                      "t.rowid where search_text match ? order by 1"));
         st.bind(1, QLatin1Char('"') + term + QLatin1Char('"'));
         while (st.next()) ids << st.text(0);
         return ids.join(QLatin1Char(' '));

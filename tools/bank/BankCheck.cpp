@@ -22,17 +22,16 @@ bool hasColumn(Database& db, const QString& table, const QString& column) {
 // Question numbers of every chapter must run 1..N, and the chapter's count (the highest number, stems
 // included) must be N.
 void checkNumbering(Database& db, QStringList& problems) {
-    Statement nodes =
-        db.prepare(QStringLiteral("select TREE_ID, LEVEL_TYPE, TREE_TITLE from ICOM_QUESTION_TREE_TABLE order by TREE_ID"));
+    Statement nodes = db.prepare(
+        QStringLiteral("select TREE_ID, LEVEL_TYPE, TREE_TITLE from ICOM_QUESTION_TREE_TABLE order by TREE_ID"));
     while (nodes.next()) {
         const std::int64_t tree = nodes.int64(0);
         const int kind = itemKindOf(nodes.value(1));
         const QString table = itemTableOf(kind);
         if (table.isEmpty()) continue;
         const bool stems = hasColumn(db, table, QStringLiteral("UPPER_LEVEL_ID"));
-        Statement codes = db.prepare(
-            QStringLiteral("select LEVEL_CODE from %1 where TREE_ID=?%2 order by LEVEL_CODE")
-                .arg(table, stems ? QStringLiteral(" and UPPER_LEVEL_ID <> -1") : QString()));
+        Statement codes = db.prepare(QStringLiteral("select LEVEL_CODE from %1 where TREE_ID=?%2 order by LEVEL_CODE")
+                                         .arg(table, stems ? QStringLiteral(" and UPPER_LEVEL_ID <> -1") : QString()));
         codes.bind(1, tree);
         std::vector<std::int64_t> seen;
         while (codes.next()) seen.push_back(codes.int64(0));
@@ -59,7 +58,10 @@ void checkNumbering(Database& db, QStringList& problems) {
                                       .arg(itemTableOf(kind))
                                       .arg(kind));
         if (st.next() && st.int64(0) > 0)
-            problems << QStringLiteral("%1：%2 道题不属于题型为 %3 的章节").arg(itemTableOf(kind)).arg(st.int64(0)).arg(kind);
+            problems << QStringLiteral("%1：%2 道题不属于题型为 %3 的章节")
+                            .arg(itemTableOf(kind))
+                            .arg(st.int64(0))
+                            .arg(kind);
     }
 }
 
@@ -98,10 +100,10 @@ void checkAnswers(Database& db, QStringList& problems) {
     }
     // Matching sub-questions name one of the letters their stem offers.
     for (int kind : {4, 8}) {
-        Statement st = db.prepare(
-            QStringLiteral("select s.LEVEL_ID, s.ANSWER, coalesce(m.Answer_Count, 0) from %1 s join %1 m on "
-                           "m.LEVEL_ID = s.UPPER_LEVEL_ID where m.UPPER_LEVEL_ID = -1%2")
-                .arg(itemTableOf(kind), kind == 4 ? QStringLiteral(" and m.level_type = 8") : QString()));
+        Statement st =
+            db.prepare(QStringLiteral("select s.LEVEL_ID, s.ANSWER, coalesce(m.Answer_Count, 0) from %1 s join %1 m on "
+                                      "m.LEVEL_ID = s.UPPER_LEVEL_ID where m.UPPER_LEVEL_ID = -1%2")
+                           .arg(itemTableOf(kind), kind == 4 ? QStringLiteral(" and m.level_type = 8") : QString()));
         while (st.next()) {
             const QString answer = st.text(1);
             const std::int64_t letters = std::min<std::int64_t>(st.int64(2), 15);
@@ -135,8 +137,7 @@ void checkSections(Database& db, QStringList& problems) {
         while (st.next()) configs.insert(st.int64(0));
     }
     for (std::int64_t c : configs)
-        if (readSectionTitle(db, c).trimmed().isEmpty())
-            problems << QStringLiteral("config_id %1 没有题型标题").arg(c);
+        if (readSectionTitle(db, c).trimmed().isEmpty()) problems << QStringLiteral("config_id %1 没有题型标题").arg(c);
 }
 
 void checkSettings(Database& db, QStringList& problems) {
@@ -144,8 +145,9 @@ void checkSettings(Database& db, QStringList& problems) {
         std::int64_t type, real;
     };
     const Expect expected[] = {{1, 1}, {2, 2}, {3, 99}, {7, 88}};
-    Statement st = db.prepare(QStringLiteral(
-        "select SUBJECT_TYPE_ID, Real_Type_id, PROBLEM_NO, SUBJECT_TYPE_TITLE from problem_type_config order by CONFIG_ID"));
+    Statement st =
+        db.prepare(QStringLiteral("select SUBJECT_TYPE_ID, Real_Type_id, PROBLEM_NO, SUBJECT_TYPE_TITLE from "
+                                  "problem_type_config order by CONFIG_ID"));
     int row = 0;
     while (st.next()) {
         if (row < 4 && (st.int64(0) != expected[row].type || st.int64(1) != expected[row].real))
@@ -154,7 +156,9 @@ void checkSettings(Database& db, QStringList& problems) {
                             .arg(expected[row].type)
                             .arg(expected[row].real);
         if (row < 2 && st.int64(2) != (row == 0 ? 20 : 10))
-            problems << QStringLiteral("problem_type_config 第 %1 行的 PROBLEM_NO 应为 %2").arg(row + 1).arg(row == 0 ? 20 : 10);
+            problems << QStringLiteral("problem_type_config 第 %1 行的 PROBLEM_NO 应为 %2")
+                            .arg(row + 1)
+                            .arg(row == 0 ? 20 : 10);
         if (st.text(3).trimmed().isEmpty())
             problems << QStringLiteral("problem_type_config 第 %1 行没有标题").arg(row + 1);
         ++row;
@@ -162,7 +166,8 @@ void checkSettings(Database& db, QStringList& problems) {
     if (row != 4) problems << QStringLiteral("problem_type_config 应有 4 行，实有 %1 行").arg(row);
 
     Statement kemu = db.prepare(QStringLiteral("select ID, mz from kemu"));
-    if (!kemu.next()) problems << QStringLiteral("kemu 没有设置行");
+    if (!kemu.next())
+        problems << QStringLiteral("kemu 没有设置行");
     else if (kemu.text(0).trimmed().isEmpty() || kemu.text(1).trimmed().isEmpty())
         problems << QStringLiteral("kemu 的产品名称（ID）或升级目录（mz）为空");
 }
@@ -175,8 +180,10 @@ void checkPracticeTables(Database& db, QStringList& problems) {
         QStringList missing;
         bool any = false;
         for (const QString& column : t.columns) {
-            if (hasColumn(db, t.table, column)) any = true;
-            else missing << column;
+            if (hasColumn(db, t.table, column))
+                any = true;
+            else
+                missing << column;
         }
         if (!any) {
             present = false;
@@ -192,8 +199,8 @@ void checkPracticeTables(Database& db, QStringList& problems) {
     for (const QString& table : {QStringLiteral("tbl_practice_answer"), QStringLiteral("tbl_practice_latest")}) {
         if (const qint64 n = countOf(QStringLiteral("select count(*) from %1 where IF_RIGHT not in (0, 1)").arg(table)))
             problems << QStringLiteral("%1：%2 条答题记录的 IF_RIGHT 不是 0 或 1").arg(table).arg(n);
-        if (const qint64 n = countOf(QStringLiteral("select count(*) from %1 where LEVEL_TYPE not in (1, 2, 3, 4, 6, 8)")
-                                         .arg(table)))
+        if (const qint64 n = countOf(
+                QStringLiteral("select count(*) from %1 where LEVEL_TYPE not in (1, 2, 3, 4, 6, 8)").arg(table)))
             problems << QStringLiteral("%1：%2 条答题记录的题型不是章节题型").arg(table).arg(n);
         for (int kind : {1, 2, 3, 4, 6, 8}) {
             const qint64 n = countOf(QStringLiteral("select count(*) from %1 a where a.LEVEL_TYPE = %2 and not exists "
@@ -201,10 +208,13 @@ void checkPracticeTables(Database& db, QStringList& problems) {
                                          .arg(table)
                                          .arg(kind)
                                          .arg(itemTableOf(kind)));
-            if (n) problems << QStringLiteral("%1：%2 条答题记录的题目不在 %3 中").arg(table).arg(n).arg(itemTableOf(kind));
+            if (n)
+                problems
+                    << QStringLiteral("%1：%2 条答题记录的题目不在 %3 中").arg(table).arg(n).arg(itemTableOf(kind));
         }
     }
-    if (const qint64 n = countOf(QStringLiteral("select count(*) from tbl_practice_answer where SOURCE not in (0, 1, 2)")))
+    if (const qint64 n =
+            countOf(QStringLiteral("select count(*) from tbl_practice_answer where SOURCE not in (0, 1, 2)")))
         problems << QStringLiteral("tbl_practice_answer：%1 条答题记录的来源不是 0、1 或 2").arg(n);
     if (const qint64 n = countOf(QStringLiteral(
             "select count(*) from tbl_practice_latest l where l.ANSWER_ID is not (select max(a.ANSWER_ID) from "
@@ -230,13 +240,13 @@ void checkExamHistoryTables(Database& db, QStringList& problems) {
             return;
         }
     }
-    if (const qint64 n = db.scalar(QStringLiteral(
-                                       "select count(*) from tbl_exam_paper p where not exists (select 1 from "
-                                       "tbl_exam_paper_section s where s.PAPER_ID = p.PAPER_ID) or p.PROBLEM_TOTAL <> "
-                                       "(select sum(s.PROBLEM_TOTAL) from tbl_exam_paper_section s where s.PAPER_ID = "
-                                       "p.PAPER_ID) or p.RIGHT_TOTAL <> (select sum(s.RIGHT_TOTAL) from "
-                                       "tbl_exam_paper_section s where s.PAPER_ID = p.PAPER_ID)"))
-                             .toLongLong())
+    if (const qint64 n =
+            db.scalar(QStringLiteral("select count(*) from tbl_exam_paper p where not exists (select 1 from "
+                                     "tbl_exam_paper_section s where s.PAPER_ID = p.PAPER_ID) or p.PROBLEM_TOTAL <> "
+                                     "(select sum(s.PROBLEM_TOTAL) from tbl_exam_paper_section s where s.PAPER_ID = "
+                                     "p.PAPER_ID) or p.RIGHT_TOTAL <> (select sum(s.RIGHT_TOTAL) from "
+                                     "tbl_exam_paper_section s where s.PAPER_ID = p.PAPER_ID)"))
+                .toLongLong())
         problems << QStringLiteral("tbl_exam_paper：%1 份试卷的合计与各部分不符").arg(n);
     if (const qint64 n = db.scalar(QStringLiteral("select count(*) from tbl_exam_paper_section s where not exists "
                                                   "(select 1 from tbl_exam_paper p where p.PAPER_ID = s.PAPER_ID)"))
@@ -256,7 +266,8 @@ QStringList checkBank(Database& db) {
     checkSections(db, problems);
     checkSettings(db, problems);
     if (searchIndexState(db) == SearchIndexState::Stale)
-        problems << QStringLiteral("搜索索引已过期：建索引后题目内容有改动（运行 examora-bank sql 题库文件 \"\" 即可重建）");
+        problems << QStringLiteral(
+            "搜索索引已过期：建索引后题目内容有改动（运行 examora-bank sql 题库文件 \"\" 即可重建）");
     checkPracticeTables(db, problems);
     checkExamHistoryTables(db, problems);
     return problems;

@@ -22,10 +22,10 @@ struct Item {
     QString text;
     QString explain;
     QVector<Option> options;
-    QString answer;       // matching sub-question: its correct letter
-    int letters = 0;      // matching stem: answer letters offered
-    QVector<Item> subs;   // stems only
-    int line = 0;         // where it was written, for messages
+    QString answer;      // matching sub-question: its correct letter
+    int letters = 0;     // matching stem: answer letters offered
+    QVector<Item> subs;  // stems only
+    int line = 0;        // where it was written, for messages
 };
 
 struct TreeNode {
@@ -58,8 +58,8 @@ struct ExamSection {
 struct BankModel {
     QString productTitle;
     QString updateFolder;
-    QVector<QPair<std::int64_t, QString>> subjectTypes;        // SUBJECT_TYPE_ID, title
-    QVector<QPair<std::int64_t, std::int64_t>> configs;        // CONFIG_ID, SUBJECT_TYPE_ID
+    QVector<QPair<std::int64_t, QString>> subjectTypes;  // SUBJECT_TYPE_ID, title
+    QVector<QPair<std::int64_t, std::int64_t>> configs;  // CONFIG_ID, SUBJECT_TYPE_ID
     QVector<ExamSection> examSections;
     QVector<OutlineNode> outline;
     QVector<TreeNode> tree;

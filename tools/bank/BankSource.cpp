@@ -21,8 +21,10 @@ public:
             if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
             if (m_line == 1 && line.startsWith(QChar(0xFEFF))) line.remove(0, 1);
             if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-            if (line.startsWith(QLatin1Char('@'))) directive(line);
-            else body(line);
+            if (line.startsWith(QLatin1Char('@')))
+                directive(line);
+            else
+                body(line);
         }
     }
 
@@ -178,9 +180,7 @@ private:
 
 }  // namespace
 
-void parseSource(BankModel& model, const QString& text, const QString& fileName) {
-    Parser(model, fileName).run(text);
-}
+void parseSource(BankModel& model, const QString& text, const QString& fileName) { Parser(model, fileName).run(text); }
 
 BankModel readSource(const QString& source) {
     QStringList files;

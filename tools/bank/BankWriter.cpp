@@ -25,12 +25,18 @@ struct TableShape {
 TableShape shapeOf(int kind) {
     switch (kind) {
         case 1:
-        case 2: return {false, true, false, false};
-        case 3: return {true, true, true, false};
-        case 4: return {true, false, true, true};
-        case 6: return {true, false, false, false};
-        case 8: return {true, false, false, true};
-        default: return {};
+        case 2:
+            return {false, true, false, false};
+        case 3:
+            return {true, true, true, false};
+        case 4:
+            return {true, false, true, true};
+        case 6:
+            return {true, false, false, false};
+        case 8:
+            return {true, false, false, true};
+        default:
+            return {};
     }
 }
 
@@ -73,8 +79,8 @@ private:
             if (s.matching) cols += QStringLiteral(",Answer_Count,ANSWER"), n += 2;
             QString marks = QStringLiteral("?");
             for (int i = 1; i < n; ++i) marks += QStringLiteral(",?");
-            st = std::make_unique<Statement>(m_db.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
-                                                              .arg(itemTableOf(kind), cols, marks)));
+            st = std::make_unique<Statement>(
+                m_db.prepare(QStringLiteral("insert into %1 (%2) values (%3)").arg(itemTableOf(kind), cols, marks)));
         }
         return *st;
     }
@@ -101,14 +107,20 @@ private:
         if (s.upper) st.bind(++i, upper);
         if (s.subject) st.bind(++i, node.subjectId);
         if (s.levelType) {
-            if (form) st.bind(++i, *form);
-            else st.bindNull(++i);
+            if (form)
+                st.bind(++i, *form);
+            else
+                st.bindNull(++i);
         }
         if (s.matching) {
-            if (item.isStem) st.bind(++i, item.letters);
-            else st.bindNull(++i);
-            if (item.answer.isEmpty()) st.bindNull(++i);
-            else st.bind(++i, item.answer);
+            if (item.isStem)
+                st.bind(++i, item.letters);
+            else
+                st.bindNull(++i);
+            if (item.answer.isEmpty())
+                st.bindNull(++i);
+            else
+                st.bind(++i, item.answer);
         }
         st.exec();
         ++stats.items;
@@ -143,7 +155,8 @@ WriteStats writeModel(Database& db, const BankModel& model) {
         .bindAll(model.productTitle, model.updateFolder)
         .exec();
     for (const auto& [id, title] : model.subjectTypes)
-        db.prepare(QStringLiteral("insert into ICOM_SUBJECT_TYPE_TABLE (SUBJECT_TYPE_ID, SUBJECT_TYPE_TITLE) values (?,?)"))
+        db.prepare(
+              QStringLiteral("insert into ICOM_SUBJECT_TYPE_TABLE (SUBJECT_TYPE_ID, SUBJECT_TYPE_TITLE) values (?,?)"))
             .bindAll(id, title)
             .exec();
     for (const auto& [config, type] : model.configs)
@@ -171,13 +184,16 @@ WriteStats writeModel(Database& db, const BankModel& model) {
     }
     Writer writer(db);
     {
-        Statement st = db.prepare(QStringLiteral("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, "
-                                                 "TREE_TITLE, LEVEL_TYPE, ORDERNUMBER, SUBJECT_ID) values (?,?,?,?,?,?)"));
+        Statement st =
+            db.prepare(QStringLiteral("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, "
+                                      "TREE_TITLE, LEVEL_TYPE, ORDERNUMBER, SUBJECT_ID) values (?,?,?,?,?,?)"));
         for (const TreeNode& n : model.tree) {
             st.reset();
             st.bindAll(n.treeId, n.parentId, n.title);
-            if (n.kind) st.bind(4, *n.kind);
-            else st.bindNull(4);
+            if (n.kind)
+                st.bind(4, *n.kind);
+            else
+                st.bindNull(4);
             st.bind(5, n.orderNumber).bind(6, n.subjectId).exec();
             writer.chapter(n);
         }

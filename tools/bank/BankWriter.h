@@ -9,8 +9,8 @@ class Database;
 namespace examora::banktool {
 
 struct WriteStats {
-    std::int64_t items = 0;     // rows of the item tables
-    std::int64_t questions = 0; // rows that are questions (not stems)
+    std::int64_t items = 0;      // rows of the item tables
+    std::int64_t questions = 0;  // rows that are questions (not stems)
     std::int64_t options = 0;
 };
 

@@ -32,8 +32,9 @@ struct Chapter {
 std::vector<Chapter> judgedQuestions(Database& db) {
     std::vector<Chapter> chapters;
     std::map<std::int64_t, size_t> byTree;
-    Statement nodes = db.prepare(QStringLiteral(
-        "select TREE_ID, LEVEL_TYPE from ICOM_QUESTION_TREE_TABLE where LEVEL_TYPE in (1, 2, 3, 4, 8) order by TREE_ID"));
+    Statement nodes =
+        db.prepare(QStringLiteral("select TREE_ID, LEVEL_TYPE from ICOM_QUESTION_TREE_TABLE where LEVEL_TYPE in (1, 2, "
+                                  "3, 4, 8) order by TREE_ID"));
     while (nodes.next()) {
         byTree[nodes.int64(0)] = chapters.size();
         chapters.push_back({nodes.int64(0), static_cast<int>(nodes.int64(1)), {}, 0});
@@ -62,10 +63,10 @@ std::vector<Chapter> judgedQuestions(Database& db) {
                 {st.int64(1), static_cast<int>(st.int64(2)), st.text(4), st.text(3)});
         }
     }
-    Statement matching = db.prepare(QStringLiteral(
-        "select s.TREE_ID, s.LEVEL_ID, s.LEVEL_CODE, s.ANSWER, coalesce(m.Answer_Count, 0) from "
-        "ICOM_B_RADIO_LEVEL_TABLE s join ICOM_B_RADIO_LEVEL_TABLE m on m.LEVEL_ID = s.UPPER_LEVEL_ID "
-        "order by s.TREE_ID, s.LEVEL_CODE"));
+    Statement matching = db.prepare(
+        QStringLiteral("select s.TREE_ID, s.LEVEL_ID, s.LEVEL_CODE, s.ANSWER, coalesce(m.Answer_Count, 0) from "
+                       "ICOM_B_RADIO_LEVEL_TABLE s join ICOM_B_RADIO_LEVEL_TABLE m on m.LEVEL_ID = s.UPPER_LEVEL_ID "
+                       "order by s.TREE_ID, s.LEVEL_CODE"));
     while (matching.next()) {
         const auto it = byTree.find(matching.int64(0));
         if (it == byTree.end() || chapters[it->second].kind != 8) continue;
@@ -122,7 +123,8 @@ std::int64_t synthesizeHistory(Database& db, std::int64_t answers, std::uint64_t
         for (int i = 0; i < stretch && written < answers; ++i) {
             const Question* q = nullptr;
             if (review) {
-                const Question& candidate = c.questions[static_cast<size_t>(below(static_cast<int>(c.questions.size())))];
+                const Question& candidate =
+                    c.questions[static_cast<size_t>(below(static_cast<int>(c.questions.size())))];
                 if (!wrong[{c.kind, candidate.id}]) continue;
                 q = &candidate;
             } else {

@@ -66,11 +66,14 @@ int cmdBuild(const QStringList& args) {
 
 QString cell(sqlite3_stmt* st, int i) {
     switch (sqlite3_column_type(st, i)) {
-        case SQLITE_NULL: return QString();
-        case SQLITE_BLOB: return QString::fromLatin1(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
-                                                                sqlite3_column_bytes(st, i)).toHex());
+        case SQLITE_NULL:
+            return QString();
+        case SQLITE_BLOB:
+            return QString::fromLatin1(
+                QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)).toHex());
         default:
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                     sqlite3_column_bytes(st, i));
     }
 }
 
@@ -79,7 +82,8 @@ int cmdSql(const QStringList& args) {
     Database db;
     openBank(db, args[0]);
     QByteArray sql;
-    if (args.size() == 2) sql = args[1].toUtf8();
+    if (args.size() == 2)
+        sql = args[1].toUtf8();
     else {
         QFile in;
         if (!in.open(stdin, QIODevice::ReadOnly)) throw std::runtime_error("cannot read stdin");
@@ -153,7 +157,8 @@ int cmdRender(const QStringList& args) {
             bool ok = false;
             if (i + 1 < args.size()) recordKind = args[++i].toInt(&ok);
             if (!ok || recordKind < 1 || recordKind > 4)
-                throw std::runtime_error("render: --record-kind takes 1 (collections), 2 (notes), 3 (error book) or 4 (search hits)");
+                throw std::runtime_error(
+                    "render: --record-kind takes 1 (collections), 2 (notes), 3 (error book) or 4 (search hits)");
         } else if (args[i].startsWith(QLatin1String("--"))) {
             throw std::runtime_error("render: unexpected argument " + args[i].toStdString());
         } else if (file.isEmpty()) {
@@ -186,8 +191,10 @@ int cmdRender(const QStringList& args) {
                                      .arg(recordKind ? QStringLiteral("record browser") : QStringLiteral("practice"))
                                      .toStdString());
     }
-    if (bodyOnly) out(*body);
-    else out(pages::normalizeLineEnds(pages::pageText(pages::FrameVariant::Practice, programFolderOf(file), *body)));
+    if (bodyOnly)
+        out(*body);
+    else
+        out(pages::normalizeLineEnds(pages::pageText(pages::FrameVariant::Practice, programFolderOf(file), *body)));
     return 0;
 }
 
@@ -198,11 +205,16 @@ int cmdSynth(const QStringList& args) {
     quint64 seed = 1;
     for (int i = 0; i < args.size(); ++i) {
         bool ok = true;
-        if (args[i] == QLatin1String("--items") && i + 1 < args.size()) items = args[++i].toLongLong(&ok);
-        else if (args[i] == QLatin1String("--history") && i + 1 < args.size()) history = args[++i].toLongLong(&ok);
-        else if (args[i] == QLatin1String("--seed") && i + 1 < args.size()) seed = args[++i].toULongLong(&ok);
-        else if (file.isEmpty() && !args[i].startsWith(QLatin1String("--"))) file = args[i];
-        else throw UsageError("synth: unexpected argument " + args[i].toStdString());
+        if (args[i] == QLatin1String("--items") && i + 1 < args.size())
+            items = args[++i].toLongLong(&ok);
+        else if (args[i] == QLatin1String("--history") && i + 1 < args.size())
+            history = args[++i].toLongLong(&ok);
+        else if (args[i] == QLatin1String("--seed") && i + 1 < args.size())
+            seed = args[++i].toULongLong(&ok);
+        else if (file.isEmpty() && !args[i].startsWith(QLatin1String("--")))
+            file = args[i];
+        else
+            throw UsageError("synth: unexpected argument " + args[i].toStdString());
         if (!ok) throw UsageError("synth: not a number after " + args[i - 1].toStdString());
     }
     if (file.isEmpty() || items < 0) throw UsageError("synth takes an output file and --items N");

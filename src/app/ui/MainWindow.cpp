@@ -1,15 +1,15 @@
 #include "MainWindow.h"
 
+#include "UpdateCheck.h"
 #include "app/AppLogging.h"
+#include "base/AppFolder.h"
+#include "base/AppValues.h"
+#include "base/ShellConfig.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/Launcher.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
 #include "base/ui/RightClickFilter.h"
-#include "UpdateCheck.h"
-#include "base/AppFolder.h"
-#include "base/AppValues.h"
-#include "base/ShellConfig.h"
 #include "base/ui/WindowChrome.h"
 #include "base/ui/ZoomMemory.h"
 #include "maint/Countdown.h"
@@ -29,8 +29,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include "browser/ui/PageView.h"
 #include <QWindow>
+#include "browser/ui/PageView.h"
 
 #include <cfenv>
 
@@ -76,8 +76,7 @@ MainWindow::MainWindow(const QString& appFolder, DataModule& data, QWidget* pare
     resize(1033, 706);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    for (int i = 0; i < 5; ++i)
-        m_treeImages << QIcon(m_images + QStringLiteral("/tree_%1.png").arg(i));
+    for (int i = 0; i < 5; ++i) m_treeImages << QIcon(m_images + QStringLiteral("/tree_%1.png").arg(i));
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -165,14 +164,10 @@ QWidget* MainWindow::buildToolBar() {
     const struct {
         const char* name;
         void (MainWindow::*click)();
-    } tools[] = {{"Img_HomePage", &MainWindow::showHome},
-                 {"Img_KaoSTK", &MainWindow::showChapterPractice},
-                 {"Img_KaoSTG", &MainWindow::showOutline},
-                 {"Img_MySC", &MainWindow::showCollections},
-                 {"ImgPeopleMachine", &MainWindow::openMockExam},
-                 {"Img_ProblemSearch", &MainWindow::showSearch},
-                 {"Img_ErrorProblem", &MainWindow::showErrorBook},
-                 {"Img_SoftUpdate", nullptr}};
+    } tools[] = {{"Img_HomePage", &MainWindow::showHome},          {"Img_KaoSTK", &MainWindow::showChapterPractice},
+                 {"Img_KaoSTG", &MainWindow::showOutline},         {"Img_MySC", &MainWindow::showCollections},
+                 {"ImgPeopleMachine", &MainWindow::openMockExam},  {"Img_ProblemSearch", &MainWindow::showSearch},
+                 {"Img_ErrorProblem", &MainWindow::showErrorBook}, {"Img_SoftUpdate", nullptr}};
     int x = 0;
     for (const auto& t : tools) {
         auto* button = new PictureButton(QString::fromLatin1(t.name), bar);
@@ -180,8 +175,10 @@ QWidget* MainWindow::buildToolBar() {
         button->setGeometry(x, 0, w, kToolHeight);
         button->setNamedPictures(m_images, QStringLiteral(".jpg"));
         x += w;
-        if (t.click) connect(button, &PictureButton::clicked, this, t.click);
-        else connect(button, &PictureButton::clicked, this, [this] { m_update->manualCheck(); });
+        if (t.click)
+            connect(button, &PictureButton::clicked, this, t.click);
+        else
+            connect(button, &PictureButton::clicked, this, [this] { m_update->manualCheck(); });
         if (button->objectName() == QLatin1String("Img_KaoSTK")) button->setToolTip(QStringLiteral("这是我的提示"));
     }
     bar->setGeometry(0, 0, x, kToolHeight);
@@ -253,7 +250,8 @@ QWidget* MainWindow::buildHomePanel() {
     setDate->setStyleSheet(QStringLiteral("color:#1d5fa5; font-size:14px; text-decoration:underline;"));
     setDate->installEventFilter(this);
 
-    auto* support = new QLabel(QStringLiteral("客服热线：400-000-0000    客服QQ：10000\n工作时间：周一至周五 9:00-17:30"), home);
+    auto* support =
+        new QLabel(QStringLiteral("客服热线：400-000-0000    客服QQ：10000\n工作时间：周一至周五 9:00-17:30"), home);
     support->setObjectName(QStringLiteral("lblSupport"));
     support->setGeometry(484, 368, 500, 48);
     support->setStyleSheet(QStringLiteral("color:#4a5a6a; font-size:13px;"));
@@ -276,11 +274,12 @@ QWidget* MainWindow::buildSplitPanel(const QString& name, const QString& treeNam
     tree->setIndentation(19);
     tree->setMouseTracking(true);
     tree->setFont(treeFont());
-    tree->setStyleSheet(QStringLiteral("QTreeView{background:white; color:black;}"
-                                       "QTreeView::item:hover{background:#e5f1fb;}"
-                                       // The selection stays readable when the page beside it has the focus.
-                                       "QTreeView::item:selected{background:#2f6fb3; color:white;}"
-                                       "QTreeView::item:selected:!active{background:#d3e4f5; color:black;}"));
+    tree->setStyleSheet(
+        QStringLiteral("QTreeView{background:white; color:black;}"
+                       "QTreeView::item:hover{background:#e5f1fb;}"
+                       // The selection stays readable when the page beside it has the focus.
+                       "QTreeView::item:selected{background:#2f6fb3; color:white;}"
+                       "QTreeView::item:selected:!active{background:#d3e4f5; color:black;}"));
     tree->setMinimumWidth(120);
     splitter->addWidget(tree);
     splitter->addWidget(right);

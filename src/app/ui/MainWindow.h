@@ -81,8 +81,8 @@ public:
 signals:
     void closed();
     // Hooks for the functions that other windows carry out once a switch has shown its panel.
-    void chapterPracticeShown();  // select the second node of the practice tree and list its chapters
-    void outlineShown();          // select the second node of the outline and show its text
+    void chapterPracticeShown();           // select the second node of the practice tree and list its chapters
+    void outlineShown();                   // select the second node of the outline and show its text
     void recordViewShown(int recordKind);  // load the record tree of the view (1 to 3)
     void searchRequested();                // the search window, then the search-hits tree
     void examLoginRequested();             // the exam login window, not waited for

@@ -1,11 +1,11 @@
 #include "Startup.h"
 
+#include "MainWindow.h"
+#include "SplashWindow.h"
 #include "app/AppLogging.h"
 #include "base/AppValues.h"
 #include "base/DataFolder.h"
 #include "base/ui/ErrorReport.h"
-#include "MainWindow.h"
-#include "SplashWindow.h"
 #include "exam/ui/CandidateCard.h"
 #include "exam/ui/ExamWindow.h"
 #include "exam/ui/LoginWindow.h"
@@ -13,17 +13,17 @@
 #include "maint/ui/BackupWindow.h"
 #include "maint/ui/RestoreWindow.h"
 #include "maint/ui/SetDateWindow.h"
-#include "records/FeedbackOutbox.h"
-#include "records/ui/RecordBrowser.h"
-#include "records/ui/SearchWindow.h"
+#include "practice/ChapterList.h"
 #include "practice/ui/ChapterPanel.h"
 #include "practice/ui/MistakeSetsWindow.h"
-#include "report/ui/ReportWindow.h"
 #include "practice/ui/OutlinePanel.h"
 #include "practice/ui/PracticeWindow.h"
-#include "practice/ChapterList.h"
+#include "records/FeedbackOutbox.h"
 #include "records/ui/FeedbackWindow.h"
 #include "records/ui/NotesWindow.h"
+#include "records/ui/RecordBrowser.h"
+#include "records/ui/SearchWindow.h"
+#include "report/ui/ReportWindow.h"
 #include "store/BankLookups.h"
 #include "store/DataModule.h"
 
@@ -36,24 +36,26 @@ namespace {
 // The secondary windows, created before any is shown so that their fields live for the run. The practice and
 // feedback windows that the user meets are created per use; these two instances stay idle.
 const char* const kLaterWindows[] = {
-    "TFrm_PeopleMachineLogin", "TFrm_PeopleMachineType", "TFrm_data_bak", "TFrm_data_huiF",
-    "TFrm_Problem_Search",     "TFrm_Knowledge",         "TFrm_Feedback", "TFrm_SetDate",
-    "TFrm_Problem",
+    "TFrm_PeopleMachineLogin", "TFrm_PeopleMachineType", "TFrm_data_bak", "TFrm_data_huiF", "TFrm_Problem_Search",
+    "TFrm_Knowledge",          "TFrm_Feedback",          "TFrm_SetDate",  "TFrm_Problem",
 };
 }  // namespace
 
 MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
     MainPanels panels;
     panels.records = new RecordBrowser(main, data);
-    QObject::connect(&main, &MainWindow::recordViewShown, panels.records,
-                     [records = panels.records, &main](int kind) { guarded(lcApp(), &main, [&] { records->enterView(kind); }); });
-    QObject::connect(&main, &MainWindow::searchRequested, panels.records,
-                     [records = panels.records, &main] { guarded(lcApp(), &main, [&] { records->enterSearchView(); }); });
+    QObject::connect(&main, &MainWindow::recordViewShown, panels.records, [records = panels.records, &main](int kind) {
+        guarded(lcApp(), &main, [&] { records->enterView(kind); });
+    });
+    QObject::connect(&main, &MainWindow::searchRequested, panels.records, [records = panels.records, &main] {
+        guarded(lcApp(), &main, [&] { records->enterSearchView(); });
+    });
     // Notes and feedback opened from a record page work on the chapter of that page.
     QObject::connect(panels.records, &RecordBrowser::notesRequested, &main, [&main, &data](std::int64_t levelId) {
         const auto& node = data.currentRecordNode;
         NotesWindow::openModal(
-            data, records::NoteContext{levelId, node ? itemKindOf(node->levelType) : 0, node ? node->treeId : 0}, &main);
+            data, records::NoteContext{levelId, node ? itemKindOf(node->levelType) : 0, node ? node->treeId : 0},
+            &main);
     });
     QObject::connect(panels.records, &RecordBrowser::feedbackRequested, &main, [&main, &data](std::int64_t levelId) {
         const auto& node = data.currentRecordNode;
@@ -65,8 +67,9 @@ MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
     QObject::connect(&main, &MainWindow::chapterPracticeShown, panels.chapters, &ChapterPanel::openPanel);
     // Notes and feedback asked for by a practice page open over its window, on its question.
     const auto wirePracticeWindow = [&data](PracticeWindow* window) {
-        QObject::connect(window, &PracticeWindow::notesRequested, window,
-                         [&data, window](const records::NoteContext& context) { NotesWindow::openModal(data, context, window); });
+        QObject::connect(
+            window, &PracticeWindow::notesRequested, window,
+            [&data, window](const records::NoteContext& context) { NotesWindow::openModal(data, context, window); });
         QObject::connect(window, &PracticeWindow::feedbackRequested, window,
                          [&data, window](std::int64_t itemId, int itemKind) {
                              FeedbackWindow::openModal(data, itemId, itemKind, window);
@@ -91,17 +94,17 @@ MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
         report->activateWindow();
     });
     QObject::connect(panels.report, &ReportWindow::practiceSetsRequested, &main, &MainWindow::mistakeSetsRequested);
-    QObject::connect(panels.report, &ReportWindow::chapterRequested, &main,
-                     [&data, &main, wirePracticeWindow](std::int64_t treeId, const QString& title, int itemKind,
-                                                        int questions) {
-                         practice::ChapterOpening opening;
-                         opening.chapter = ChapterRow{treeId, title, itemKind, questions, QString(), 0};
-                         opening.windowTitle = title;
-                         opening.currentChapterTitle = title;
-                         base::appValues().currentChapterTitle = title;
-                         if (PracticeWindow* window = PracticeWindow::open(data, opening, main.statusText(0), &main))
-                             wirePracticeWindow(window);
-                     });
+    QObject::connect(
+        panels.report, &ReportWindow::chapterRequested, &main,
+        [&data, &main, wirePracticeWindow](std::int64_t treeId, const QString& title, int itemKind, int questions) {
+            practice::ChapterOpening opening;
+            opening.chapter = ChapterRow{treeId, title, itemKind, questions, QString(), 0};
+            opening.windowTitle = title;
+            opening.currentChapterTitle = title;
+            base::appValues().currentChapterTitle = title;
+            if (PracticeWindow* window = PracticeWindow::open(data, opening, main.statusText(0), &main))
+                wirePracticeWindow(window);
+        });
     return panels;
 }
 
@@ -181,7 +184,8 @@ void Startup::createAll() {
     m_records->setSearchWindow(qobject_cast<SearchWindow*>(window(QStringLiteral("TFrm_Problem_Search"))));
 
     // Feedback that did not reach the server is sent again in the background while the program runs.
-    auto* outbox = new records::FeedbackOutbox(m_data->db(), [] { return FeedbackWindow::server(); }, m_main.get());
+    auto* outbox = new records::FeedbackOutbox(
+        m_data->db(), [] { return FeedbackWindow::server(); }, m_main.get());
     outbox->setObjectName(QStringLiteral("feedbackOutbox"));
     outbox->start();
 

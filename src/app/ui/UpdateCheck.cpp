@@ -1,14 +1,14 @@
 #include "UpdateCheck.h"
 
 #include "app/AppLogging.h"
-#include "base/ErrorTrace.h"
-#include "base/ui/Launcher.h"
-#include "base/ui/MessageBox.h"
+#include "app/ReleaseCheck.h"
 #include "base/AppFolder.h"
 #include "base/DataFolder.h"
+#include "base/ErrorTrace.h"
 #include "base/NetworkState.h"
-#include "app/ReleaseCheck.h"
 #include "base/ShellConfig.h"
+#include "base/ui/Launcher.h"
+#include "base/ui/MessageBox.h"
 
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -18,7 +18,10 @@
 namespace examora::ui {
 
 UpdateCheck::UpdateCheck(const QString& appFolder, QWidget* owner)
-    : QObject(owner), m_appFolder(appFolder), m_owner(owner), m_delay(new QTimer(this)),
+    : QObject(owner),
+      m_appFolder(appFolder),
+      m_owner(owner),
+      m_delay(new QTimer(this)),
       m_timeoutMs(app::FileDownload::kDefaultTimeoutMs) {
     m_delay->setObjectName(QStringLiteral("Timer2"));
     m_delay->setInterval(1000);
@@ -49,8 +52,10 @@ void UpdateCheck::automaticCheck() {
     app::FileDownload::start(
         m_net, url, fetchedMarkerPath(),
         [this](bool ok) {
-            if (ok) compareFetched();
-            else emit automaticCheckFinished(false);
+            if (ok)
+                compareFetched();
+            else
+                emit automaticCheckFinished(false);
         },
         m_timeoutMs);
 }

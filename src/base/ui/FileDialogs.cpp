@@ -31,8 +31,8 @@ std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, const FileRequest& 
     // A path given to the constructor opens its folder with its name in the name field.
     const QString name = request.save ? request.defaultName : QString();
     const QString start = request.directory.isEmpty() ? name
-                          : name.isEmpty()             ? request.directory
-                                                       : QDir(request.directory).filePath(name);
+                          : name.isEmpty()            ? request.directory
+                                                      : QDir(request.directory).filePath(name);
     auto dialog = std::make_unique<QFileDialog>(parent, QString(), start, qtFilter(request.filter));
     // The description alone, as the windows give it; the pattern behind it is not shown.
     dialog->setOption(QFileDialog::HideNameFilterDetails);

@@ -28,8 +28,9 @@ MessageHook& hook() {
 
 // The log line of a box that could not be shown; a failure of the log itself reaches the caller.
 void logFailure(const std::exception& e, const char* call) {
-    base::writeLog(QStringLiteral("  ---->  [") + base::exceptionText(e) + QStringLiteral("] \"") + QString::fromUtf8(call) +
-             QStringLiteral("\" ----> 错误单元： [") + base::exceptionClass(e) + QLatin1Char(']'));
+    base::writeLog(QStringLiteral("  ---->  [") + base::exceptionText(e) + QStringLiteral("] \"") +
+                   QString::fromUtf8(call) + QStringLiteral("\" ----> 错误单元： [") + base::exceptionClass(e) +
+                   QLatin1Char(']'));
 }
 
 int runBox(MessageKind kind, const QString& text, QWidget* owner = nullptr) {
@@ -123,7 +124,8 @@ MessageBoxWindow::MessageBoxWindow(MessageKind kind, const QString& text, QWidge
     buttonBand->setScaledContents(true);
     const QPixmap band = picture(QStringLiteral("msg_band.png"));
     if (band.isNull())
-        buttonBand->setStyleSheet(QStringLiteral("background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #000000,stop:1 #0066cc);"));
+        buttonBand->setStyleSheet(
+            QStringLiteral("background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #000000,stop:1 #0066cc);"));
     else
         buttonBand->setPixmap(band);
 
@@ -138,8 +140,9 @@ MessageBoxWindow::MessageBoxWindow(MessageKind kind, const QString& text, QWidge
     m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_closeButton->setGeometry(477 - 27 - 4, 5, 27, 22);
-    m_closeButton->setStatePictures(images + QStringLiteral("/msg_close_1.png"), images + QStringLiteral("/msg_close_2.png"),
-                                 images + QStringLiteral("/msg_close_3.png"));
+    m_closeButton->setStatePictures(images + QStringLiteral("/msg_close_1.png"),
+                                    images + QStringLiteral("/msg_close_2.png"),
+                                    images + QStringLiteral("/msg_close_3.png"));
     m_closeButton->setPressShift(true);
 
     m_kindIcon->setObjectName(QStringLiteral("imgWorkCap"));

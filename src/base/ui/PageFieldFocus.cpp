@@ -29,8 +29,8 @@ PageFieldFocus::~PageFieldFocus() {
 bool PageFieldFocus::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     const bool click = type == QEvent::MouseButtonRelease;
-    const bool tab = type == QEvent::KeyRelease &&
-                     (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backtab);
+    const bool tab = type == QEvent::KeyRelease && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab ||
+                                                    static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backtab);
     if ((!click && !tab) || !m_view || !watched->isWidgetType()) return false;
     auto* target = static_cast<QWidget*>(watched);
     if (target == m_view || m_view->isAncestorOf(target)) ask();

@@ -59,8 +59,8 @@ void PictureButton::show(State state) {
             return;
         }
         static const QString suffixes[] = {QString(), QStringLiteral("_2.jpg"), QStringLiteral("_3.jpg")};
-        const QString suffix = state == State::Normal ? QStringLiteral("_1") + m_leaveSuffix
-                                                      : suffixes[static_cast<int>(state)];
+        const QString suffix =
+            state == State::Normal ? QStringLiteral("_1") + m_leaveSuffix : suffixes[static_cast<int>(state)];
         loadNamedFile(objectName() + suffix);
         return;
     }

@@ -3,8 +3,8 @@
 #include "PageLoadIndicator.h"
 #include "PageProfile.h"
 #include "PageScheme.h"
-#include "pages/PageContract.h"
 #include "browser/BrowserLogging.h"
+#include "pages/PageContract.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -41,13 +41,11 @@ protected:
             return;
         }
         if (level == ErrorMessageLevel) {
-            qCWarning(lcBrowser).noquote().nospace()
-                << "page script error in " << m_view->objectName() << ": " << message << " (line " << lineNumber
-                << " of " << sourceId << ")";
+            qCWarning(lcBrowser).noquote().nospace() << "page script error in " << m_view->objectName() << ": "
+                                                     << message << " (line " << lineNumber << " of " << sourceId << ")";
         } else {
-            qCDebug(lcBrowser).noquote().nospace()
-                << "page script in " << m_view->objectName() << ": " << message << " (line " << lineNumber << " of "
-                << sourceId << ")";
+            qCDebug(lcBrowser).noquote().nospace() << "page script in " << m_view->objectName() << ": " << message
+                                                   << " (line " << lineNumber << " of " << sourceId << ")";
         }
     }
 
@@ -173,10 +171,17 @@ bool PageView::eventFilter(QObject* watched, QEvent* event) {
         if (!(key->modifiers() & Qt::ControlModifier)) return false;
         switch (key->key()) {
             case Qt::Key_Equal:
-            case Qt::Key_Plus: direction = 1; break;
-            case Qt::Key_Minus: direction = -1; break;
-            case Qt::Key_0: direction = 0; break;
-            default: return false;
+            case Qt::Key_Plus:
+                direction = 1;
+                break;
+            case Qt::Key_Minus:
+                direction = -1;
+                break;
+            case Qt::Key_0:
+                direction = 0;
+                break;
+            default:
+                return false;
         }
     }
     const double next = zoomStep(m_zoom, direction);
@@ -277,8 +282,8 @@ void PageView::onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminatio
     qCWarning(lcBrowser).noquote().nospace()
         << "render process of " << where << " " << terminationName(status) << " (exit code " << exitCode << "); "
         << (reload ? QStringLiteral("loading its page again (%1 of %2)").arg(m_crashReloads + 1).arg(kCrashReloads)
-                   : m_bytes.isEmpty() ? QStringLiteral("no page to load again")
-                                       : QStringLiteral("not loading its page again"));
+            : m_bytes.isEmpty() ? QStringLiteral("no page to load again")
+                                : QStringLiteral("not loading its page again"));
     if (reload) {
         ++m_crashReloads;
         // Answers still owed by the dead document are dropped, as those of a replaced page.

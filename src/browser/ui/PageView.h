@@ -133,9 +133,9 @@ private:
     bool m_loading = false;
     double m_zoom = 1.0;
     bool m_retried = false;
-    int m_crashReloads = 0;  // of the current page
-    int m_progress = 0;               // of the latest load, in percent
-    quint64 m_progressReports = 0;    // grows with every progress report: tells a slow load from a stuck one
+    int m_crashReloads = 0;         // of the current page
+    int m_progress = 0;             // of the latest load, in percent
+    quint64 m_progressReports = 0;  // grows with every progress report: tells a slow load from a stuck one
     bool m_lastOk = false;
     QQueue<std::pair<QString, std::function<void(const QVariant&)>>> m_waiting;  // scripts held during a load
     PageLoadIndicator* m_loadIndicator = nullptr;

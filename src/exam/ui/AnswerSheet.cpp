@@ -50,9 +50,12 @@ AnswerSheet::AnswerSheet(const QString& imagesFolder, QWidget* parent)
 
 QString AnswerSheet::colourName(Colour c) {
     switch (c) {
-        case Colour::Green: return QStringLiteral("green");
-        case Colour::Red: return QStringLiteral("red");
-        case Colour::Face: break;
+        case Colour::Green:
+            return QStringLiteral("green");
+        case Colour::Red:
+            return QStringLiteral("red");
+        case Colour::Face:
+            break;
     }
     return QStringLiteral("face");
 }

@@ -14,8 +14,8 @@
 #include "exam/ExamTexts.h"
 
 #include <QButtonGroup>
-#include <QGroupBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
 #include <QRadioButton>
@@ -23,7 +23,6 @@
 #include <memory>
 
 namespace examora::ui {
-
 
 namespace {
 
@@ -62,11 +61,11 @@ CandidateCard::CandidateCard(Database& db, QWidget* parent)
     m_titleGroup = new QGroupBox(QStringLiteral("选择职称"), this);
     m_titleGroup->setObjectName(QStringLiteral("RzRadioGroup1"));
     m_titleGroup->resize(330, 58);
-    m_titleGroup->setStyleSheet(QStringLiteral(
-        "QGroupBox{background:#f3f8fd; border:1px solid #b9cde3; border-radius:4px; margin-top:10px;"
-        " font-size:14px; color:#12457f; font-weight:bold;}"
-        "QGroupBox::title{subcontrol-origin:margin; left:10px; padding:0 4px;}"
-        "QRadioButton{font-size:15px; color:#23344a; font-weight:normal;}"));
+    m_titleGroup->setStyleSheet(
+        QStringLiteral("QGroupBox{background:#f3f8fd; border:1px solid #b9cde3; border-radius:4px; margin-top:10px;"
+                       " font-size:14px; color:#12457f; font-weight:bold;}"
+                       "QGroupBox::title{subcontrol-origin:margin; left:10px; padding:0 4px;}"
+                       "QRadioButton{font-size:15px; color:#23344a; font-weight:normal;}"));
     auto* grid = new QGridLayout(m_titleGroup);
     grid->setContentsMargins(14, 14, 14, 6);
     m_titles = new QButtonGroup(this);
@@ -99,7 +98,8 @@ void CandidateCard::setScoreWindow(ScoreWindow* score) { m_score = score; }
 ExamWindow* CandidateCard::examWindow() const { return m_exam; }
 
 exam::TitleLevel CandidateCard::titleLevel() const {
-    return m_titles->checkedId() == int(exam::TitleLevel::FullSenior) ? exam::TitleLevel::FullSenior : exam::TitleLevel::DeputySenior;
+    return m_titles->checkedId() == int(exam::TitleLevel::FullSenior) ? exam::TitleLevel::FullSenior
+                                                                      : exam::TitleLevel::DeputySenior;
 }
 
 void CandidateCard::setTitleLevel(exam::TitleLevel title) { m_titles->button(int(title))->setChecked(true); }
@@ -124,8 +124,8 @@ void CandidateCard::startExam() {
     } catch (const std::exception& e) {
         base::logCaught(lcExam(), QStringLiteral("reading the stored exam paper"), e);
     }
-    const bool resume = exam::resumeOfferOf(stored) != exam::ResumeOffer::None &&
-                        askOkCancel(exam::resumeQuestion()) == kAnswerOk;
+    const bool resume =
+        exam::resumeOfferOf(stored) != exam::ResumeOffer::None && askOkCancel(exam::resumeQuestion()) == kAnswerOk;
     if (resume) title = stored->title;
     // The paper is drawn (or read) before anything closes: one that cannot be drawn (its writes are rolled
     // back) leaves the candidate on the card with the reason in front of it, and no exam window or countdown
@@ -133,12 +133,15 @@ void CandidateCard::startExam() {
     std::unique_ptr<ExamWindow> drawn;
     try {
         drawn.reset(new ExamWindow(m_db, title, m_score));
-        if (resume) drawn->resumePaper(*stored);
-        else drawn->drawPaper();
+        if (resume)
+            drawn->resumePaper(*stored);
+        else
+            drawn->drawPaper();
     } catch (const std::exception& e) {
         drawn.reset();
-        reportFailure(lcExam(), e, this, resume ? QStringLiteral("opening the stored exam paper")
-                                                : QStringLiteral("drawing the exam paper"));
+        reportFailure(
+            lcExam(), e, this,
+            resume ? QStringLiteral("opening the stored exam paper") : QStringLiteral("drawing the exam paper"));
         return;
     }
     if (m_login) m_login->close();

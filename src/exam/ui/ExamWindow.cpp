@@ -37,7 +37,6 @@
 
 namespace examora::ui {
 
-
 namespace {
 
 constexpr int kTitleHeight = 34;
@@ -49,8 +48,7 @@ constexpr int kReadTimeoutMs = 1500;
 // A panel that paints its picture stretched over itself, under its children.
 class PicturePanel final : public QWidget {
 public:
-    PicturePanel(const QString& name, const QString& picture, QWidget* parent)
-        : QWidget(parent), m_picture(picture) {
+    PicturePanel(const QString& name, const QString& picture, QWidget* parent) : QWidget(parent), m_picture(picture) {
         setObjectName(name);
     }
 
@@ -74,7 +72,8 @@ QLabel* textLabel(QWidget* parent, const QString& name, const QString& text, con
 PictureButton* pictureButton(QWidget* parent, const QString& name, const QString& stem) {
     auto* b = new PictureButton(name, parent);
     b->setFixedSize(104, 38);
-    b->setStatePictures(stem + QStringLiteral("_1.png"), stem + QStringLiteral("_2.png"), stem + QStringLiteral("_3.png"));
+    b->setStatePictures(stem + QStringLiteral("_1.png"), stem + QStringLiteral("_2.png"),
+                        stem + QStringLiteral("_3.png"));
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }
@@ -134,8 +133,9 @@ QWidget* ExamWindow::buildTitleBar(const QString& images) {
     layout->addStretch(1);
     auto* closeButton = new PictureButton(QStringLiteral("img2"), titleBar);
     closeButton->setFixedSize(27, 22);
-    closeButton->setStatePictures(images + QStringLiteral("/msg_close_1.png"), images + QStringLiteral("/msg_close_2.png"),
-                           images + QStringLiteral("/msg_close_3.png"));
+    closeButton->setStatePictures(images + QStringLiteral("/msg_close_1.png"),
+                                  images + QStringLiteral("/msg_close_2.png"),
+                                  images + QStringLiteral("/msg_close_3.png"));
     closeButton->setCursor(Qt::PointingHandCursor);
     connect(closeButton, &PictureButton::clicked, this, &QWidget::close);
     layout->addWidget(closeButton);
@@ -218,18 +218,18 @@ QWidget* ExamWindow::buildBottomBar(const QString& images) {
     const QString figure = QStringLiteral("color:#d6301f; font-size:17px; font-weight:bold;");
     m_timeLeftLabel = textLabel(bottomBar, QStringLiteral("Label9"), m_countdown.label(), figure);
     m_answeredLabel = textLabel(bottomBar, QStringLiteral("Lbl_Curr_Total"), QStringLiteral("0"),
-                               QStringLiteral("color:#1d7a3a; font-size:15px; font-weight:bold;"));
+                                QStringLiteral("color:#1d7a3a; font-size:15px; font-weight:bold;"));
     m_totalLabel = textLabel(bottomBar, QStringLiteral("Lbl_Total"), QStringLiteral("/0"),
-                           QStringLiteral("color:#23344a; font-size:15px; font-weight:bold;"));
+                             QStringLiteral("color:#23344a; font-size:15px; font-weight:bold;"));
     m_answeredBar = new QProgressBar(bottomBar);
     m_answeredBar->setObjectName(QStringLiteral("ProgressBar1"));
     m_answeredBar->setFixedSize(160, 12);
     m_answeredBar->setTextVisible(false);
     m_answeredBar->setRange(0, 1);
     m_answeredBar->setValue(0);
-    m_answeredBar->setStyleSheet(QStringLiteral(
-        "QProgressBar{background:white; border:1px solid #9fb3c8; border-radius:3px;}"
-        "QProgressBar::chunk{background:#2fae4e; border-radius:2px;}"));
+    m_answeredBar->setStyleSheet(
+        QStringLiteral("QProgressBar{background:white; border:1px solid #9fb3c8; border-radius:3px;}"
+                       "QProgressBar::chunk{background:#2fae4e; border-radius:2px;}"));
 
     // Time and progress in two short lines between the move buttons and the calculator and submit buttons.
     auto* status = new QWidget(bottomBar);
@@ -341,8 +341,10 @@ void ExamWindow::showEvent(QShowEvent* event) {
 void ExamWindow::startExam() {
     if (m_paperDrawn) {
         m_questionView->loadExamPage(base::appFolder(), m_firstPage);
-        if (m_resumed) refreshSheet();
-        else m_sheet->setColour(1, AnswerSheet::Colour::Red);
+        if (m_resumed)
+            refreshSheet();
+        else
+            m_sheet->setColour(1, AnswerSheet::Colour::Red);
     }
     m_firstPage.clear();
     m_nextButton->setEnabled(m_session.currentPosition() < m_session.questionCount());
@@ -407,14 +409,18 @@ bool ExamWindow::handleKey(QKeyEvent* e) {
     if (key == Qt::Key_Left || key == Qt::Key_Right) {
         PictureButton* button = key == Qt::Key_Left ? m_previousButton : m_nextButton;
         if (m_paperDrawn && button->isEnabled()) {
-            if (key == Qt::Key_Left) previousQuestion();
-            else nextQuestion();
+            if (key == Qt::Key_Left)
+                previousQuestion();
+            else
+                nextQuestion();
         }
         return true;
     }
     int option = -1;
-    if (key >= Qt::Key_A && key <= Qt::Key_E) option = key - Qt::Key_A;
-    else if (key >= Qt::Key_1 && key <= Qt::Key_5) option = key - Qt::Key_1;
+    if (key >= Qt::Key_A && key <= Qt::Key_E)
+        option = key - Qt::Key_A;
+    else if (key >= Qt::Key_1 && key <= Qt::Key_5)
+        option = key - Qt::Key_1;
     if (option < 0) return false;
     // A click on the option, judged and recorded by the page's own command; in the review options are not chosen.
     if (!m_session.submitted())
@@ -482,7 +488,8 @@ void ExamWindow::recordAnswer(const QString& lsid) {
         // The page went away meanwhile (a move, or the view closed): nothing to read from.
         if (!values || m_session.currentPosition() != position) break;
         std::optional<exam::RecordedAnswer> recorded;
-        guarded(lcExam(), this, [&] { recorded = m_session.recordAnswer(position, values->at(1), values->at(0).toUpper()); });
+        guarded(lcExam(), this,
+                [&] { recorded = m_session.recordAnswer(position, values->at(1), values->at(0).toUpper()); });
         if (!recorded || !recorded->found) break;
         if (recorded->ifTrue == 1 || recorded->ifTrue == 2) m_sheet->setColour(position, AnswerSheet::Colour::Green);
         m_answeredLabel->setText(QString::number(recorded->answeredCount));
@@ -494,8 +501,7 @@ void ExamWindow::recordAnswer(const QString& lsid) {
 
 std::optional<QStringList> ExamWindow::readAnswerValues(const QString& lsid, int position) {
     // Both values in one reading, so they belong to the same click.
-    const QString script =
-        pages::readValuesScript({pages::examAnswerId(lsid), pages::verdictId(position)});
+    const QString script = pages::readValuesScript({pages::examAnswerId(lsid), pages::verdictId(position)});
     const QPointer<ExamWindow> self(this);
     // The engine can drop the answer to a script sent while it winds up the cancelled command navigation;
     // the page is still there, so ask again rather than wait long or lose the click.
@@ -556,8 +562,10 @@ void ExamWindow::showAnswerReview() {
     guarded(lcExam(), this, [&] {
         const QHash<int, int> states = exam::readAnswerStates(m_db);
         for (auto it = states.cbegin(); it != states.cend(); ++it) {
-            if (it.value() == 1) m_sheet->setColour(it.key(), AnswerSheet::Colour::Green);
-            else if (it.value() == 2) m_sheet->setColour(it.key(), AnswerSheet::Colour::Red);
+            if (it.value() == 1)
+                m_sheet->setColour(it.key(), AnswerSheet::Colour::Green);
+            else if (it.value() == 2)
+                m_sheet->setColour(it.key(), AnswerSheet::Colour::Red);
         }
     });
     m_sheet->setLegend(QStringLiteral("正确"), QStringLiteral("错误"));

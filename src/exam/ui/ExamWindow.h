@@ -8,8 +8,8 @@
 #include <QPointer>
 #include <QStringList>
 
-#include <optional>
 #include <QWidget>
+#include <optional>
 
 class QKeyEvent;
 class QLabel;

@@ -13,7 +13,6 @@
 
 namespace examora::ui {
 
-
 int screenAxisX(const QWidget* window) {
     const QScreen* screen = window->screen();
     if (!screen) return window->width() / 2;
@@ -53,9 +52,10 @@ LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Fra
     m_admissionNumber = new QLineEdit(QStringLiteral("00000000001"), this);
     m_admissionNumber->setObjectName(QStringLiteral("Edit1"));
     m_admissionNumber->resize(206, 32);
-    m_admissionNumber->setStyleSheet(QStringLiteral("QLineEdit{background:white; border:1px solid #9fb3c8; border-radius:3px;"
-                                          " padding:0 6px; font-size:15px; color:#1d3f66;}"
-                                          "QLineEdit:focus{border-color:#1d73c9;}"));
+    m_admissionNumber->setStyleSheet(
+        QStringLiteral("QLineEdit{background:white; border:1px solid #9fb3c8; border-radius:3px;"
+                       " padding:0 6px; font-size:15px; color:#1d3f66;}"
+                       "QLineEdit:focus{border-color:#1d73c9;}"));
 
     auto button = [&](const QString& name, const QString& stem, const QString& caption) {
         auto* b = new PictureButton(name, this);

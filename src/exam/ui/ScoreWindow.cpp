@@ -18,7 +18,6 @@
 
 namespace examora::ui {
 
-
 namespace {
 constexpr int kTitleHeight = 34;
 constexpr int kBottomHeight = 44;
@@ -82,11 +81,11 @@ ScoreWindow::ScoreWindow(Database& db, QWidget* parent)
     review->setGeometry((kWidth - 170) / 2, kHeight - kBottomHeight + 6, 170, 32);
     review->setAutoDefault(false);
     review->setCursor(Qt::PointingHandCursor);
-    review->setStyleSheet(QStringLiteral(
-        "QPushButton{border-image:url(%1dlg_btn_1.png) 4; color:#1d3f66; font-size:14px; padding:0;}"
-        "QPushButton:hover{border-image:url(%1dlg_btn_2.png) 4;}"
-        "QPushButton:pressed{border-image:url(%1dlg_btn_3.png) 4; padding-top:2px;}")
-                              .arg(images));
+    review->setStyleSheet(
+        QStringLiteral("QPushButton{border-image:url(%1dlg_btn_1.png) 4; color:#1d3f66; font-size:14px; padding:0;}"
+                       "QPushButton:hover{border-image:url(%1dlg_btn_2.png) 4;}"
+                       "QPushButton:pressed{border-image:url(%1dlg_btn_3.png) 4; padding-top:2px;}")
+            .arg(images));
     connect(review, &QPushButton::clicked, this, &ScoreWindow::closeToReview);
 
     setStyleSheet(QStringLiteral("#TFrm_Knowledge{background:#f3f7fc; border:1px solid #7f9bbd;}"));
@@ -110,8 +109,10 @@ void ScoreWindow::present(std::function<void()> review, std::function<void()> cl
 
 void ScoreWindow::showEvent(QShowEvent* event) {
     QRect area;
-    if (m_centreOn && m_centreOn->isVisible()) area = m_centreOn->frameGeometry();
-    else if (const QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
+    if (m_centreOn && m_centreOn->isVisible())
+        area = m_centreOn->frameGeometry();
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
     if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
     guarded(lcExam(), this, [this] { reload(); });
     QDialog::showEvent(event);

@@ -22,8 +22,8 @@ BackupWindow::BackupWindow(DataModule& data, QWidget* parent)
 }
 
 void BackupWindow::browseForFile() {
-    const QString path = chooseFile(
-        this, {true, kFilter, maint::defaultBackupName(base::appNow().date()), base::fileDialogFolder(base::appFolder())});
+    const QString path = chooseFile(this, {true, kFilter, maint::defaultBackupName(base::appNow().date()),
+                                           base::fileDialogFolder(base::appFolder())});
     if (path.isEmpty()) return;
     m_chosen = path;
     m_pathField->setText(path);

@@ -43,11 +43,12 @@ BankFileWindow::BankFileWindow(DataModule& data, const QString& name, const QStr
     browse->setGeometry(size.width() - 64, 86, 40, 28);
     browse->setCursor(Qt::PointingHandCursor);
 
-    const QString buttonStyle = QStringLiteral(
-        "QPushButton{border-image:url(%1/dlg_btn_1.png) 4; color:#1d3f66; font-size:14px; padding:0;}"
-        "QPushButton:hover{border-image:url(%1/dlg_btn_2.png) 4;}"
-        "QPushButton:pressed{border-image:url(%1/dlg_btn_3.png) 4; padding-top:2px;}")
-                                    .arg(images);
+    const QString buttonStyle =
+        QStringLiteral(
+            "QPushButton{border-image:url(%1/dlg_btn_1.png) 4; color:#1d3f66; font-size:14px; padding:0;}"
+            "QPushButton:hover{border-image:url(%1/dlg_btn_2.png) 4;}"
+            "QPushButton:pressed{border-image:url(%1/dlg_btn_3.png) 4; padding-top:2px;}")
+            .arg(images);
     browse->setAutoRaise(false);
     browse->setStyleSheet(QStringLiteral("QToolButton{border-image:url(%1/dlg_btn_1.png) 4; color:#1d3f66;}"
                                          "QToolButton:hover{border-image:url(%1/dlg_btn_2.png) 4;}"

@@ -27,8 +27,8 @@ public:
     virtual void copyBank() = 0;
 
 protected:
-    BankFileWindow(DataModule& data, const QString& name, const QString& caption, QSize size,
-                   const QString& background, QWidget* parent);
+    BankFileWindow(DataModule& data, const QString& name, const QString& caption, QSize size, const QString& background,
+                   QWidget* parent);
 
     // The busy cursor while a large file is copied.
     struct BusyCursor {

@@ -20,8 +20,7 @@
 namespace examora::ui {
 
 SetDateWindow::SetDateWindow(DataModule& data, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_data(data),
       m_picker(new QDateEdit(this)) {
     setObjectName(QStringLiteral("TFrm_SetDate"));
@@ -52,11 +51,12 @@ SetDateWindow::SetDateWindow(DataModule& data, QWidget* parent)
     calendar->setGridVisible(true);
     m_picker->setCalendarWidget(calendar);
 
-    const QString buttonStyle = QStringLiteral(
-        "QPushButton{border-image:url(%1/dlg_btn_1.png) 4; color:#1d3f66; font-size:14px; padding:0;}"
-        "QPushButton:hover{border-image:url(%1/dlg_btn_2.png) 4;}"
-        "QPushButton:pressed{border-image:url(%1/dlg_btn_3.png) 4; padding-top:2px;}")
-                                    .arg(base::appPath(base::appFolder(), QStringLiteral("images")));
+    const QString buttonStyle =
+        QStringLiteral(
+            "QPushButton{border-image:url(%1/dlg_btn_1.png) 4; color:#1d3f66; font-size:14px; padding:0;}"
+            "QPushButton:hover{border-image:url(%1/dlg_btn_2.png) 4;}"
+            "QPushButton:pressed{border-image:url(%1/dlg_btn_3.png) 4; padding-top:2px;}")
+            .arg(base::appPath(base::appFolder(), QStringLiteral("images")));
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("AeroButton1"));
     ok->setGeometry(228, 16, 72, 32);

@@ -142,8 +142,7 @@ void ChapterPanel::showNodeChapters(const QModelIndex& index) {
     if (node == m_loadedTree.cend()) return;
     guarded(lcPractice(), m_tree, [&] {
         // A root keeps the previous list.
-        if (const std::optional<QVector<ChapterRow>> rows = practice::clickPracticeNode(m_data, *node))
-            showRows(*rows);
+        if (const std::optional<QVector<ChapterRow>> rows = practice::clickPracticeNode(m_data, *node)) showRows(*rows);
     });
 }
 

@@ -18,8 +18,7 @@ constexpr int kKindRole = Qt::UserRole + 2;
 constexpr int kSourceRole = Qt::UserRole + 3;
 }  // namespace
 
-MistakeSetsWindow::MistakeSetsWindow(DataModule& data, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_data(data) {
+MistakeSetsWindow::MistakeSetsWindow(DataModule& data, QWidget* parent) : QWidget(parent, Qt::Window), m_data(data) {
     setObjectName(QStringLiteral("TFrm_MistakeSets"));
     setWindowTitle(QStringLiteral("练习错题"));
     resize(460, 520);
@@ -72,7 +71,8 @@ PracticeWindow* MistakeSetsWindow::openRow(QTreeWidgetItem* row) {
     const SetChapter chapter{row->data(0, kTreeRole).toLongLong(), row->text(0), row->data(0, kKindRole).toInt(),
                              row->text(1).toInt()};
     const auto source = static_cast<AnswerSource>(row->data(0, kSourceRole).toInt());
-    PracticeWindow* window = PracticeWindow::openSet(m_data, chapter, source, m_statusSource ? m_statusSource() : QString(), parentWidget());
+    PracticeWindow* window =
+        PracticeWindow::openSet(m_data, chapter, source, m_statusSource ? m_statusSource() : QString(), parentWidget());
     if (!window) {
         refresh();
         return nullptr;

@@ -1,12 +1,12 @@
 #include "OutlinePanel.h"
 
 #include "TreeIcons.h"
+#include "base/AppFolder.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/ShellAccess.h"
 #include "browser/ui/PageView.h"
 #include "practice/PracticeLogging.h"
 #include "store/DataModule.h"
-#include "base/AppFolder.h"
 
 #include <QStandardItemModel>
 #include <QTreeView>

@@ -67,7 +67,6 @@ void installPracticeKeys(QWidget* window, browser::PageView* view) {
     });
 }
 
-
 constexpr int kWidth = 1050;
 constexpr int kHeight = 712;
 constexpr int kTitleHeight = 34;
@@ -120,8 +119,7 @@ QWidget* swatch(QWidget* parent, const QString& name, const QColor& colour, QRec
     return w;
 }
 
-QLabel* label(QWidget* parent, const QString& name, const QString& text, QPoint at, const QString& colour,
-              bool bold) {
+QLabel* label(QWidget* parent, const QString& name, const QString& text, QPoint at, const QString& colour, bool bold) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
     l->setFont(tahoma(12, bold));
@@ -337,11 +335,10 @@ QWidget* PracticeWindow::buildMiddle() {
 
     m_doneLabel = label(m_sheet, QStringLiteral("Lbl_Result"), QStringLiteral("已完成： 0 题"), {22, 14},
                         QStringLiteral("#1f8a2e"), true);
-    m_notDoneLabel =
-        label(m_sheet, QStringLiteral("Lbl_Not_Result"), QStringLiteral("未完成："), {22, 33}, QStringLiteral("#d22c22"),
-              true);
+    m_notDoneLabel = label(m_sheet, QStringLiteral("Lbl_Not_Result"), QStringLiteral("未完成："), {22, 33},
+                           QStringLiteral("#d22c22"), true);
     m_totalLabel = label(m_sheet, QStringLiteral("LblTotal"), QStringLiteral("共    计："), {22, 52},
-                       QStringLiteral("#1c2b3a"), true);
+                         QStringLiteral("#1c2b3a"), true);
     swatch(m_sheet, QStringLiteral("pnl3"), SheetButton::colourOf(Mark::Right), {8, 76, 25, 17});
     label(m_sheet, QStringLiteral("label1"), QStringLiteral("正确"), {39, 78}, QStringLiteral("#1c2b3a"), false);
     swatch(m_sheet, QStringLiteral("pnl4"), SheetButton::colourOf(Mark::Wrong), {72, 76, 25, 17});
@@ -367,7 +364,8 @@ QWidget* PracticeWindow::buildStatusBar() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     QFont font;
-    font.setFamilies({QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")});
+    font.setFamilies(
+        {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(12);
     font.setBold(true);
     const int widths[] = {440, 250, 50};
@@ -440,7 +438,8 @@ void PracticeWindow::loadChapter() {
     } catch (const std::exception& e) {
         // A window without its page is of no use: it closes, and the reason stands in front of the window that
         // opened it. Closed from the event loop, as this runs while the window is being shown.
-        base::logCaught(lcPractice(), QStringLiteral("building the practice page of chapter %1").arg(chapter.treeId), e);
+        base::logCaught(lcPractice(), QStringLiteral("building the practice page of chapter %1").arg(chapter.treeId),
+                        e);
         QMetaObject::invokeMethod(
             this,
             [this, text = base::failureText(e)] {
@@ -495,7 +494,8 @@ void PracticeWindow::layoutSheet() {
     const int width = kSheetWidth - (scrolls ? m_sheetScroll->verticalScrollBar()->sizeHint().width() : 0);
     const int height = std::max(viewportHeight, bottom + 10);
     m_sheet->resize(std::max(width, 190), height);
-    if (auto* back = m_sheet->findChild<QWidget*>(QStringLiteral("Image1"))) back->setGeometry(0, 0, kSheetWidth, height);
+    if (auto* back = m_sheet->findChild<QWidget*>(QStringLiteral("Image1")))
+        back->setGeometry(0, 0, kSheetWidth, height);
 }
 
 void PracticeWindow::jumpToQuestion(int number) {
@@ -524,16 +524,14 @@ void PracticeWindow::dispatchNext() {
     }
     if (practice::PracticeCommands::readsAnswer(*command)) {
         // The verdict and the letters given in one reading, without a nested wait.
-        m_questionView->runPageScript(pages::readAnswerScript(*command->itemId),
-                                      [this, c = *command](const QVariant& result) {
-                                          const QVariantList pair = result.toList();
-                                          const QVariant verdict = pair.value(0);
-                                          carryOut(c,
-                                                   verdict.isNull() || !verdict.isValid()
-                                                       ? std::nullopt
-                                                       : std::optional<QString>(verdict.toString()),
-                                                   pair.value(1).toString());
-                                      });
+        m_questionView->runPageScript(pages::readAnswerScript(*command->itemId), [this, c = *command](
+                                                                                     const QVariant& result) {
+            const QVariantList pair = result.toList();
+            const QVariant verdict = pair.value(0);
+            carryOut(c,
+                     verdict.isNull() || !verdict.isValid() ? std::nullopt : std::optional<QString>(verdict.toString()),
+                     pair.value(1).toString());
+        });
         return;
     }
     const QString element = practice::PracticeCommands::elementToRead(*command);
@@ -543,7 +541,7 @@ void PracticeWindow::dispatchNext() {
     }
     // Read without a nested wait; the answer never comes once the page is replaced (see pageReplaced).
     m_questionView->readElementValue(element,
-                            [this, c = *command](const std::optional<QString>& value) { carryOut(c, value); });
+                                     [this, c = *command](const std::optional<QString>& value) { carryOut(c, value); });
 }
 
 void PracticeWindow::carryOut(const practice::PracticeCommand& command, const std::optional<QString>& pageValue,

@@ -34,5 +34,4 @@ PictureButton* dialogButton(QWidget* window, const QString& name, const QString&
     return b;
 }
 
-
 }  // namespace examora::ui

@@ -1,17 +1,17 @@
 #include "FeedbackWindow.h"
 
 #include "DialogParts.h"
+#include "base/AppFolder.h"
 #include "base/AppValues.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
-#include "base/ui/ZoomMemory.h"
-#include "records/FeedbackOutbox.h"
 #include "base/ui/WindowChrome.h"
+#include "base/ui/ZoomMemory.h"
 #include "browser/ui/PageView.h"
+#include "records/FeedbackOutbox.h"
 #include "records/RecordsLogging.h"
 #include "store/DataModule.h"
-#include "base/AppFolder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -123,7 +123,9 @@ void FeedbackWindow::openModal(DataModule& data, std::int64_t levelId, int itemK
 
 void FeedbackWindow::setServer(std::optional<records::FeedbackServer> server) { serverOverride() = std::move(server); }
 
-records::FeedbackServer FeedbackWindow::server() { return serverOverride().value_or(records::productionFeedbackServer()); }
+records::FeedbackServer FeedbackWindow::server() {
+    return serverOverride().value_or(records::productionFeedbackServer());
+}
 
 void FeedbackWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -136,11 +138,13 @@ void FeedbackWindow::loadQuestionAndReport() {
     guarded(lcRecords(), this, [&] {
         m_view->loadQuestionPage(base::appFolder(), records::feedbackQuestionBody(m_data.db(), m_levelId, m_itemKind));
         // The earlier report on this question, when there is exactly one.
-        if (const std::optional<records::FeedbackReport> earlier = records::loadLocalFeedback(m_data.db(), m_levelId, m_itemKind)) {
+        if (const std::optional<records::FeedbackReport> earlier =
+                records::loadLocalFeedback(m_data.db(), m_levelId, m_itemKind)) {
             for (int i = 0; i < records::FeedbackReport::kCategories; ++i) m_boxes[i]->setChecked(earlier->flags[i]);
             m_reportText->setPlainText(earlier->content);
         }
-        if (const std::optional<records::PendingFeedback> pending = records::pendingFeedback(m_data.db(), m_levelId, m_itemKind)) {
+        if (const std::optional<records::PendingFeedback> pending =
+                records::pendingFeedback(m_data.db(), m_levelId, m_itemKind)) {
             m_pendingState->setText(records::pendingFeedbackText(*pending));
             m_pendingState->show();
         }
@@ -162,7 +166,8 @@ void FeedbackWindow::submitReport() {
     // A local failure reaches the default error report and the window stays, nothing sent.
     if (!guarded(lcRecords(), this, [&] { records::saveLocalFeedback(m_data.db(), report); })) return;
 
-    const records::FeedbackOrigin origin{QStringLiteral("医药高级"), base::appValues().productTitle, base::appValues().currentChapterTitle};
+    const records::FeedbackOrigin origin{QStringLiteral("医药高级"), base::appValues().productTitle,
+                                         base::appValues().currentChapterTitle};
     const QPointer<FeedbackWindow> self(this);
     setBusy(true);
     QString error;
@@ -172,8 +177,10 @@ void FeedbackWindow::submitReport() {
     setBusy(false);
     // A report that did not get through is sent again in the background until it does.
     guarded(lcRecords(), this, [&] {
-        if (sent) records::dropPendingFeedback(m_data.db(), report.levelId, report.levelType);
-        else records::queueFeedback(m_data.db(), report, origin, error);
+        if (sent)
+            records::dropPendingFeedback(m_data.db(), report.levelId, report.levelType);
+        else
+            records::queueFeedback(m_data.db(), report, origin, error);
     });
     showInfo(sent ? records::kFeedbackSentMessage : records::kFeedbackFailedMessage);
     if (self) close();

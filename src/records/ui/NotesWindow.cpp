@@ -1,15 +1,15 @@
 #include "NotesWindow.h"
 
 #include "DialogParts.h"
+#include "base/AppFolder.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
-#include "base/ui/ZoomMemory.h"
 #include "base/ui/WindowChrome.h"
+#include "base/ui/ZoomMemory.h"
 #include "browser/ui/PageView.h"
 #include "records/RecordsLogging.h"
 #include "store/DataModule.h"
-#include "base/AppFolder.h"
 
 #include <QFrame>
 #include <QPlainTextEdit>
@@ -46,8 +46,7 @@ NotesWindow::NotesWindow(DataModule& data, const records::NoteContext& context, 
     m_noteEdit->setPlaceholderText(QStringLiteral("在此输入笔记"));
 
     auto* ok = dialogButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("dlg_ok"), {409, 473, 98, 33});
-    auto* cancel =
-        dialogButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("dlg_cancel"), {521, 472, 99, 34});
+    auto* cancel = dialogButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("dlg_cancel"), {521, 472, 99, 34});
     connect(ok, &PictureButton::clicked, this, &NotesWindow::saveNote);
     connect(cancel, &PictureButton::clicked, this, &NotesWindow::cancel);
     centreOnScreen(this);
@@ -69,14 +68,16 @@ void NotesWindow::showEvent(QShowEvent* event) {
 void NotesWindow::loadQuestionAndNote() {
     guarded(lcRecords(), this, [&] {
         // A question the window has no statement for (a subjective or matching chapter) shows an empty page.
-        m_questionView->loadQuestionPage(base::appFolder(), records::notePageText(m_data.db(), m_context.itemId, m_context.itemKind));
+        m_questionView->loadQuestionPage(base::appFolder(),
+                                         records::notePageText(m_data.db(), m_context.itemId, m_context.itemKind));
         m_noteEdit->setPlainText(records::loadNoteText(m_store, m_context.itemId));
     });
 }
 
 void NotesWindow::saveNote() {
     QString message;
-    if (guarded(lcRecords(), this, [&] { message = records::saveNote(m_store, m_context, m_noteEdit->toPlainText()); })) showInfo(message);
+    if (guarded(lcRecords(), this, [&] { message = records::saveNote(m_store, m_context, m_noteEdit->toPlainText()); }))
+        showInfo(message);
 }
 
 void NotesWindow::cancel() { close(); }

@@ -25,8 +25,7 @@ class NotesWindow final : public QDialog {
     Q_OBJECT
 public:
     NotesWindow(DataModule& data, const records::NoteContext& context, QWidget* parent = nullptr);
-    NotesWindow(DataModule& data, std::int64_t levelId, int itemKind, std::int64_t chapterId,
-                QWidget* parent = nullptr)
+    NotesWindow(DataModule& data, std::int64_t levelId, int itemKind, std::int64_t chapterId, QWidget* parent = nullptr)
         : NotesWindow(data, records::NoteContext{levelId, itemKind, chapterId}, parent) {}
 
     // Creates a window, shows it modally and returns once it has closed (and freed itself).

@@ -1,15 +1,15 @@
 #include "RecordBrowser.h"
 
 #include "SearchWindow.h"
+#include "base/AppFolder.h"
 #include "base/ui/ErrorReport.h"
-#include "base/ui/ShellAccess.h"
 #include "base/ui/MessageBox.h"
+#include "base/ui/ShellAccess.h"
 #include "browser/ui/PageView.h"
 #include "pages/PageCommandDispatcher.h"
 #include "pages/PageRenderer.h"
 #include "records/RecordsLogging.h"
 #include "store/RecordStore.h"
-#include "base/AppFolder.h"
 
 #include <QApplication>
 #include <QStandardItemModel>
@@ -195,7 +195,8 @@ void RecordBrowser::readNext() {
 void RecordBrowser::carryOut(const pages::PageAction& action, const std::optional<QString>& pageValue) {
     // The page's own chapter: the tree's selection may have moved to a parent since the page was shown.
     std::optional<pages::PageChapter> chapter;
-    if (m_pageChapter) chapter = pages::PageChapter{m_pageChapter->treeId, records::chapterItemKind(m_pageChapter->levelType)};
+    if (m_pageChapter)
+        chapter = pages::PageChapter{m_pageChapter->treeId, records::chapterItemKind(m_pageChapter->levelType)};
     RecordStore store(m_data.db());
     pages::PageCommandDispatcher dispatcher(store);
     const std::optional<QVector<pages::PageStep>> steps = dispatcher.handle(action, chapter, pageValue);

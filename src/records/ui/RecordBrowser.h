@@ -76,7 +76,7 @@ private:
     QPointer<SearchWindow> m_search;
     records::RecordTree m_rows;
     std::optional<TreeNode> m_pageChapter;
-    quint64 m_pageGeneration = 0;     // grows with every page loaded into the view
+    quint64 m_pageGeneration = 0;  // grows with every page loaded into the view
     // Commands in hand that read the page first, with the element each reads; the first one is being read.
     QQueue<std::pair<pages::PageAction, QString>> m_reads;
 };

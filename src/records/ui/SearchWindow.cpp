@@ -135,5 +135,4 @@ void SearchWindow::runSearch() {
     if (!m_last.message.isEmpty()) showInfo(m_last.message);
 }
 
-
 }  // namespace examora::ui

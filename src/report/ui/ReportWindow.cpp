@@ -8,9 +8,9 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QDateTimeAxis>
 #include <QCursor>
 #include <QDateTime>
+#include <QDateTimeAxis>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -72,8 +72,10 @@ QChart* newChart(const QString& title, bool empty) {
 void showValues(QXYSeries* series, std::function<QString(const QPointF&)> text) {
     series->setPointsVisible(true);
     QObject::connect(series, &QXYSeries::hovered, series, [text = std::move(text)](const QPointF& p, bool over) {
-        if (over) QToolTip::showText(QCursor::pos(), text(p));
-        else QToolTip::hideText();
+        if (over)
+            QToolTip::showText(QCursor::pos(), text(p));
+        else
+            QToolTip::hideText();
     });
 }
 
@@ -152,7 +154,8 @@ ReportWindow::ReportWindow(DataModule& data, QWidget* parent) : QWidget(parent, 
     m_range->addItem(QStringLiteral("最近30天"), 30);
     m_range->addItem(QStringLiteral("最近90天"), 90);
     m_range->addItem(QStringLiteral("最近365天"), 365);
-    connect(m_range, &QComboBox::currentIndexChanged, this, [this] { guarded(lcReport(), this, [&] { fillActivity(); }); });
+    connect(m_range, &QComboBox::currentIndexChanged, this,
+            [this] { guarded(lcReport(), this, [&] { fillActivity(); }); });
     activityLayout->addWidget(m_range, 0, Qt::AlignLeft);
     m_activityChart = new QChartView(activity);
     m_activityChart->setObjectName(QStringLiteral("chartActivity"));
@@ -231,8 +234,13 @@ void ReportWindow::refreshDetails() {
                                 percentText(share),
                                 dateText(c.lastPractisedMs),
                                 c.weak() ? QStringLiteral("薄弱") : QString()};
-        const double sortKeys[] = {0, double(c.questions), double(c.practised), double(c.right),
-                                   share ? double(*share) : -1.0, double(c.lastPractisedMs), c.weak() ? 1.0 : 0.0};
+        const double sortKeys[] = {0,
+                                   double(c.questions),
+                                   double(c.practised),
+                                   double(c.right),
+                                   share ? double(*share) : -1.0,
+                                   double(c.lastPractisedMs),
+                                   c.weak() ? 1.0 : 0.0};
         for (int i = 0; i < cells.size(); ++i) {
             row->setText(i, cells[i]);
             row->setData(i, kSortRole, sortKeys[i]);
@@ -263,9 +271,9 @@ void ReportWindow::refreshDetails() {
                 sectionTitles.insert(s.subjectTypeId, s.title);
             }
     std::sort(sectionIds.begin(), sectionIds.end());
-    QStringList headers{QStringLiteral("序号"), QStringLiteral("交卷时间"), QStringLiteral("试卷"),
-                        QStringLiteral("用时（分钟）"), QStringLiteral("题数"), QStringLiteral("答对"),
-                        QStringLiteral("得分"), QStringLiteral("满分")};
+    QStringList headers{QStringLiteral("序号"),         QStringLiteral("交卷时间"), QStringLiteral("试卷"),
+                        QStringLiteral("用时（分钟）"), QStringLiteral("题数"),     QStringLiteral("答对"),
+                        QStringLiteral("得分"),         QStringLiteral("满分")};
     for (int id : sectionIds) headers << sectionTitles.value(id) + QStringLiteral("（题数/答对/得分）");
     m_papers->clear();
     m_papers->setColumnCount(headers.size());
@@ -294,8 +302,9 @@ void ReportWindow::refreshDetails() {
         for (int id : sectionIds) {
             const auto s = std::find_if(p.sections.begin(), p.sections.end(),
                                         [id](const report::PaperSectionResult& x) { return x.subjectTypeId == id; });
-            cells << (s == p.sections.end() ? QStringLiteral("—")
-                                            : QStringLiteral("%1/%2/%3").arg(s->problems).arg(s->right).arg(pointsText(s->score)));
+            cells << (s == p.sections.end()
+                          ? QStringLiteral("—")
+                          : QStringLiteral("%1/%2/%3").arg(s->problems).arg(s->right).arg(pointsText(s->score)));
             if (s != p.sections.end()) sectionLines.value(id)->append(r + 1, s->score);
         }
         for (int c = 0; c < cells.size(); ++c) {
@@ -340,7 +349,8 @@ void ReportWindow::refreshDetails() {
 void ReportWindow::fillActivity() {
     const int days = m_range->currentData().toInt();
     const QVector<report::DayActivity> activity = reportOf().activity(today(), days);
-    const bool empty = std::none_of(activity.begin(), activity.end(), [](const report::DayActivity& d) { return d.answers > 0; });
+    const bool empty =
+        std::none_of(activity.begin(), activity.end(), [](const report::DayActivity& d) { return d.answers > 0; });
     auto* chart = newChart(QStringLiteral("每日答题数与正确率"), empty);
     auto* answers = new QLineSeries;
     answers->setName(QStringLiteral("答题数"));
@@ -379,11 +389,14 @@ void ReportWindow::fillActivity() {
     const auto dayOf = [](const QPointF& p) {
         return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(p.x())).date().toString(QStringLiteral("yyyy-MM-dd"));
     };
-    showValues(answers, [dayOf](const QPointF& p) { return QStringLiteral("%1 答题 %2 道").arg(dayOf(p)).arg(qRound(p.y())); });
+    showValues(answers,
+               [dayOf](const QPointF& p) { return QStringLiteral("%1 答题 %2 道").arg(dayOf(p)).arg(qRound(p.y())); });
     answers->setPointsVisible(days <= 90);
     QObject::connect(share, &QScatterSeries::hovered, share, [dayOf](const QPointF& p, bool over) {
-        if (over) QToolTip::showText(QCursor::pos(), QStringLiteral("%1 正确率 %2%").arg(dayOf(p)).arg(qRound(p.y())));
-        else QToolTip::hideText();
+        if (over)
+            QToolTip::showText(QCursor::pos(), QStringLiteral("%1 正确率 %2%").arg(dayOf(p)).arg(qRound(p.y())));
+        else
+            QToolTip::hideText();
     });
     if (empty) chart->legend()->hide();
     QChart* old = m_activityChart->chart();
