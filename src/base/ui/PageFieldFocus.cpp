@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWidget>
 
 namespace examora::ui {
 
@@ -35,6 +36,14 @@ bool PageFieldFocus::eventFilter(QObject* watched, QEvent* event) {
     auto* target = static_cast<QWidget*>(watched);
     if (target == m_view || m_view->isAncestorOf(target)) ask();
     return false;
+}
+
+bool PageFieldFocus::editing() const {
+    if (m_editing) return true;
+    // The page may answer the question of the last click after the first keys: the click and the question travel
+    // to it separately.
+    const QWidget* input = m_view ? m_view->focusProxy() : nullptr;
+    return input && input->testAttribute(Qt::WA_InputMethodEnabled);
 }
 
 void PageFieldFocus::ask() {

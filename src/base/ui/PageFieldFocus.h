@@ -11,14 +11,15 @@ namespace examora::ui {
 
 // Whether the candidate is typing in a field of the page (a text box of a subjective question, a list of a
 // matching question): the window's own keys must then reach the field. The page is asked after every click and
-// Tab in the view, so the answer is at hand when the next key comes.
+// Tab in the view; a text field is also known from the engine's own widget, which takes text input as soon as the
+// field has the focus, before the page's answer may have come back.
 class PageFieldFocus final : public QObject {
     Q_OBJECT
 public:
     explicit PageFieldFocus(browser::PageView* view);
     ~PageFieldFocus() override;
 
-    bool editing() const { return m_editing; }
+    bool editing() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
