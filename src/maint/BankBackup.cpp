@@ -3,6 +3,7 @@
 #include "store/BankSchema.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
+#include "store/DurableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,20 +55,11 @@ QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 // Renames `from` over `to` in one step (the destination is either the old or the new file, never neither),
 // then makes the rename durable.
 void replaceFile(const QString& from, const QString& to) {
-#ifdef Q_OS_WIN
-    const bool ok = MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
-                                reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
-                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok) throw BackupError(QStringLiteral("无法替换文件 %1").arg(shown(to)));
-#else
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw BackupError(QStringLiteral("无法替换文件 %1").arg(shown(to)));
-    const int dir = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+    try {
+        renameDurably(from, to);
+    } catch (const DbError& e) {
+        throw BackupError(e.message());
     }
-#endif
 }
 
 // A unique, empty file in `folder` for a copy in progress; the caller removes or renames it.
