@@ -4,8 +4,12 @@
 #include "Log.h"
 #include "store/BankSchema.h"
 #include "store/DataModule.h"
+#include "store/Database.h"
 #include "store/DbError.h"
 #include "store/DurableFile.h"
+#include "store/ItemFingerprint.h"
+
+#include <sqlite3.h>
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -34,18 +38,6 @@ bool canCreateIn(const QString& folder) {
     return probe.open();
 }
 
-// The shipped bank as the stamp records it: size and time for a quick look, the content's hash to be sure.
-struct Fingerprint {
-    qint64 size = -1;
-    QString modified;
-    QByteArray sha256;
-};
-
-Fingerprint quickFingerprint(const QString& path) {
-    const QFileInfo info(path);
-    return {info.size(), info.lastModified().toUTC().toString(Qt::ISODateWithMs), {}};
-}
-
 QByteArray contentHash(const QString& path) {
     QFile f(path);
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -54,24 +46,117 @@ QByteArray contentHash(const QString& path) {
     return hash.result().toHex();
 }
 
-Fingerprint readStamp(const QString& stampPath) {
-    if (!QFileInfo::exists(stampPath)) return {};
-    QSettings ini(stampPath, QSettings::IniFormat);
-    bool ok = false;
-    const qint64 size = ini.value(QStringLiteral("Shipped/Size")).toLongLong(&ok);
-    return {ok ? size : -1, ini.value(QStringLiteral("Shipped/Modified")).toString(),
-            ini.value(QStringLiteral("Shipped/Sha256")).toByteArray()};
+// Which shipped bank a copy was made from: the build id the bank tool wrote into it, or, for a bank without one,
+// the hash of its whole file. Never the file's size and time: installers often fix those.
+QString shippedIdentity(const QString& shippedBank) {
+    QString buildId;
+    {
+        Database db;
+        openBank(db, shippedBank, true);
+        buildId = readBuildId(db);
+    }
+    if (!buildId.isEmpty()) return QStringLiteral("build:") + buildId;
+    return QStringLiteral("sha256:") + QString::fromLatin1(contentHash(shippedBank));
 }
 
-void writeStamp(const QString& stampPath, const Fingerprint& f) {
-    QSettings ini(stampPath, QSettings::IniFormat);
-    ini.setValue(QStringLiteral("Shipped/Size"), f.size);
-    ini.setValue(QStringLiteral("Shipped/Modified"), f.modified);
-    ini.setValue(QStringLiteral("Shipped/Sha256"), QString::fromLatin1(f.sha256));
-    ini.sync();
-    if (ini.status() != QSettings::NoError)
-        throw DbError(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(stampPath)));
+QString canonicalFolder(const QString& folder) {
+    const QString c = QFileInfo(folder).canonicalFilePath();
+    return withSlash(c.isEmpty() ? QFileInfo(folder).absoluteFilePath() : c);
 }
+
+// The record beside the user's bank: the shipped bank it was made from, the program folders it serves, and whether
+// a copy made by a carry still waits for its first open.
+class Stamp {
+public:
+    explicit Stamp(const QString& path) : m_ini(path, QSettings::IniFormat) {}
+
+    QString identity() const { return m_ini.value(QStringLiteral("Shipped/Identity")).toString(); }
+    // Before build ids, a stamp held the file's SHA-256.
+    QByteArray legacyHash() const { return m_ini.value(QStringLiteral("Shipped/Sha256")).toByteArray(); }
+    QStringList programs() const { return m_ini.value(QStringLiteral("Programs/Folders")).toStringList(); }
+    bool firstOpenPending() const { return m_ini.value(QStringLiteral("Carry/FirstOpenPending")).toBool(); }
+
+    void setIdentity(const QString& identity) {
+        m_ini.setValue(QStringLiteral("Shipped/Identity"), identity);
+        m_ini.remove(QStringLiteral("Shipped/Sha256"));
+        m_ini.remove(QStringLiteral("Shipped/Size"));
+        m_ini.remove(QStringLiteral("Shipped/Modified"));
+    }
+    void addProgram(const QString& folder) {
+        QStringList list = programs();
+        if (!list.contains(folder)) m_ini.setValue(QStringLiteral("Programs/Folders"), list << folder);
+    }
+    void setFirstOpenPending(bool pending) {
+        if (pending)
+            m_ini.setValue(QStringLiteral("Carry/FirstOpenPending"), true);
+        else
+            m_ini.remove(QStringLiteral("Carry"));
+    }
+    void save() {
+        m_ini.sync();
+        if (m_ini.status() != QSettings::NoError)
+            throw DbError(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(m_ini.fileName())));
+    }
+
+private:
+    QSettings m_ini;
+};
+
+// Files a copy, carry or restore stopped in the middle left beside the bank: never a bank, always safe to remove
+// before anything else runs.
+void removeHalfWrittenFiles(const QString& bankFolder) {
+    const QDir dir(bankFolder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.part"), QStringLiteral("*.part-journal"),
+                                              QStringLiteral("*.building"), QStringLiteral("*.building-journal")},
+                                             QDir::Files | QDir::Hidden)) {
+        if (QFile::remove(dir.filePath(name)))
+            qCInfo(lcBase).noquote() << "removed the half-written" << QDir::toNativeSeparators(dir.filePath(name));
+    }
+}
+
+QString safeFolderName(const QString& name) {
+    QString out;
+    for (QChar c : name.trimmed())
+        out += (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_')) ? c : QLatin1Char('_');
+    return out.isEmpty() ? QStringLiteral("default") : out;
+}
+
+// The edition a bank belongs to: its update folder (`mz` of kemu), which names the subject it is for.
+QString editionOfBank(const QString& bank) {
+    if (!QFileInfo(bank).isFile()) return QStringLiteral("default");
+    try {
+        Database db;
+        openBank(db, bank, true);
+        return safeFolderName(db.scalar(QStringLiteral("select mz from kemu limit 1")).toString());
+    } catch (const DbError&) {
+        return QStringLiteral("default");
+    }
+}
+
+// The data folder of earlier releases, one for every edition, goes into the folder of the edition its bank is for.
+void moveLegacyFolder(const QString& base) {
+    const QString legacyBank = base + QStringLiteral("data/Ql_Data.db3");
+    if (!QFileInfo::exists(legacyBank)) return;
+    const QString target = base + editionOfBank(legacyBank) + QLatin1Char('/');
+    if (QFileInfo::exists(target + QStringLiteral("data/Ql_Data.db3"))) return;
+    QDir().mkpath(target);
+    for (const char* entry : {"data", "log", "tmp.ini", "view.ini"}) {
+        const QString name = QString::fromLatin1(entry);
+        if (!QFileInfo::exists(base + name) || QFileInfo::exists(target + name)) continue;
+        if (!QDir().rename(base + name, target + name))
+            qCWarning(lcBase).noquote() << "could not move" << QDir::toNativeSeparators(base + name) << "to"
+                                        << QDir::toNativeSeparators(target);
+    }
+    qCInfo(lcBase).noquote() << "moved the data folder of an earlier release into" << QDir::toNativeSeparators(target);
+}
+
+}  // namespace
+
+QString editionFolderName(const QString& programFolder) {
+    return editionOfBank(DataModule::bankPathFor(withSlash(programFolder)));
+}
+
+namespace {
 
 // What happened to the user's copy belongs in the daily log whatever the logging rules say: a maintainer asked
 // where a user's records went reads it there.
@@ -96,13 +181,22 @@ bool programFolderWritable(const QString& programFolder) {
     return QFileInfo(logFolder).isDir() ? canCreateIn(logFolder) : canCreateIn(folder);
 }
 
-QString chooseDataFolder(const QString& programFolder, const QString& userFolder) {
+QString chooseDataFolder(const QString& programFolder, const QString& userBase) {
+    const QString base = withSlash(
+        userBase.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) : userBase);
+    const QString own = base.isEmpty() ? QString() : base + editionFolderName(programFolder) + QLatin1Char('/');
+    // Once the user's folder holds the bank this program made there, it stays the bank, whatever the program
+    // folder's permissions become (a run as administrator): the records are there.
+    if (!base.isEmpty()) moveLegacyFolder(base);
+    if (!own.isEmpty() && QFileInfo::exists(DataModule::bankPathFor(own))) {
+        // A folder an earlier release made names no program folder: it served this edition's install.
+        const QStringList programs = Stamp(shippedStampPath(own)).programs();
+        if (programs.isEmpty() || programs.contains(canonicalFolder(programFolder))) return own;
+    }
     if (programFolderWritable(programFolder)) return withSlash(programFolder);
-    const QString own =
-        userFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) : userFolder;
     // Without a home of the user's there is nowhere better; the bank then reports why it cannot be written.
     if (own.isEmpty()) return withSlash(programFolder);
-    return withSlash(own);
+    return own;
 }
 
 QString dataFolderFor(const QString& programFolder) {
@@ -136,24 +230,29 @@ UserBankPreparation prepareUserBank(const QString& programFolder, const QString&
     UserBankPreparation result;
     const QString shipped = DataModule::bankPathFor(programFolder);
     const QString user = DataModule::bankPathFor(dataFolder);
+    const QString bankFolder = QFileInfo(user).absolutePath();
+    if (QFileInfo::exists(bankFolder)) {
+        removeHalfWrittenFiles(bankFolder);
+        if (recoverAsideBank(user))
+            logLine(QStringLiteral("a restore was interrupted: %1 is the bank from before it again")
+                        .arg(QDir::toNativeSeparators(user)));
+    }
     if (QFileInfo(shipped).absoluteFilePath() == QFileInfo(user).absoluteFilePath() || !QFileInfo::exists(shipped))
         return result;
 
     const QString previous = previousUserBankPath(dataFolder);
-    const QString stamp = shippedStampPath(dataFolder);
-    const QString bankFolder = QFileInfo(user).absolutePath();
+    const QString stampPath = shippedStampPath(dataFolder);
     if (!QDir().mkpath(bankFolder))
         throw DbError(QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(bankFolder)));
 
     // A carry stopped between its two renames: the kept copy is the user's bank.
     if (!QFileInfo::exists(user) && QFileInfo::exists(previous)) {
         renameDurably(previous, user);
-        QFile::remove(stamp);
+        QFile::remove(stampPath);
     }
 
-    Fingerprint now = quickFingerprint(shipped);
+    const QString identity = shippedIdentity(shipped);
     if (!QFileInfo::exists(user)) {
-        now.sha256 = contentHash(shipped);
         const QString part = copyBeside(shipped, user);
         try {
             renameDurably(part, user);
@@ -161,24 +260,31 @@ UserBankPreparation prepareUserBank(const QString& programFolder, const QString&
             removeBankFile(part);
             throw;
         }
-        writeStamp(stamp, now);
+        QFile::remove(stampPath);
+        Stamp stamp(stampPath);
+        stamp.setIdentity(identity);
+        stamp.addProgram(canonicalFolder(programFolder));
+        stamp.save();
         logLine(QStringLiteral("copied the shipped bank %1 to %2")
                     .arg(QDir::toNativeSeparators(shipped), QDir::toNativeSeparators(user)));
         result.action = UserBankPreparation::Action::Copied;
         return result;
     }
 
-    const Fingerprint made = readStamp(stamp);
-    if (made.size == now.size && made.modified == now.modified && !made.sha256.isEmpty()) {
-        result.action = UserBankPreparation::Action::Unchanged;
-        return result;
-    }
-    now.sha256 = contentHash(shipped);
-    if (made.sha256 == now.sha256) {
-        // The same content with a new time (copied again by an installer): only the record changes.
-        writeStamp(stamp, now);
-        result.action = UserBankPreparation::Action::Unchanged;
-        return result;
+    {
+        Stamp stamp(stampPath);
+        const bool same = stamp.identity().isEmpty()
+                              ? !stamp.legacyHash().isEmpty() && stamp.legacyHash() == contentHash(shipped)
+                              : stamp.identity() == identity;
+        if (same) {
+            if (stamp.identity() != identity || !stamp.programs().contains(canonicalFolder(programFolder))) {
+                stamp.setIdentity(identity);
+                stamp.addProgram(canonicalFolder(programFolder));
+                stamp.save();
+            }
+            result.action = UserBankPreparation::Action::Unchanged;
+            return result;
+        }
     }
 
     // A new shipped bank. The new copy is complete beside the user's before either is renamed; the user's goes
@@ -204,7 +310,11 @@ UserBankPreparation prepareUserBank(const QString& programFolder, const QString&
         removeBankFile(part);
         throw;
     }
-    writeStamp(stamp, now);
+    Stamp stamp(stampPath);
+    stamp.setIdentity(identity);
+    stamp.addProgram(canonicalFolder(programFolder));
+    stamp.setFirstOpenPending(true);
+    stamp.save();
     logLine(QStringLiteral("the shipped bank %1 has changed: new copy %2, %3")
                 .arg(QDir::toNativeSeparators(shipped), QDir::toNativeSeparators(user), result.carried.summary()));
     result.action = UserBankPreparation::Action::Carried;
@@ -214,6 +324,18 @@ UserBankPreparation prepareUserBank(const QString& programFolder, const QString&
 void userBankOpened(const QString& dataFolder) {
     const QString previous = previousUserBankPath(dataFolder);
     if (QFileInfo::exists(previous)) removeBankFile(previous);
+    removeAsideBank(DataModule::bankPathFor(dataFolder));
+    if (QFileInfo::exists(shippedStampPath(dataFolder))) {
+        Stamp stamp(shippedStampPath(dataFolder));
+        if (stamp.firstOpenPending()) {
+            stamp.setFirstOpenPending(false);
+            try {
+                stamp.save();
+            } catch (const DbError& e) {
+                qCWarning(lcBase).noquote() << e.message();
+            }
+        }
+    }
 }
 
 bool restorePreviousUserBank(const QString& dataFolder) {
@@ -231,8 +353,14 @@ bool restorePreviousUserBank(const QString& dataFolder) {
 void openUserBank(DataModule& data, const QString& dataFolder) {
     try {
         data.create();
-    } catch (const DbError&) {
-        if (!restorePreviousUserBank(dataFolder)) throw;
+    } catch (const DbError& e) {
+        // Only the copy a carry has just made, at its first open, and only when it is the copy that fails: a bank
+        // that is busy, or a copy that has opened before, is never replaced by an older one.
+        const bool busy = e.sqliteCode() == SQLITE_BUSY || e.sqliteCode() == SQLITE_LOCKED ||
+                          (e.sqliteCode() & 0xff) == SQLITE_BUSY || (e.sqliteCode() & 0xff) == SQLITE_LOCKED;
+        const QString stampPath = shippedStampPath(dataFolder);
+        const bool fresh = QFileInfo::exists(stampPath) && Stamp(stampPath).firstOpenPending();
+        if (busy || !fresh || !restorePreviousUserBank(dataFolder)) throw;
         data.create();
     }
     userBankOpened(dataFolder);

@@ -19,7 +19,14 @@ bool programFolderWritable(const QString& programFolder);
 // write it (the build's folder, a portable copy, a per-user install); otherwise, as for an install shared by every
 // user, the user's own application data folder. The pictures and the shipped bank are always read from the
 // program folder. `userFolder` empty means the platform's application data folder.
-QString chooseDataFolder(const QString& programFolder, const QString& userFolder = {});
+// The user's folder is one per edition (the shipped bank's update folder), so two installs of different subjects
+// never share a bank; `userBase` empty means the platform's application data folder. Once the user's folder holds
+// a bank this program folder made there, it is chosen whatever the program folder's permissions become. The data
+// folder of earlier releases (the bank right in `userBase`) is moved into its edition's folder.
+QString chooseDataFolder(const QString& programFolder, const QString& userBase = {});
+
+// The name of the per-edition folder for the bank a program folder ships ("default" without one).
+QString editionFolderName(const QString& programFolder);
 
 // chooseDataFolder, decided once per program folder for the run, so every part of the program agrees.
 QString dataFolderFor(const QString& programFolder);
@@ -41,7 +48,8 @@ struct UserBankPreparation {
     CarryReport carried;
 };
 
-// Where the data folder is not the program folder, makes sure the user's bank there is a copy of the shipped bank:
+// Files that an interrupted copy, carry or restore left beside the bank are removed first. Where the data folder is
+// not the program folder, makes sure the user's bank there is a copy of the shipped bank:
 // made on the first start (copied beside and renamed into place, so a half copy is never used), and made again
 // with the working tables carried over when the shipped bank's content differs from the one the copy was made
 // from. The copy it replaces is kept beside it until userBankOpened(). The outcome of a carry goes to the log.
@@ -52,7 +60,7 @@ UserBankPreparation prepareUserBank(const QString& programFolder, const QString&
 void userBankOpened(const QString& dataFolder);
 
 // The user's bank did not open: the copy kept from before the last carry takes its place again, and the next start
-// carries again. False when there is no such copy.
+// carries again. False when there is no such copy. openUserBank calls it only for a fresh carry's first open.
 bool restorePreviousUserBank(const QString& dataFolder);
 
 // Opens the data module (on the bank of `dataFolder`); when a new copy made by the last carry does not open, the

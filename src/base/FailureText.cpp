@@ -63,6 +63,42 @@ FailureCause causeOfErrno(int systemErrno) {
     }
 }
 
+FailureCause causeOfWindowsError(int code) {
+    switch (code) {
+        case 39:   // ERROR_HANDLE_DISK_FULL
+        case 112:  // ERROR_DISK_FULL
+            return FailureCause::DiskFull;
+        case 5:     // ERROR_ACCESS_DENIED
+        case 19:    // ERROR_WRITE_PROTECT
+        case 1920:  // ERROR_CANT_ACCESS_FILE
+            return FailureCause::NoPermission;
+        case 32:    // ERROR_SHARING_VIOLATION
+        case 33:    // ERROR_LOCK_VIOLATION
+        case 1224:  // ERROR_USER_MAPPED_FILE
+            return FailureCause::Busy;
+        case 51:    // ERROR_REM_NOT_LIST
+        case 53:    // ERROR_BAD_NETPATH
+        case 64:    // ERROR_NETNAME_DELETED
+        case 1231:  // ERROR_NETWORK_UNREACHABLE
+            return FailureCause::Network;
+        default:
+            return FailureCause::Other;
+    }
+}
+
+namespace {
+
+// The engine reports the system's own error code of the failed call: errno, or GetLastError() on Windows.
+FailureCause causeOfEngineSystemError(int code) {
+#ifdef Q_OS_WIN
+    return causeOfWindowsError(code);
+#else
+    return causeOfErrno(code);
+#endif
+}
+
+}  // namespace
+
 FailureCause causeOfSqliteCode(int sqliteCode, int systemErrno) {
     switch (sqliteCode & 0xff) {
         case SQLITE_FULL:
@@ -82,7 +118,7 @@ FailureCause causeOfSqliteCode(int sqliteCode, int systemErrno) {
         case SQLITE_IOERR:
             // The file itself failed: the system says why.
             if (sqliteCode == SQLITE_IOERR_NOMEM) return FailureCause::Other;
-            return causeOfErrno(systemErrno);
+            return causeOfEngineSystemError(systemErrno);
         default:
             return FailureCause::Other;
     }
@@ -112,7 +148,7 @@ QString failureText(FailureCause cause, const QString& file) {
                 .arg(shown);
         case FailureCause::Damaged:
             return QStringLiteral(
-                       "题库文件%1已损坏，或不是本程序的题库。请用“数据还原”恢复您的备份，或重新安装本程序。")
+                       "题库文件%1已损坏，或不是本程序的题库。请用首页的“数据恢复”恢复您的备份，或重新安装本程序。")
                 .arg(file.isEmpty() ? QString() : QStringLiteral(" ") + shown + QStringLiteral(" "));
         case FailureCause::Busy:
             return QStringLiteral(

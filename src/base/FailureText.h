@@ -21,6 +21,9 @@ public:
 FailureCause causeOfSqliteCode(int sqliteCode, int systemErrno = 0);
 // The cause behind a system errno, for failures of files and connections.
 FailureCause causeOfErrno(int systemErrno);
+// The cause behind a Windows system error code (GetLastError), which is what the engine reports as the system's
+// error on Windows: the same causes as the POSIX errno values.
+FailureCause causeOfWindowsError(int code);
 // The cause of a caught exception: bank errors by their codes, system errors by errno, network errors.
 FailureCause failureCause(const std::exception& e);
 

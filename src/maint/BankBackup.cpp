@@ -1,9 +1,11 @@
 #include "BankBackup.h"
 
+#include "store/BankCarry.h"
 #include "store/BankSchema.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
 #include "store/DurableFile.h"
+#include "store/ItemFingerprint.h"
 
 #include <QDir>
 #include <QFile>
@@ -281,6 +283,37 @@ void backupBank(const QString& bankPath, const QString& destination) {
 
 void setMaintWriteFault(std::function<bool()> fails) { writeFault() = std::move(fails); }
 
+namespace {
+
+// A backup of a bank made from another shipped bank (an older release's) is brought to the current shipped content
+// with its records, as an update brings the user's bank: otherwise restoring it would bring its old questions back
+// for good. The carry writes beside `part` and renames over it.
+void carryIntoShippedContent(const QString& part, const QString& shippedBank, const QString& bankPath) {
+    if (shippedBank.isEmpty() || !QFileInfo(shippedBank).isFile() || sameFile(shippedBank, bankPath)) return;
+    QString restoredId, shippedId;
+    {
+        Database restored, shipped;
+        openBank(restored, part, true);
+        openBank(shipped, shippedBank, true);
+        restoredId = readBuildId(restored);
+        shippedId = readBuildId(shipped);
+        // Banks without a build id are told apart by their content.
+        if (shippedId.isEmpty()) {
+            shippedId = contentDigest(shipped);
+            restoredId = contentDigest(restored);
+        } else if (restoredId.isEmpty()) {
+            restoredId = contentDigest(restored) == contentDigest(shipped) ? shippedId : QString();
+        }
+    }
+    if (restoredId == shippedId) return;
+    const CarryReport report = carryBank(part, shippedBank, part);
+    qInfo().noquote() << "the restored backup was made for another shipped bank; carried into"
+                      << QDir::toNativeSeparators(shippedBank) << report.summary();
+    step(MaintStep::RestoreCarried);
+}
+
+}  // namespace
+
 void validateBank(const QString& path) {
     const qint64 size = QFileInfo(path).size();
     if (size == 0) throw BackupError(QStringLiteral("%1 是空文件").arg(shown(path)));
@@ -316,15 +349,19 @@ void validateBank(const QString& path) {
     const qint64 pages = db.scalar(QStringLiteral("pragma page_count")).toLongLong();
     if (pages * db.scalar(QStringLiteral("pragma page_size")).toLongLong() != size)
         throw BackupError(QStringLiteral("%1 不完整").arg(shown(path)));
-    // Then every page, each one's authentication tag checked by the cipher as it is read: a page damaged anywhere,
-    // which would fail only when the candidate reaches its questions, refuses the file now. Read straight from the
-    // pager, without walking the trees, this costs the file's decryption and little more.
-    Statement pagesRead = db.prepare(QStringLiteral("select count(*) from sqlite_dbpage where length(data) > 0"));
-    if (!pagesRead.next() || pagesRead.int64(0) != pages)
-        throw BackupError(QStringLiteral("%1 已损坏").arg(shown(path)));
+    // Then the engine's structural check: it walks every tree and index, so every page in use is read and its
+    // authentication tag checked by the cipher, and a copy taken while the bank was being written (pages each
+    // genuine, trees that do not fit together) is refused now, not when the candidate reaches its questions.
+    QString verdict;
+    try {
+        verdict = db.scalar(QStringLiteral("pragma integrity_check(1)")).toString();
+    } catch (const DbError& e) {
+        throw BackupError(QStringLiteral("%1 已损坏：%2").arg(shown(path), e.message()));
+    }
+    if (verdict != QLatin1String("ok")) throw BackupError(QStringLiteral("%1 已损坏：%2").arg(shown(path), verdict));
 }
 
-void restoreBank(DataModule& data, const QString& source) {
+void restoreBank(DataModule& data, const QString& source, const QString& shippedBank) {
     if (source.trimmed().isEmpty() || !QFileInfo(source).isFile())
         throw BackupError(QStringLiteral("备份文件不存在：%1").arg(shown(source)));
     const QString bankPath = data.bankPath();
@@ -351,22 +388,48 @@ void restoreBank(DataModule& data, const QString& source) {
         if (!synced.get()) throw BackupError(QStringLiteral("无法写入 %1").arg(shown(part)));
         out.close();
         step(MaintStep::RestoreValidated);
+        carryIntoShippedContent(part, shippedBank, bankPath);
     } catch (...) {
         removeWithJournal(part);
         throw;
     }
 
+    const QString aside = asideBankPath(bankPath);
     data.close();
     try {
         step(MaintStep::RestoreClosed);
-        replaceFile(part, bankPath);
+        removeWithJournal(aside);
+        replaceFile(bankPath, aside);
     } catch (...) {
         removeWithJournal(part);
         data.reopen();
         throw;
     }
-    step(MaintStep::RestoreReplaced);
-    data.reopenReplaced();
+    try {
+        step(MaintStep::RestoreSetAside);
+        replaceFile(part, bankPath);
+        step(MaintStep::RestoreReplaced);
+        data.reopenReplaced();
+        step(MaintStep::RestoreOpened);
+    } catch (const std::exception& failure) {
+        // The restored bank is not the bank: the live one comes back.
+        data.close();
+        removeWithJournal(part);
+        try {
+            QFile::remove(bankPath + QStringLiteral("-journal"));
+            replaceFile(aside, bankPath);
+        } catch (const std::exception& e) {
+            throw BackupError(
+                QStringLiteral("restore failed (%1) and the bank could not be put back: %2")
+                    .arg(QString::fromUtf8(failure.what()), QString::fromUtf8(e.what())),
+                QStringLiteral("恢复失败：备份的数据无法打开，原来的题库也没能放回原处。原来的题库保存在 %1，"
+                               "请不要删除它，关闭本程序后重新启动。")
+                    .arg(shown(aside)));
+        }
+        data.reopenReplaced();
+        throw;
+    }
+    removeWithJournal(aside);
 }
 
 }  // namespace examora::maint

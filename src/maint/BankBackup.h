@@ -20,11 +20,15 @@ bool isBackupPath(const QString& path);
 
 class BackupError : public std::runtime_error {
 public:
-    explicit BackupError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit BackupError(const QString& message, const QString& userText = {})
+        : std::runtime_error(message.toStdString()), m_message(message), m_userText(userText) {}
     QString message() const { return m_message; }
+    // Set when the candidate must read more than that the restore failed (where their bank now is).
+    QString userText() const { return m_userText; }
 
 private:
     QString m_message;
+    QString m_userText;
 };
 
 // Writes a consistent copy of the bank at `bankPath` to `destination` (replacing a file there). The copy
@@ -33,17 +37,30 @@ private:
 // leaves the destination as it was. Throws BackupError or DbError.
 void backupBank(const QString& bankPath, const QString& destination);
 
-// Checks that a file is a sound bank of ours: it opens with the key, passes the integrity check and holds
-// every table of the schema with its columns. Throws BackupError or DbError.
+// Checks that a file is a sound bank of ours: it opens with the key, holds every table of the schema with its
+// columns, is as long as its pages, and passes the engine's structural check (every tree and index whole, every page
+// read and its authentication tag checked). Throws BackupError or DbError.
 void validateBank(const QString& path);
 
-// Replaces the data module's bank by a copy of `source`. The source is copied beside the bank and checked
-// first; only a sound copy replaces the bank, by one rename, so the bank file is at every moment either the
-// old bank or the new one. On any failure the live bank is left as it was and open again. Throws.
-void restoreBank(DataModule& data, const QString& source);
+// Replaces the data module's bank by a copy of `source`. The source is read once, into a copy beside the bank,
+// which is checked; a backup of a bank made from another shipped bank than `shippedBank` (when given and not the
+// bank itself) is then carried into the current shipped content as an update is. The live bank goes aside and the
+// copy takes its name; only once the copy has opened is the live bank removed; if it does not open, the live bank
+// is put back and opened again. Throws BackupError or DbError; the live bank is then the bank, open, unless the
+// BackupError's userText() says otherwise.
+void restoreBank(DataModule& data, const QString& source, const QString& shippedBank = {});
 
 // Steps of a backup or restore at which tests look at the files (and may throw to simulate a failure).
-enum class MaintStep { BackupWritten, RestoreCopied, RestoreValidated, RestoreClosed, RestoreReplaced };
+enum class MaintStep {
+    BackupWritten,
+    RestoreCopied,
+    RestoreValidated,
+    RestoreCarried,
+    RestoreClosed,
+    RestoreSetAside,
+    RestoreReplaced,
+    RestoreOpened
+};
 void setMaintProbe(std::function<void(MaintStep)> probe);
 
 // Tests make a write or sync of a backup or restore fail: the hook is asked before each one and answers

@@ -5,8 +5,10 @@
 #include "BankSchema.h"
 #include "Database.h"
 #include "DurableFile.h"
+#include "ItemFingerprint.h"
 #include "RecordStore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QHash>
 #include <QPair>
@@ -38,6 +40,12 @@ const QSet<QString>& contentTables() {
 // The search index is made from the content; the new bank brings its own.
 bool isSearchIndexTable(const QString& name) { return name.startsWith(QLatin1String("search_"), Qt::CaseInsensitive); }
 
+// Made from the content, like the search index: the new bank brings or makes its own.
+bool isDerivedTable(const QString& name) {
+    return isSearchIndexTable(name) || name.compare(QLatin1String("tbl_item_fingerprint"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("tbl_bank_build"), Qt::CaseInsensitive) == 0;
+}
+
 QString quoted(const QString& identifier) {
     QString s = identifier;
     s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
@@ -54,18 +62,43 @@ QStringList columnsOf(Database& db, const QString& schema, const QString& table)
 
 bool hasColumn(const QStringList& columns, const QString& name) { return columns.contains(name, Qt::CaseInsensitive); }
 
-// The chapter that holds item `id` in the new bank when `kind` names an item table and the item is there; NULL
-// otherwise.
-QString itemChapterInTarget(const QString& kind, const QString& id) {
+// The text of item `id` in the previous bank when `kind` names an item table and the item is there; NULL otherwise.
+QString itemTextInPrior(const QString& kind, const QString& id) {
     constexpr std::array kinds{ItemKind::Single,   ItemKind::Multiple,   ItemKind::SharedStem,
                                ItemKind::Exercise, ItemKind::Subjective, ItemKind::Matching};
     QString sql = QStringLiteral("case ") + kind;
     for (ItemKind k : kinds) {
-        sql += QStringLiteral(" when %1 then (select TREE_ID from main.%2 where LEVEL_ID = %3)")
+        sql += QStringLiteral(" when %1 then (select LEVEL_VALUE from prior.%2 where LEVEL_ID = %3)")
                    .arg(static_cast<int>(k))
                    .arg(itemTableOf(static_cast<int>(k)), id);
     }
     return sql + QStringLiteral(" end");
+}
+
+// The ItemKind of the chapter `tree` had in the previous bank (or has in the new one).
+QString chapterKindOf(const QString& tree) {
+    return QStringLiteral(
+               "coalesce((select c.LEVEL_TYPE from prior.ICOM_QUESTION_TREE_TABLE c where c.TREE_ID = %1), "
+               "(select c.LEVEL_TYPE from main.ICOM_QUESTION_TREE_TABLE c where c.TREE_ID = %1))")
+        .arg(tree);
+}
+
+// How similar two normalised texts are, 0 to 1: one less the edit distance over the longer length.
+double similarity(const QString& a, const QString& b) {
+    const qsizetype n = a.size(), m = b.size();
+    if (n == 0 && m == 0) return 1;
+    QVector<qsizetype> row(m + 1);
+    for (qsizetype j = 0; j <= m; ++j) row[j] = j;
+    for (qsizetype i = 1; i <= n; ++i) {
+        qsizetype diagonal = row[0];
+        row[0] = i;
+        for (qsizetype j = 1; j <= m; ++j) {
+            const qsizetype up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return 1.0 - double(row[m]) / double(std::max(n, m));
 }
 
 qint64 rowCount(Database& db, const QString& schema, const QString& table) {
@@ -105,7 +138,14 @@ public:
     explicit Carrier(Database& db) : m_db(db) {}
 
     CarryReport run() {
-        const QVector<PriorTable> tables = priorWorkingTables();
+        QVector<PriorTable> tables = priorWorkingTables();
+        // Rows set aside by an earlier carry come first, so that those set aside now join them.
+        std::stable_sort(tables.begin(), tables.end(), [](const PriorTable& a, const PriorTable& b) {
+            const auto aside = [](const PriorTable& t) {
+                return t.name.compare(QLatin1String("tbl_records_aside"), Qt::CaseInsensitive) == 0;
+            };
+            return aside(a) && !aside(b);
+        });
         bool paths = false;
         for (const PriorTable& t : tables) {
             if (t.name.compare(QLatin1String("COLLECT_TREE"), Qt::CaseInsensitive) == 0) {
@@ -130,7 +170,7 @@ private:
             "order by rowid"));
         while (st.next()) {
             const QString name = st.text(0), sql = st.text(1);
-            if (isContentTable(name) || isSearchIndexTable(name)) continue;
+            if (isContentTable(name) || isDerivedTable(name)) continue;
             // A virtual table keeps its rows in tables of its own, which a plain copy would corrupt.
             if (sql.startsWith(QLatin1String("create virtual"), Qt::CaseInsensitive)) {
                 virtualTables << name + QLatin1Char('_');
@@ -189,17 +229,18 @@ private:
         qint64 kept = 0;
         if (!common.isEmpty()) {
             const QString name = t.name.toLower();
-            if (name == QLatin1String("tbl_error_feedback") && hasColumn(common, QStringLiteral("LEVEL_TYPE")) &&
-                hasColumn(common, QStringLiteral("LEVEL_ID"))) {
-                kept = copyRows(t.name, common, QStringLiteral("r.LEVEL_TYPE"), {});
-            } else if (hasColumn(common, QStringLiteral("LEVEL_ID")) && hasColumn(common, QStringLiteral("TREE_ID")) &&
-                       !name.startsWith(QLatin1String("icom_person_machine"))) {
-                const QString chapterKind = QStringLiteral(
-                    "coalesce((select c.LEVEL_TYPE from prior.ICOM_QUESTION_TREE_TABLE c where c.TREE_ID = r.TREE_ID), "
-                    "(select c.LEVEL_TYPE from main.ICOM_QUESTION_TREE_TABLE c where c.TREE_ID = r.TREE_ID))");
-                kept = copyRows(t.name, common, chapterKind, QStringLiteral("TREE_ID"));
+            const bool item = hasColumn(common, QStringLiteral("LEVEL_ID"));
+            if (name == QLatin1String("icom_person_machine") && item && hasColumn(common, QStringLiteral("TREE_ID"))) {
+                kept = carryPaper(t.name, common);
+            } else if (name == QLatin1String("icom_person_machine_answer") && item) {
+                kept = carryPaperOptions(t.name, common);
             } else if (name == QLatin1String("tbl_temp_threetree") && hasColumn(common, QStringLiteral("TREE_ID"))) {
                 kept = carryChapterList(t.name, common, total);
+            } else if (item && hasColumn(common, QStringLiteral("TREE_ID"))) {
+                // The chapter names the item table; the row takes the item's chapter and number in the new bank.
+                kept = carryItemRows(t.name, common, chapterKindOf(QStringLiteral("r.TREE_ID")));
+            } else if (item && hasColumn(common, QStringLiteral("LEVEL_TYPE"))) {
+                kept = carryItemRows(t.name, common, QStringLiteral("r.LEVEL_TYPE"));
             } else {
                 m_db.exec(QStringLiteral("insert into main.%1 (%2) select %2 from prior.%1")
                               .arg(quoted(t.name), quotedList(common)));
@@ -215,18 +256,169 @@ private:
         return q.join(QStringLiteral(", "));
     }
 
-    // Copies the rows whose item exists in the new bank; `chapterColumn`, when given, takes the item's new chapter.
-    qint64 copyRows(const QString& table, const QStringList& columns, const QString& kind,
-                    const QString& chapterColumn) {
+    // Which question of the new bank each question of the previous bank is, made once per carry into
+    // temp.examora_item_map (kind, old id, new id, new chapter, new number):
+    // 1. the same id with the same fingerprint;
+    // 2. else a question of the same kind with that fingerprint that no other question has taken (moved to another
+    //    id), in the same chapter first;
+    // 3. else the same id, kind and chapter with content close enough that only its text was corrected.
+    // Every other question has no place in the new bank.
+    void buildItemMap() {
+        if (m_mapped) return;
+        m_mapped = true;
+        using Key = QPair<int, std::int64_t>;
+        const QVector<ItemPrint> before = computeItemPrints(m_db, QStringLiteral("prior"));
+        const QVector<ItemPrint> after = computeItemPrints(m_db, QStringLiteral("main"));
+        QHash<Key, const ItemPrint*> afterById;
+        QHash<QPair<int, QByteArray>, QVector<const ItemPrint*>> afterByPrint;
+        for (const ItemPrint& p : after) {
+            afterById.insert({p.kind, p.id}, &p);
+            afterByPrint[{p.kind, p.fingerprint}].push_back(&p);
+        }
+        QHash<Key, const ItemPrint*> placed;
+        QSet<Key> taken;
+        QVector<const ItemPrint*> open;
+        for (const ItemPrint& p : before) {
+            const ItemPrint* same = afterById.value({p.kind, p.id});
+            if (same && same->fingerprint == p.fingerprint) {
+                placed.insert({p.kind, p.id}, same);
+                taken.insert({p.kind, p.id});
+            } else {
+                open.push_back(&p);
+            }
+        }
+        QVector<const ItemPrint*> stillOpen;
+        for (const ItemPrint* p : open) {
+            const ItemPrint* best = nullptr;
+            for (const ItemPrint* c : afterByPrint.value({p->kind, p->fingerprint})) {
+                if (taken.contains({c->kind, c->id})) continue;
+                if (!best || (c->chapter == p->chapter && best->chapter != p->chapter)) best = c;
+            }
+            if (best) {
+                placed.insert({p->kind, p->id}, best);
+                taken.insert({best->kind, best->id});
+            } else {
+                stillOpen.push_back(p);
+            }
+        }
+        for (const ItemPrint* p : stillOpen) {
+            const ItemPrint* same = afterById.value({p->kind, p->id});
+            if (same && !taken.contains({same->kind, same->id}) && same->chapter == p->chapter &&
+                similarity(same->content, p->content) >= kCorrectedSimilarity) {
+                placed.insert({p->kind, p->id}, same);
+                taken.insert({same->kind, same->id});
+            }
+        }
+        m_db.exec(QStringLiteral("drop table if exists temp.examora_item_map"));
+        m_db.exec(
+            QStringLiteral("create temp table examora_item_map (kind INTEGER NOT NULL, old_id INTEGER NOT NULL, "
+                           "new_id INTEGER NOT NULL, new_tree INTEGER, new_code INTEGER, PRIMARY KEY (kind, "
+                           "old_id)) without rowid"));
+        Statement insert = m_db.prepare(QStringLiteral("insert into temp.examora_item_map values (?,?,?,?,?)"));
+        for (auto it = placed.constBegin(); it != placed.constEnd(); ++it) {
+            insert.reset();
+            insert.bindAll(it.key().first, it.key().second, it.value()->id, it.value()->chapter, it.value()->code)
+                .exec();
+        }
+    }
+
+    // Copies the rows whose question has a place in the new bank, on that question: its id, chapter and number;
+    // the others go aside, whole.
+    qint64 carryItemRows(const QString& table, const QStringList& columns, const QString& kind) {
+        buildItemMap();
         QStringList select;
         for (const QString& c : columns) {
-            select << (c.compare(chapterColumn, Qt::CaseInsensitive) == 0 ? QStringLiteral("x.examora_item_chapter")
-                                                                          : QStringLiteral("x.") + quoted(c));
+            if (c.compare(QLatin1String("LEVEL_ID"), Qt::CaseInsensitive) == 0)
+                select << QStringLiteral("m.new_id");
+            else if (c.compare(QLatin1String("TREE_ID"), Qt::CaseInsensitive) == 0)
+                select << QStringLiteral("m.new_tree");
+            else if (c.compare(QLatin1String("LEVEL_CODE"), Qt::CaseInsensitive) == 0)
+                select << QStringLiteral("m.new_code");
+            else
+                select << QStringLiteral("r.") + quoted(c);
         }
-        m_db.exec(QStringLiteral("insert into main.%1 (%2) select %3 from (select r.*, %4 as examora_item_chapter "
-                                 "from prior.%1 r) x where x.examora_item_chapter is not null")
-                      .arg(quoted(table), quotedList(columns), select.join(QStringLiteral(", ")),
-                           itemChapterInTarget(kind, QStringLiteral("r.LEVEL_ID"))));
+        const QString from =
+            QStringLiteral("(select r.*, %1 as examora_kind from prior.%2 r)").arg(kind, quoted(table));
+        m_db.exec(QStringLiteral("insert into main.%1 (%2) select %3 from %4 r join temp.examora_item_map m on "
+                                 "m.kind = r.examora_kind and m.old_id = r.LEVEL_ID")
+                      .arg(quoted(table), quotedList(columns), select.join(QStringLiteral(", ")), from));
+        const qint64 kept = m_db.changes();
+        setAside(table, columns, from, QStringLiteral("r.examora_kind"),
+                 QStringLiteral("not exists (select 1 from temp.examora_item_map m where m.kind = r.examora_kind "
+                                "and m.old_id = r.LEVEL_ID)"));
+        return kept;
+    }
+
+    void setAside(const QString& table, const QStringList& columns, const QString& from, const QString& kind,
+                  const QString& where) {
+        QStringList json;
+        for (const QString& c : columns) json << QStringLiteral("'%1', r.%2").arg(c, quoted(c));
+        m_db.prepare(QStringLiteral("insert into main.tbl_records_aside (TABLE_NAME, OLD_LEVEL_ID, ITEM_KIND, "
+                                    "QUESTION_TEXT, ROW_DATA, SET_ASIDE_AT) select ?1, r.LEVEL_ID, %1, %2, "
+                                    "json_object(%3), ?2 from %4 r where %5")
+                         .arg(kind, itemTextInPrior(kind, QStringLiteral("r.LEVEL_ID")),
+                              json.join(QStringLiteral(", ")), from, where))
+            .bindAll(table, static_cast<std::int64_t>(QDateTime::currentMSecsSinceEpoch()))
+            .exec();
+        m_report.setAside += m_db.changes();
+    }
+
+    // The last paper holds its own copy of every text it was set with, so it is kept whole; its questions follow
+    // their question into the new bank (so that scoring it later puts a mistake on the right question), and a
+    // question that has no place there takes an id of no question (negative), so scoring never attaches its
+    // mistake to another one. Its options and sub-questions follow their question's new id.
+    void buildPaperMap() {
+        if (m_paperMapped) return;
+        m_paperMapped = true;
+        buildItemMap();
+        m_db.exec(QStringLiteral("drop table if exists temp.examora_paper_map"));
+        m_db.exec(
+            QStringLiteral(
+                "create temp table examora_paper_map as select distinct r.LEVEL_ID as old_id, case when r.LEVEL_ID < 0 "
+                "then r.LEVEL_ID else coalesce(m.new_id, -r.LEVEL_ID - 1) end as new_id, coalesce(m.new_tree, "
+                "r.TREE_ID) "
+                "as new_tree from prior.ICOM_Person_Machine r left join temp.examora_item_map m on m.kind = %1 and "
+                "m.old_id = r.LEVEL_ID")
+                .arg(chapterKindOf(QStringLiteral("r.TREE_ID"))));
+    }
+
+    qint64 carryPaper(const QString& table, const QStringList& columns) {
+        buildPaperMap();
+        QStringList select;
+        for (const QString& c : columns) {
+            if (c.compare(QLatin1String("LEVEL_ID"), Qt::CaseInsensitive) == 0)
+                select << QStringLiteral(
+                    "coalesce((select p.new_id from temp.examora_paper_map p where p.old_id = "
+                    "r.LEVEL_ID), r.LEVEL_ID)");
+            else if (c.compare(QLatin1String("TREE_ID"), Qt::CaseInsensitive) == 0)
+                select << QStringLiteral(
+                    "coalesce((select p.new_tree from temp.examora_paper_map p where p.old_id = "
+                    "r.LEVEL_ID), r.TREE_ID)");
+            else if (c.compare(QLatin1String("UPPER_LEVEL_ID"), Qt::CaseInsensitive) == 0)
+                select << QStringLiteral(
+                    "coalesce((select p.new_id from temp.examora_paper_map p where p.old_id = "
+                    "r.UPPER_LEVEL_ID), r.UPPER_LEVEL_ID)");
+            else
+                select << QStringLiteral("r.") + quoted(c);
+        }
+        m_db.exec(QStringLiteral("insert into main.%1 (%2) select %3 from prior.%1 r order by r.rowid")
+                      .arg(quoted(table), quotedList(columns), select.join(QStringLiteral(", "))));
+        return m_db.changes();
+    }
+
+    qint64 carryPaperOptions(const QString& table, const QStringList& columns) {
+        buildPaperMap();
+        QStringList select;
+        for (const QString& c : columns) {
+            if (c.compare(QLatin1String("LEVEL_ID"), Qt::CaseInsensitive) == 0)
+                select << QStringLiteral(
+                    "coalesce((select p.new_id from temp.examora_paper_map p where p.old_id = "
+                    "r.LEVEL_ID), r.LEVEL_ID)");
+            else
+                select << QStringLiteral("r.") + quoted(c);
+        }
+        m_db.exec(QStringLiteral("insert into main.%1 (%2) select %3 from prior.%1 r order by r.rowid")
+                      .arg(quoted(table), quotedList(columns), select.join(QStringLiteral(", "))));
         return m_db.changes();
     }
 
@@ -326,8 +518,12 @@ private:
         m_report.tables.push_back({QStringLiteral("COLLECT_TREE"), kept, total - kept});
     }
 
+    static constexpr double kCorrectedSimilarity = 0.8;
+
     Database& m_db;
     CarryReport m_report;
+    bool m_mapped = false;
+    bool m_paperMapped = false;
     QStringList m_created;  // tables the new bank lacked, made like the previous bank's
 };
 
@@ -353,10 +549,11 @@ const CarriedTable* CarryReport::table(const QString& name) const {
 
 QString CarryReport::summary() const {
     QString line = QStringLiteral(
-                       "carried %1 rows of working tables, dropped %2 whose question or chapter no longer "
-                       "exists")
+                       "carried %1 rows of working tables; %2 whose question or chapter no longer exists were not "
+                       "carried, %3 of them set aside in tbl_records_aside")
                        .arg(kept())
-                       .arg(dropped());
+                       .arg(dropped())
+                       .arg(setAside);
     QStringList lost;
     for (const CarriedTable& t : tables)
         if (t.dropped) lost << QStringLiteral("%1 %2").arg(t.name).arg(t.dropped);
@@ -365,6 +562,24 @@ QString CarryReport::summary() const {
 }
 
 bool isContentTable(const QString& name) { return contentTables().contains(name.toLower()); }
+
+qint64 untoldRecordsAside(Database& db) {
+    if (!db.scalar(QStringLiteral("select 1 from sqlite_master where type='table' and name='tbl_records_aside'"))
+             .isValid())
+        return 0;
+    return db.scalar(QStringLiteral("select count(*) from tbl_records_aside where TOLD = 0")).toLongLong();
+}
+
+void markRecordsAsideTold(Database& db) {
+    db.exec(QStringLiteral("update tbl_records_aside set TOLD = 1 where TOLD = 0"));
+}
+
+QString recordsAsideText(qint64 count) {
+    return QStringLiteral(
+               "题库已更新：您有 %1 条学习记录（收藏、笔记、错题、做题或考试记录）所属的题目已不在新题库中。"
+               "这些记录没有删除，已另行保存在题库中。")
+        .arg(count);
+}
 
 CarryReport carryWorkingTables(Database& target, const QString& previousBank) {
     {

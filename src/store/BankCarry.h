@@ -17,6 +17,7 @@ struct CarriedTable {
 // What a carry did, table by table in the order they were carried.
 struct CarryReport {
     QVector<CarriedTable> tables;
+    qint64 setAside = 0;  // rows kept in tbl_records_aside because their question is gone
 
     qint64 kept() const;
     qint64 dropped() const;
@@ -52,5 +53,10 @@ CarryReport carryWorkingTables(Database& target, const QString& previousBank);
 // new bank is made beside `out` and renamed into place when complete, so `out` is never half written; it may be
 // `previousBank` itself. Throws DbError.
 CarryReport carryBank(const QString& previousBank, const QString& shippedBank, const QString& out);
+
+// Rows set aside by a carry that the candidate has not been told of yet, and the text that tells them, once.
+qint64 untoldRecordsAside(Database& db);
+void markRecordsAsideTold(Database& db);
+QString recordsAsideText(qint64 count);
 
 }  // namespace examora

@@ -186,7 +186,7 @@ void Database::open(const QString& path, const QByteArray& key, OpenMode mode) {
             break;
     }
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = sqliteMessage(db, rc);
         const int sysErrno = db ? sqlite3_system_errno(db) : 0;

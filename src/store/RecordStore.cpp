@@ -117,6 +117,8 @@ void RecordStore::saveNote(std::int64_t itemId, int itemKind, std::int64_t chapt
 }
 
 void RecordStore::addErrorRecord(std::int64_t itemId, int questionTypeId, std::int64_t chapterId) {
+    // A question of a paper drawn from an earlier bank that this bank no longer has carries an id of no question.
+    if (itemId <= 0) return;
     if (count(QStringLiteral("select count(*) from tbl_collect where level_id=? and FUNCTION_TYPE=3"), itemId) != 0)
         return;
     Savepoint unit(m_db);

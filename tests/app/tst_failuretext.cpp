@@ -57,6 +57,8 @@ private slots:
     void systemAndNetworkFailures_data();
     void systemAndNetworkFailures();
     void logCaught_writesOneLine();
+    void windowsErrorCodes_sameCausesAsPosix_data();
+    void windowsErrorCodes_sameCausesAsPosix();
 
 private:
     QTemporaryDir m_tmp;
@@ -199,6 +201,25 @@ void TestFailureText::systemAndNetworkFailures() {
     } else {
         check(std::runtime_error("vector::_M_range_check"));
     }
+}
+
+void TestFailureText::windowsErrorCodes_sameCausesAsPosix_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("posix");
+    QTest::newRow("access denied") << 5 << EACCES;
+    QTest::newRow("sharing violation") << 32 << EBUSY;
+    QTest::newRow("lock violation") << 33 << EBUSY;
+    QTest::newRow("disk full") << 112 << ENOSPC;
+    QTest::newRow("handle disk full") << 39 << ENOSPC;
+    QTest::newRow("write protected") << 19 << EROFS;
+    QTest::newRow("network name deleted") << 64 << ENETUNREACH;
+    QTest::newRow("file not found") << 2 << ENOENT;
+}
+
+void TestFailureText::windowsErrorCodes_sameCausesAsPosix() {
+    QFETCH(int, code);
+    QFETCH(int, posix);
+    QCOMPARE(base::causeOfWindowsError(code), base::causeOfErrno(posix));
 }
 
 void TestFailureText::logCaught_writesOneLine() {

@@ -6,12 +6,16 @@
 #include "base/Log.h"
 #include "store/BankSchema.h"
 #include "store/DataModule.h"
+#include "store/ItemFingerprint.h"
 #include "store/RecordStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 #include <unistd.h>
 
@@ -30,6 +34,14 @@ private slots:
     void newCopyDoesNotOpen_previousTakesItsPlace();
     void carryStoppedBetweenRenames_previousIsTheBank();
     void shippedUnreadable_nothingHalfMade();
+    void editions_neverShareAFolder_usedFolderStays();
+    void legacyFolder_movesIntoItsEdition();
+    void changedContentSameSizeAndTime_isCarried_data();
+    void changedContentSameSizeAndTime_isCarried();
+    void busyBankAfterCarry_previousNotPutBack();
+    void laterOpenFailure_neverPutsPreviousBack();
+    void halfWrittenFiles_removedAtStart();
+    void bankAtChinesePath_opens();
 
 private:
     QString userBank() const { return DataModule::bankPathFor(m_user); }
@@ -85,7 +97,7 @@ void TestDataFolder::readOnlyProgramFolder_usesUserFolder() {
     if (::geteuid() == 0) QSKIP("root writes a read-only folder; the install test runs this as an ordinary user");
     const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
     QFile::setPermissions(m_program + QStringLiteral("data"), readOnly);
-    QCOMPARE(base::chooseDataFolder(m_program, m_user), m_user);
+    QCOMPARE(base::chooseDataFolder(m_program, m_user), m_user + QStringLiteral("test/"));
     QFile::setPermissions(m_program + QStringLiteral("data"), readOnly | QFileDevice::WriteOwner);
 }
 
@@ -152,7 +164,7 @@ void TestDataFolder::newShippedBank_carriesRecords_keepsPreviousUntilOpened() {
                      .toString(),
                  QStringLiteral("青霉素的主要作用"));
     }
-    QVERIFY(logText().contains(QStringLiteral("dropped 2")));
+    QVERIFY2(logText().contains(QStringLiteral("2 of them set aside")), qPrintable(logText()));
     // The copy from before stays beside the new one until the new one has opened.
     QCOMPARE(records(base::previousUserBankPath(m_user)),
              QStringLiteral("1:1001: 1:1003: 2:1002:笔记：青霉素 2:1003:笔记：胰岛素"));
@@ -207,6 +219,165 @@ void TestDataFolder::shippedUnreadable_nothingHalfMade() {
     QVERIFY(QDir().mkpath(shipped));
     QVERIFY_THROWS_EXCEPTION(DbError, base::prepareUserBank(m_program, m_user));
     QCOMPARE(QDir(m_user + QStringLiteral("data")).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestDataFolder::editions_neverShareAFolder_usedFolderStays() {
+    // A second install of another subject: its bank's update folder names another edition.
+    QTemporaryDir other;
+    const QString otherProgram = test::makeAppFolder(other, test::makeSmallBank(other.path()));
+    {
+        Database db;
+        openBank(db, DataModule::bankPathFor(otherProgram));
+        db.exec(QStringLiteral("update kemu set mz = 'yaoshi/zhongji'"));
+    }
+    QCOMPARE(base::editionFolderName(m_program), QStringLiteral("test"));
+    QCOMPARE(base::editionFolderName(otherProgram), QStringLiteral("yaoshi_zhongji"));
+
+    // Both have used their user folder (their program folders were not writable then); now that anyone may write
+    // them (a run as administrator), each still uses its own folder, never the other's, never the shipped bank.
+    const QString first = m_user + QStringLiteral("test/"), second = m_user + QStringLiteral("yaoshi_zhongji/");
+    QCOMPARE(base::prepareUserBank(m_program, first).action, Action::Copied);
+    QCOMPARE(base::prepareUserBank(otherProgram, second).action, Action::Copied);
+    QCOMPARE(base::chooseDataFolder(m_program, m_user), first);
+    QCOMPARE(base::chooseDataFolder(otherProgram, m_user), second);
+    // A portable copy of the same edition that never used the user's folder keeps its own.
+    QTemporaryDir portable;
+    const QString portableProgram = test::makeAppFolder(portable, test::makeSmallBank(portable.path()));
+    QCOMPARE(base::chooseDataFolder(portableProgram, m_user), portableProgram);
+}
+
+void TestDataFolder::legacyFolder_movesIntoItsEdition() {
+    // An earlier release kept one folder for every edition, with the bank right in it.
+    QDir().mkpath(m_user + QStringLiteral("data"));
+    QVERIFY(QFile::copy(DataModule::bankPathFor(m_program), m_user + QStringLiteral("data/Ql_Data.db3")));
+    {
+        Database db;
+        openBank(db, m_user + QStringLiteral("data/Ql_Data.db3"));
+        RecordStore(db).addCollection(1001, 1, 100);
+    }
+    QSettings old(m_user + QStringLiteral("data/Ql_Data.shipped.ini"), QSettings::IniFormat);
+    old.setValue(QStringLiteral("Shipped/Sha256"), QStringLiteral("00"));
+    old.sync();
+    QDir().mkpath(m_user + QStringLiteral("log"));
+
+    const QString folder = base::chooseDataFolder(m_program, m_user);
+    QCOMPARE(folder, m_user + QStringLiteral("test/"));
+    QVERIFY(!QFileInfo::exists(m_user + QStringLiteral("data")));
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("log")));
+    QCOMPARE(records(DataModule::bankPathFor(folder)), QStringLiteral("1:1001:"));
+}
+
+void TestDataFolder::changedContentSameSizeAndTime_isCarried_data() {
+    QTest::addColumn<bool>("buildId");
+    QTest::newRow("bank with a build id") << true;
+    QTest::newRow("bank without one, hashed") << false;
+}
+
+void TestDataFolder::changedContentSameSizeAndTime_isCarried() {
+    QFETCH(bool, buildId);
+    const QString shipped = DataModule::bankPathFor(m_program);
+    if (buildId) {
+        Database db;
+        openBank(db, shipped);
+        writeBuildId(db);
+    }
+    QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Copied);
+    const QDateTime time = QFileInfo(shipped).lastModified();
+    const qint64 size = QFileInfo(shipped).size();
+    {
+        Database db;
+        openBank(db, shipped);
+        // Same length of text: the file keeps its size.
+        db.exec(
+            QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = '阿司匹林的用途' where LEVEL_ID = 1001"));
+        if (buildId) writeBuildId(db);
+    }
+    QFile f(shipped);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(time, QFileDevice::FileModificationTime));
+    f.close();
+    QCOMPARE(QFileInfo(shipped).size(), size);
+    QCOMPARE(QFileInfo(shipped).lastModified(), time);
+
+    QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Carried);
+    Database db;
+    openBank(db, userBank(), true);
+    QCOMPARE(
+        db.scalar(QStringLiteral("select LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = 1001")).toString(),
+        QStringLiteral("阿司匹林的用途"));
+}
+
+void TestDataFolder::busyBankAfterCarry_previousNotPutBack() {
+    QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Copied);
+    {
+        Database db;
+        openBank(db, userBank());
+        RecordStore(db).addCollection(1001, 1, 100);
+    }
+    shipNewerBank();
+    QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Carried);
+    {
+        // Another program holds the new copy.
+        Database holder;
+        openBank(holder, userBank());
+        holder.exec(QStringLiteral("begin exclusive"));
+        DataModule data(m_user);
+        QVERIFY_THROWS_EXCEPTION(DbError, base::openUserBank(data, m_user));
+        holder.exec(QStringLiteral("rollback"));
+    }
+    // The new copy is still the bank, and at the next open it opens.
+    QVERIFY(QFileInfo::exists(base::previousUserBankPath(m_user)));
+    DataModule data(m_user);
+    base::openUserBank(data, m_user);
+    QVERIFY(data.isOpen());
+    QVERIFY(!QFileInfo::exists(base::previousUserBankPath(m_user)));
+    data.close();
+    QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Unchanged);
+}
+
+void TestDataFolder::laterOpenFailure_neverPutsPreviousBack() {
+    QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Copied);
+    shipNewerBank();
+    QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Carried);
+    {
+        DataModule data(m_user);
+        base::openUserBank(data, m_user);
+    }
+    // An older copy of the user's bank lying beside it (say, restored from an old folder) and a bank that then
+    // fails to open: the failure is reported, the older copy never replaces the bank.
+    QVERIFY(QFile::copy(DataModule::bankPathFor(m_program), base::previousUserBankPath(m_user)));
+    QFile broken(userBank());
+    QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write(QByteArray(4096, 'x'));
+    broken.close();
+    DataModule data(m_user);
+    QVERIFY_THROWS_EXCEPTION(DbError, base::openUserBank(data, m_user));
+    QCOMPARE(QFileInfo(userBank()).size(), qint64(4096));
+}
+
+void TestDataFolder::halfWrittenFiles_removedAtStart() {
+    QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Copied);
+    const QString data = m_user + QStringLiteral("data/");
+    for (const char* name : {"Ql_Data.db3.a1b2c3.part", "Ql_Data.db3.a1b2c3.part-journal", "Ql_Data.db3.building"}) {
+        QFile f(data + QString::fromLatin1(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("half");
+    }
+    QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Unchanged);
+    QCOMPARE(QDir(data).entryList(QDir::Files),
+             (QStringList{QStringLiteral("Ql_Data.db3"), QStringLiteral("Ql_Data.shipped.ini")}));
+}
+
+void TestDataFolder::bankAtChinesePath_opens() {
+    const QString folder = m_tmp->path() + QStringLiteral("/用户/张伟/考试 资料/");
+    QCOMPARE(base::prepareUserBank(m_program, folder).action, Action::Copied);
+    DataModule data(folder);
+    base::openUserBank(data, folder);
+    QVERIFY(data.isOpen());
+    QCOMPARE(data.db().scalar(QStringLiteral("select count(*) from ICOM_RADIO_LEVEL_TABLE")).toInt(), 4);
+    // The name the engine was given is the UTF-8 of the path, on every platform.
+    QCOMPARE(QString::fromUtf8(sqlite3_db_filename(data.db().handle(), "main")),
+             QFileInfo(DataModule::bankPathFor(folder)).absoluteFilePath());
 }
 
 QTEST_GUILESS_MAIN(TestDataFolder)

@@ -2,7 +2,11 @@
 // the windows use, and reports each one on stdout: "begin <op>" before it and "done <op> <what>" once it has
 // returned. The crash test kills it at random moments and checks that every completed write survived.
 // usage: crash_driver APP_FOLDER SEED
+//        crash_driver APP_FOLDER SEED update USER_FOLDER SHIPPED_A SHIPPED_B
+// The second form starts the program again and again on a user's folder while the shipped bank alternates
+// between two releases (first copy, carry, first open), collecting a question after each start.
 
+#include "base/DataFolder.h"
 #include "exam/AnswerRecorder.h"
 #include "exam/PaperAssembler.h"
 #include "exam/PaperScorer.h"
@@ -12,6 +16,7 @@
 #include "store/AnswerStore.h"
 #include "store/BankLookups.h"
 #include "store/DataModule.h"
+#include "store/DurableFile.h"
 #include "store/RecordStore.h"
 
 #include <QCoreApplication>
@@ -30,6 +35,35 @@ void say(const QString& line) {
     std::fflush(stdout);
 }
 
+// Releases installed over each other and the program started on each: the user's records must follow.
+int updateRounds(const QString& program, const QString& user, const QStringList& releases, QRandomGenerator& rng) {
+    for (int round = 0;; ++round) {
+        const QString shipped = DataModule::bankPathFor(program);
+        renameDurably(copyBeside(releases[round % releases.size()], shipped), shipped);
+        say(QStringLiteral("begin start"));
+        base::prepareUserBank(program, user);
+        DataModule data(user);
+        base::openUserBank(data, user);
+        say(QStringLiteral("done start"));
+        qint64 item = 0, chapter = 0;
+        QString text;
+        {
+            Statement st = data.db().prepare(
+                QStringLiteral("select LEVEL_ID, TREE_ID, LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE order by TREE_ID, "
+                               "LEVEL_CODE limit 1 offset ?"));
+            st.bind(1, static_cast<int>(rng.bounded(60)));
+            if (!st.next()) return 1;
+            item = st.int64(0);
+            chapter = st.int64(1);
+            text = st.text(2);
+        }
+        RecordStore store(data.db());
+        say(QStringLiteral("begin collect"));
+        if (store.countRecords(Collection, item) == 0) store.addCollection(item, 1, chapter);
+        say(QStringLiteral("done collect %1").arg(QString::fromLatin1(text.toUtf8().toBase64())));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -37,6 +71,9 @@ int main(int argc, char* argv[]) {
     if (argc < 3) return 2;
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QRandomGenerator rng(static_cast<quint32>(QByteArray(argv[2]).toUInt()));
+    if (argc == 7 && QByteArray(argv[3]) == "update")
+        return updateRounds(folder, QString::fromLocal8Bit(argv[4]),
+                            {QString::fromLocal8Bit(argv[5]), QString::fromLocal8Bit(argv[6])}, rng);
     DataModule data(folder);
     data.create();
     Database& db = data.db();

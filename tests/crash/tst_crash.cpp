@@ -3,9 +3,11 @@
 // integrity check, hold every write that had completed, and start normally.
 
 #include "TestSupport.h"
+#include "base/DataFolder.h"
 #include "maint/BankBackup.h"
 #include "store/BankSchema.h"
 #include "store/DataModule.h"
+#include "store/ItemFingerprint.h"
 #include "store/RecordStore.h"
 
 #include <QDir>
@@ -22,6 +24,7 @@ class TestCrash : public QObject {
     Q_OBJECT
 private slots:
     void killedAnywhere_losesNoCompletedWrite();
+    void killedDuringFirstCopyAndCarry_losesNoRecord();
 };
 
 void TestCrash::killedAnywhere_losesNoCompletedWrite() {
@@ -95,10 +98,12 @@ void TestCrash::killedAnywhere_losesNoCompletedWrite() {
         killedDuring[inFlight.isEmpty() ? QStringLiteral("(between writes)") : inFlight]++;
         const QString where = QStringLiteral("run %1, killed after %2 ms during %3").arg(run).arg(delay).arg(inFlight);
 
-        // The program starts normally: the bank opens with the key and its start-up queries run.
+        // The program starts normally: what a write stopped in the middle left is cleared away, the bank opens with
+        // the key and its start-up queries run.
         DataModule data(folder);
         try {
-            data.create();
+            base::prepareUserBank(folder, folder);
+            base::openUserBank(data, folder);
         } catch (const DbError& e) {
             QFAIL(qPrintable(where + QStringLiteral(": ") + e.message()));
         }
@@ -185,6 +190,71 @@ void TestCrash::killedAnywhere_losesNoCompletedWrite() {
     QVERIFY(completedWrites > 100);
     QVERIFY2(practiceDone > 0, "no practice answer was recorded");
     QVERIFY2(killedDuring.size() >= 4, "the kills did not land in enough different writes");
+}
+
+void TestCrash::killedDuringFirstCopyAndCarry_losesNoRecord() {
+    QTemporaryDir tmp;
+    const QString program = test::makeAppFolder(tmp, test::sampleBank());
+    const QString user = tmp.filePath(QStringLiteral("user/"));
+    // Two releases: the sample, and the sample with its single-choice questions numbered anew.
+    const QString releaseA = tmp.filePath(QStringLiteral("a.db3")), releaseB = tmp.filePath(QStringLiteral("b.db3"));
+    QVERIFY(QFile::copy(test::sampleBank(), releaseA));
+    QVERIFY(QFile::copy(test::sampleBank(), releaseB));
+    {
+        Database db;
+        openBank(db, releaseB);
+        db.exec(
+            QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = LEVEL_ID + 100000; update "
+                           "ICOM_RADIO_QUESTION_TABLE set LEVEL_ID = LEVEL_ID + 100000"));
+        writeBuildId(db);
+    }
+    QRandomGenerator rng(20261213);
+    QStringList collected;
+    std::map<QString, int> killedDuring;
+    for (int run = 0; run < 30; ++run) {
+        QProcess driver;
+        driver.start(QStringLiteral(EXAMORA_CRASH_DRIVER),
+                     {program, QString::number(run + 1), QStringLiteral("update"), user, releaseA, releaseB});
+        QVERIFY(driver.waitForStarted());
+        const int delay = rng.bounded(20, 1200);
+        QTest::qWait(delay);
+        ::kill(static_cast<pid_t>(driver.processId()), SIGKILL);
+        QVERIFY(driver.waitForFinished(10000));
+        QString inFlight;
+        for (const QString& line :
+             QString::fromUtf8(driver.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList f = line.split(QLatin1Char(' '));
+            inFlight = f[0] == QLatin1String("begin") ? f[1] : QString();
+            if (f[0] == QLatin1String("done") && f[1] == QLatin1String("collect"))
+                collected << QString::fromUtf8(QByteArray::fromBase64(f[2].toLatin1()));
+        }
+        killedDuring[inFlight.isEmpty() ? QStringLiteral("(between)") : inFlight]++;
+        const QString where = QStringLiteral("run %1, killed after %2 ms during %3").arg(run).arg(delay).arg(inFlight);
+
+        // The next start: the bank opens, whole, with every completed collection on the question it was made on.
+        DataModule data(user);
+        try {
+            base::prepareUserBank(program, user);
+            base::openUserBank(data, user);
+        } catch (const DbError& e) {
+            QFAIL(qPrintable(where + QStringLiteral(": ") + e.message()));
+        }
+        QVERIFY2(data.db().scalar(QStringLiteral("pragma integrity_check")).toString() == QLatin1String("ok"),
+                 qPrintable(where));
+        Statement st = data.db().prepare(QStringLiteral(
+            "select r.LEVEL_VALUE from tbl_collect c join ICOM_RADIO_LEVEL_TABLE r on r.LEVEL_ID = c.LEVEL_ID where "
+            "c.FUNCTION_TYPE = 1"));
+        QSet<QString> present;
+        while (st.next()) present.insert(st.text(0));
+        for (const QString& text : collected)
+            QVERIFY2(present.contains(text), qPrintable(where + QStringLiteral(": collection lost: ") + text));
+        QCOMPARE(data.db().scalar(QStringLiteral("select count(*) from tbl_records_aside")).toInt(), 0);
+        QCOMPARE(QDir(user + QStringLiteral("data")).entryList({QStringLiteral("*.part*")}, QDir::Files),
+                 QStringList());
+    }
+    qInfo() << "collections checked:" << collected.size() << "kills by moment:" << killedDuring;
+    QVERIFY(collected.size() > 10);
+    QVERIFY2(killedDuring[QStringLiteral("start")] >= 5, "too few kills landed in a start");
 }
 
 QTEST_GUILESS_MAIN(TestCrash)

@@ -4,6 +4,7 @@
 
 #include "FaultVfs.h"
 #include "TestSupport.h"
+#include "base/DataFolder.h"
 #include "exam/AnswerRecorder.h"
 #include "exam/PaperAssembler.h"
 #include "exam/PaperScorer.h"
@@ -11,6 +12,8 @@
 #include "records/QuestionSearch.h"
 #include "store/BankSchema.h"
 #include "store/DataModule.h"
+#include "store/DurableFile.h"
+#include "store/ItemFingerprint.h"
 #include "store/RecordStore.h"
 
 #include <QCryptographicHash>
@@ -52,6 +55,8 @@ private slots:
     void failingDisk_keepsOldContent();
     void failingDisk_backupAndRestore_data();
     void failingDisk_backupAndRestore();
+    void failingDisk_userBankCopyAndCarry_data();
+    void failingDisk_userBankCopyAndCarry();
 
 private:
     // On a memory file system where there is one: the test syncs thousands of times.
@@ -218,6 +223,109 @@ void TestFaults::failingDisk_backupAndRestore() {
     QVERIFY(succeeded);
     QVERIFY2(failAt > 2, "no fault was ever hit");
     qInfo().noquote() << (restore ? "restore" : "backup") << "faults injected:" << failAt - 2 << "runs";
+}
+
+void TestFaults::failingDisk_userBankCopyAndCarry_data() {
+    QTest::addColumn<bool>("carry");
+    QTest::addColumn<bool>("engine");  // the engine's writes fail, not the file copy's
+    QTest::addColumn<bool>("persistent");
+    for (bool persistent : {false, true}) {
+        const char* how = persistent ? "fails from then on" : "fails once";
+        QTest::addRow("first copy, %s", how) << false << false << persistent;
+        QTest::addRow("carry, its copy %s", how) << true << false << persistent;
+        QTest::addRow("carry, the engine %s", how) << true << true << persistent;
+    }
+}
+
+// The user's copy of the shipped bank, made at the first start and carried to a new shipped bank: on a disk that
+// fails at any write, the start reports it and the user's bank is the one they had, every record on its question.
+void TestFaults::failingDisk_userBankCopyAndCarry() {
+    QFETCH(bool, carry);
+    QFETCH(bool, engine);
+    QFETCH(bool, persistent);
+    QTemporaryDir tmp(m_tmp.filePath(QStringLiteral("user-XXXXXX")));
+    const QString program = test::makeAppFolder(tmp, test::sampleBank());
+    const QString user = tmp.filePath(QStringLiteral("user/"));
+    const QString userBank = DataModule::bankPathFor(user);
+    // Each record by the text of its question.
+    const auto records = [](const QString& bank) {
+        Database db;
+        openBank(db, bank, true);
+        Statement st =
+            db.prepare(QStringLiteral("select c.FUNCTION_TYPE, r.LEVEL_VALUE, c.notes from tbl_collect c "
+                                      "join ICOM_RADIO_LEVEL_TABLE r on r.LEVEL_ID = c.LEVEL_ID order by 1, 2"));
+        QStringList out;
+        while (st.next()) out << st.text(0) + st.text(1) + st.text(2);
+        return out;
+    };
+    QStringList before;
+    if (carry) {
+        QCOMPARE(base::prepareUserBank(program, user).action, base::UserBankPreparation::Action::Copied);
+        {
+            Database db;
+            openBank(db, userBank);
+            RecordStore store(db);
+            Statement st = db.prepare(
+                QStringLiteral("select LEVEL_ID, TREE_ID from ICOM_RADIO_LEVEL_TABLE order by LEVEL_ID limit 3"));
+            while (st.next()) store.addCollection(st.int64(0), 1, st.int64(1));
+            const auto [item, chapter] = firstItem(db);
+            store.saveNote(item, 1, chapter, QStringLiteral("笔记"));
+        }
+        before = records(userBank);
+        // The next release numbers its single-choice questions anew.
+        Database db;
+        openBank(db, DataModule::bankPathFor(program));
+        db.exec(
+            QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = LEVEL_ID + 100000; update "
+                           "ICOM_RADIO_QUESTION_TABLE set LEVEL_ID = LEVEL_ID + 100000"));
+        writeBuildId(db);
+    }
+    int count = 0, failAt = 0;
+    bool fired = false;
+    setDurableWriteFault([&] {
+        if (engine) return false;
+        const int n = ++count;
+        const bool fail = persistent ? n >= failAt : n == failAt;
+        fired = fired || fail;
+        return fail;
+    });
+    auto cleanup = qScopeGuard([] {
+        setDurableWriteFault({});
+        FaultVfs::disarm();
+    });
+    bool succeeded = false;
+    for (failAt = 1; failAt <= 200 && !succeeded; ++failAt) {
+        count = 0;
+        fired = false;
+        if (engine) FaultVfs::arm(failAt, persistent ? FaultVfs::Mode::FromThenOn : FaultVfs::Mode::Once);
+        QString message;
+        try {
+            base::prepareUserBank(program, user);
+            succeeded = true;
+        } catch (const std::exception& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        if (engine) {
+            fired = FaultVfs::fired();
+            FaultVfs::disarm();
+        }
+        QVERIFY2(succeeded || fired, qPrintable(message));
+        QCOMPARE(QDir(user + QStringLiteral("data")).entryList({QStringLiteral("*.part*")}, QDir::Files),
+                 QStringList());
+        if (!succeeded) {
+            if (carry)
+                QCOMPARE(records(userBank), before);
+            else
+                QVERIFY(!QFileInfo::exists(userBank));
+        }
+    }
+    QVERIFY(succeeded);
+    QVERIFY2(failAt > 2, "no fault was ever hit");
+    DataModule data(user);
+    base::openUserBank(data, user);
+    QCOMPARE(data.db().scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+    data.close();
+    QCOMPARE(records(userBank), before);
 }
 
 QTEST_GUILESS_MAIN(TestFaults)

@@ -8,6 +8,9 @@
 #include "store/BankSchema.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
+#include "store/DurableFile.h"
+#include "store/ItemFingerprint.h"
+#include "store/RecordStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +18,7 @@
 #include <QtTest>
 
 #ifndef Q_OS_WIN
+#include <sqlite3.h>
 #include <unistd.h>
 #endif
 
@@ -93,6 +97,9 @@ private slots:
     void restore_everyMoment_oldOrNewBank();
     void restore_failureAfterClose_reopensOldBank();
     void restore_practiceTables_absentAcceptedPresentCarried();
+    void restore_restoredBankDoesNotOpen_liveBankBack_data();
+    void restore_restoredBankDoesNotOpen_liveBankBack();
+    void restore_olderReleaseBackup_carriedIntoShippedContent();
 };
 
 void TestMaint::countdown_data() {
@@ -273,7 +280,7 @@ void TestMaint::restore_badFile_keepsLiveBank_data() {
     QTest::addColumn<QString>("kind");
     for (const char* k :
          {"empty", "truncated", "random", "plain sqlite", "other key", "missing table", "missing column",
-          "corrupt page", "damaged middle page", "missing file", "broken practice table"})
+          "corrupt page", "damaged middle page", "genuine pages, broken tree", "missing file", "broken practice table"})
         QTest::newRow(k) << QString::fromLatin1(k);
 }
 
@@ -317,6 +324,36 @@ void TestMaint::restore_badFile_keepsLiveBank() {
         QVERIFY(bytes.size() > 3 * 4096);
         for (qsizetype i = 2 * 4096; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31);
         writeAll(bad, bytes);
+    } else if (kind == QLatin1String("genuine pages, broken tree")) {
+        // Every page written by the cipher with its own tag, as in a copy taken while the bank was being written:
+        // one leaf of the options table holds another leaf's rows, so its tree no longer fits together.
+        QFile::copy(good, bad);
+        Database db;
+        openBank(db, bad);
+        db.exec(
+            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 400) "
+                           "insert into ICOM_RADIO_QUESTION_TABLE (QUESTION_ID, LEVEL_ID, QUESTION_CODE, "
+                           "QUESTION_VALUE, IF_RIGHT) select 100000 + i, i, 'A', zeroblob(900), 0 from n"));
+        // The last two table leaves (page type 13): rows of the options just written.
+        const auto lastLeafBelow = [&db](qint64 below) {
+            return db
+                .scalar(QStringLiteral("select max(pgno) from sqlite_dbpage where pgno < %1 and substr(data, 1, 1) = "
+                                       "x'0d'")
+                            .arg(below))
+                .toLongLong();
+        };
+        const qint64 last = lastLeafBelow(1 << 30), before = lastLeafBelow(last);
+        QVERIFY(before > 1);
+        db.exec(QStringLiteral("update sqlite_dbpage set data = (select data from sqlite_dbpage where pgno = %1) "
+                               "where pgno = %2")
+                    .arg(before)
+                    .arg(last));
+        db.close();
+        // Each page on its own is whole: the old check, which read every page, took this file.
+        Database check;
+        openBank(check, bad, true);
+        QCOMPARE(check.scalar(QStringLiteral("select count(*) from sqlite_dbpage where length(data) > 0")).toLongLong(),
+                 check.scalar(QStringLiteral("pragma page_count")).toLongLong());
     } else if (kind == QLatin1String("damaged middle page")) {
         // A bank whose header, roots and last page are whole, with one page of a table's rows damaged in between.
         QFile::copy(good, bad);
@@ -354,11 +391,16 @@ void TestMaint::restore_everyMoment_oldOrNewBank() {
     const QString backup = makeMarkedBank(tmp.path(), QStringLiteral("b.db3"), QStringLiteral("NEW"));
     DataModule data(folder);
     data.create();
-    // A crash at any step leaves the bank file as it is at that step: look at it at every one.
+    // A crash at any step leaves the bank that the next start opens as it is at that step (the bank, or while it is
+    // missing, the live bank set aside, which the start puts back): look at it at every one.
     QStringList seen;
-    setMaintProbe([&](MaintStep) { seen << markerOfBytes(readAll(data.bankPath())); });
+    setMaintProbe([&](MaintStep) {
+        const QString bank = data.bankPath();
+        seen << markerOfBytes(readAll(QFileInfo::exists(bank) ? bank : asideBankPath(bank)));
+    });
     restoreBank(data, backup);
-    QCOMPARE(seen, (QStringList{"OLD", "OLD", "OLD", "NEW"}));
+    QCOMPARE(seen, (QStringList{"OLD", "OLD", "OLD", "OLD", "NEW", "NEW"}));
+    QVERIFY(!QFileInfo::exists(asideBankPath(data.bankPath())));
 }
 
 void TestMaint::restore_failureAfterClose_reopensOldBank() {
@@ -377,6 +419,77 @@ void TestMaint::restore_failureAfterClose_reopensOldBank() {
     // Still the same bank: the chapter chosen in it stays chosen.
     QCOMPARE(data.currentChapter.value_or(ChapterRow{}).treeId, 7);
     QCOMPARE(leftovers(folder + QStringLiteral("data")), QStringList());
+}
+
+void TestMaint::restore_restoredBankDoesNotOpen_liveBankBack_data() {
+    QTest::addColumn<int>("step");
+    QTest::newRow("the rename into place fails") << int(MaintStep::RestoreSetAside);
+    QTest::newRow("the restored bank does not open") << int(MaintStep::RestoreReplaced);
+}
+
+void TestMaint::restore_restoredBankDoesNotOpen_liveBankBack() {
+    QFETCH(int, step);
+    QTemporaryDir tmp;
+    const QString folder = test::makeAppFolder(tmp, makeMarkedBank(tmp.path(), QStringLiteral("a.db3"), "OLD"));
+    const QString backup = makeMarkedBank(tmp.path(), QStringLiteral("b.db3"), QStringLiteral("NEW"));
+    DataModule data(folder);
+    data.create();
+    setMaintProbe([step](MaintStep s) {
+        if (int(s) == step) throw DbError(QStringLiteral("cannot open"), SQLITE_CANTOPEN);
+    });
+    auto reset = qScopeGuard([] { setMaintProbe({}); });
+    try {
+        restoreBank(data, backup);
+        QFAIL("the restore reported success");
+    } catch (const BackupError& e) {
+        QFAIL(qPrintable(e.message()));
+    } catch (const DbError& e) {
+        // The failure as it was: the live bank is back, so the plain failure text is true.
+        QCOMPARE(e.message(), QStringLiteral("cannot open"));
+    }
+    QVERIFY(data.isOpen());
+    QCOMPARE(data.db().scalar(QStringLiteral("select ID from kemu")).toString(), QStringLiteral("OLD"));
+    QCOMPARE(leftovers(folder + QStringLiteral("data")), QStringList());
+    QVERIFY(!QFileInfo::exists(asideBankPath(data.bankPath())));
+}
+
+// A backup made with an older release's bank comes back on today's questions, its records on their questions.
+void TestMaint::restore_olderReleaseBackup_carriedIntoShippedContent() {
+    QTemporaryDir tmp;
+    const QString program = test::makeAppFolder(tmp, test::sampleBank());
+    const QString shipped = DataModule::bankPathFor(program);
+    const QString user = tmp.filePath(QStringLiteral("user/"));
+    QDir().mkpath(user + QStringLiteral("data"));
+    QVERIFY(QFile::copy(shipped, DataModule::bankPathFor(user)));
+    // The older release numbered its single-choice questions otherwise; the candidate collected one of them.
+    const QString older = tmp.filePath(QStringLiteral("Quillary医药软件数据备份20250101"));
+    QVERIFY(QFile::copy(shipped, older));
+    QString text;
+    {
+        Database db;
+        openBank(db, older);
+        db.exec(
+            QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = LEVEL_ID + 100000; update "
+                           "ICOM_RADIO_QUESTION_TABLE set LEVEL_ID = LEVEL_ID + 100000"));
+        writeBuildId(db);
+        Statement st = db.prepare(QStringLiteral(
+            "select LEVEL_ID, TREE_ID, LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE order by LEVEL_ID limit 1"));
+        QVERIFY(st.next());
+        text = st.text(2);
+        RecordStore(db).addCollection(st.int64(0), 1, st.int64(1));
+    }
+    DataModule data(user);
+    data.create();
+    restoreBank(data, older, shipped);
+    Database reference;
+    openBank(reference, shipped, true);
+    QCOMPARE(readBuildId(data.db()), readBuildId(reference));
+    QCOMPARE(data.db()
+                 .scalar(QStringLiteral("select r.LEVEL_VALUE from tbl_collect c join ICOM_RADIO_LEVEL_TABLE r on "
+                                        "r.LEVEL_ID = c.LEVEL_ID"))
+                 .toString(),
+             text);
+    QVERIFY(data.db().scalar(QStringLiteral("select min(LEVEL_ID) from ICOM_RADIO_LEVEL_TABLE")).toLongLong() < 100000);
 }
 
 // A backup of a publisher's bank or of an older build has no practice tables: it is restored, and the restored bank

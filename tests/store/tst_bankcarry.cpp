@@ -23,6 +23,9 @@ private slots:
     void carry_badInput_leavesNoFile_data();
     void carry_badInput_leavesNoFile();
     void bankTool_carry_reportsEachTable();
+    void carry_recordsStayWithTheirQuestion_data();
+    void carry_recordsStayWithTheirQuestion();
+    void carry_goneQuestion_recordsSetAsideWhole_toldOnce();
 
 private:
     // The shipped bank with `change` applied and its search index made again.
@@ -185,9 +188,12 @@ void TestBankCarry::carry_otherWorkingTables_keptWhole_ownTablesCreated() {
     // The user's exam date wins over whatever the new bank brings; the last paper stays whole (it holds its own
     // copy of its texts), so do its options and scores.
     QCOMPARE(rows(db, QStringLiteral("select * from TBL_SETDATE")), QStringLiteral("1:2026-05-16 00:00:00"));
+    // Its question that the new bank lacks takes an id of no question, so that scoring it never puts a mistake on
+    // another question; its options follow it.
     QCOMPARE(rows(db, QStringLiteral("select LEVEL_ID, USER_ANSWER, IF_TRUE from ICOM_Person_Machine order by LSID")),
-             QStringLiteral("1003:B:2 1001:A:1"));
-    QCOMPARE(db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine_Answer")).toInt(), 2);
+             QStringLiteral("-1004:B:2 1001:A:1"));
+    QCOMPARE(rows(db, QStringLiteral("select distinct LEVEL_ID from ICOM_Person_Machine_Answer")),
+             QStringLiteral("-1004"));
     QCOMPARE(rows(db, QStringLiteral("select SUBJECT_TYPE_TITLE, SCORE from TBL_KNOWLEDGE_SCORE")),
              QStringLiteral("A1型题:1.0"));
     QCOMPARE(rows(db, QStringLiteral("select LEVEL_ID, FEEDBACK_CONTENT, error_word from TBL_ERROR_FEEDBACK")),
@@ -248,13 +254,139 @@ void TestBankCarry::bankTool_carry_reportsEachTable() {
     QCOMPARE(test::runBankTool({QStringLiteral("carry"), m_previous, shipped, m_previous}, &out, &err), 0);
     QVERIFY2(out.contains("tbl_collect\t5\t3\n"), out.constData());
     QVERIFY2(out.contains("TBL_SETDATE\t1\t0\n"), out.constData());
-    QVERIFY2(err.contains("dropped"), err.constData());
+    QVERIFY2(err.contains("set aside"), err.constData());
     Database db;
     openBank(db, m_previous, true);
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from ICOM_RADIO_LEVEL_TABLE")).toInt(), 3);
 
     QCOMPARE(test::runBankTool({QStringLiteral("carry"), m_previous}, nullptr, &err), 2);
     QVERIFY(err.startsWith("examora-bank: carry takes"));
+}
+
+// Ids of the small bank's questions changed as a new release may change them; every record must stay on the
+// question it was made on, read by its text.
+void TestBankCarry::carry_recordsStayWithTheirQuestion_data() {
+    QTest::addColumn<QString>("change");
+    // Two questions exchange their ids: the collect on aspirin must not come back on penicillin.
+    QTest::newRow("two questions swap ids")
+        << "update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = 9999 where LEVEL_ID = 1001; "
+           "update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = 1001 where LEVEL_ID = 1002; "
+           "update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = 1002 where LEVEL_ID = 9999; "
+           "update ICOM_RADIO_QUESTION_TABLE set LEVEL_ID = case LEVEL_ID when 1001 then 1002 when 1002 then 1001 "
+           "else LEVEL_ID end";
+    // A question inserted before the others shifts every later id by one (a build that numbers in order).
+    QTest::newRow("a question inserted early")
+        << "update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = LEVEL_ID + 10000; "
+           "update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = LEVEL_ID - 9999, LEVEL_CODE = LEVEL_CODE + 1 "
+           "where TREE_ID = 100; update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = LEVEL_ID - 9999 where LEVEL_ID > 10000; "
+           "update ICOM_RADIO_QUESTION_TABLE set LEVEL_ID = LEVEL_ID + 1; "
+           "insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE, EXPLAIN_VALUE, "
+           "config_id, SUBJECT_ID) values (1001, 100, 1, '地高辛的作用', '', 1, 1)";
+    // A publisher's bank that numbers every question anew, sub-questions and their stems included.
+    QTest::newRow("every question renumbered")
+        << "update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = LEVEL_ID + 5000; "
+           "update ICOM_RADIO_QUESTION_TABLE set LEVEL_ID = LEVEL_ID + 5000; "
+           "update ICOM_ALL_LEVEL_TABLE set LEVEL_ID = LEVEL_ID + 7000, UPPER_LEVEL_ID = case when "
+           "UPPER_LEVEL_ID > 0 then UPPER_LEVEL_ID + 7000 else UPPER_LEVEL_ID end; "
+           "update ICOM_ALL_QUESTION_TABLE set LEVEL_ID = LEVEL_ID + 7000";
+    // A corrected text and a fixed full-width comma keep the question's records; the tags around it do too.
+    QTest::newRow("texts corrected in place")
+        << "update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = '<p>阿司匹林的作用</p>' where LEVEL_ID = 1001; "
+           "update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = '胰岛素的主要作用' where LEVEL_ID = 1003";
+}
+
+void TestBankCarry::carry_recordsStayWithTheirQuestion() {
+    QFETCH(QString, change);
+    {
+        Database db;
+        openBank(db, m_previous);
+        db.exec(QStringLiteral(
+            "insert into tbl_practice_answer (LEVEL_ID, LEVEL_TYPE, TREE_ID, LEVEL_CODE, USER_ANSWER, IF_RIGHT, "
+            "ANSWERED_AT) values (1001, 1, 100, 1, 'A', 1, 1000), (1002, 1, 100, 2, 'B', 0, 2000), "
+            "(2003, 3, 101, 2, 'A', 0, 3000)"));
+    }
+    // What each record says, by the text of the question it is on (texts differ between the two kinds).
+    const auto byText = [](Database& db) -> QString {
+        return rows(db, QStringLiteral(
+                            "select c.FUNCTION_TYPE, coalesce(r.LEVEL_VALUE, a.LEVEL_VALUE), c.notes from tbl_collect "
+                            "c left join ICOM_RADIO_LEVEL_TABLE r on r.LEVEL_ID = c.LEVEL_ID left join "
+                            "ICOM_ALL_LEVEL_TABLE a on a.LEVEL_ID = c.LEVEL_ID order by 1, 2, 3")) +
+               QStringLiteral(" | ") +
+               rows(db, QStringLiteral(
+                            "select coalesce(r.LEVEL_VALUE, a.LEVEL_VALUE), p.USER_ANSWER, p.LEVEL_CODE = "
+                            "coalesce(r.LEVEL_CODE, a.LEVEL_CODE) from tbl_practice_answer p left join "
+                            "ICOM_RADIO_LEVEL_TABLE r on r.LEVEL_ID = p.LEVEL_ID and p.LEVEL_TYPE = 1 left join "
+                            "ICOM_ALL_LEVEL_TABLE a on a.LEVEL_ID = p.LEVEL_ID and p.LEVEL_TYPE = 3 order by 2"));
+    };
+    QString before;
+    {
+        Database db;
+        openBank(db, m_previous, true);
+        before = byText(db);
+    }
+    const QString out = m_tmp->path() + QStringLiteral("/out.db3");
+    const CarryReport report = carryBank(m_previous, shippedWith(change), out);
+
+    Database db;
+    openBank(db, out);
+    QString after = byText(db);
+    if (QByteArray(QTest::currentDataTag()) == "texts corrected in place") {
+        after.replace(QStringLiteral("<p>阿司匹林的作用</p>"), QStringLiteral("阿司匹林的作用"));
+        after.replace(QStringLiteral("胰岛素的主要作用"), QStringLiteral("胰岛素的作用"));
+    }
+    const auto sorted = [](const QString& s) {
+        QStringList parts = s.split(QLatin1Char(' '));
+        parts.sort();
+        return parts;
+    };
+    QCOMPARE(sorted(after), sorted(before));
+    QCOMPARE(report.setAside, qint64(0));
+    // The last paper's questions are the same questions in the new bank.
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine p join ICOM_RADIO_LEVEL_TABLE r on "
+                                      "r.LEVEL_ID = p.LEVEL_ID and r.TREE_ID = p.TREE_ID and r.LEVEL_VALUE like '%' || "
+                                      "substr(p.LEVEL_VALUE, 1, 2) || '%'"))
+                 .toInt(),
+             2);
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine_Answer a join ICOM_Person_Machine p "
+                                      "on p.LEVEL_ID = a.LEVEL_ID"))
+                 .toInt(),
+             2);
+}
+
+void TestBankCarry::carry_goneQuestion_recordsSetAsideWhole_toldOnce() {
+    const QString shipped = shippedWith(QStringLiteral(
+        "delete from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = 1003; delete from ICOM_RADIO_QUESTION_TABLE where "
+        "LEVEL_ID = 1003"));
+    const QString out = m_tmp->path() + QStringLiteral("/out.db3");
+    const CarryReport report = carryBank(m_previous, shipped, out);
+    // The collect, the note, the error record, the feedback and the progress row on 1003.
+    QCOMPARE(report.setAside, qint64(5));
+    Database db;
+    openBank(db, out);
+    QCOMPARE(rows(db, QStringLiteral("select TABLE_NAME, OLD_LEVEL_ID, ITEM_KIND, QUESTION_TEXT, "
+                                     "json_extract(ROW_DATA, '$.FUNCTION_TYPE'), json_extract(ROW_DATA, '$.notes') "
+                                     "from tbl_records_aside order by 1, 5")),
+             QStringLiteral("TBL_ERROR_FEEDBACK:1003:1:胰岛素的作用:: study_progress:1003:1:胰岛素的作用:: "
+                            "tbl_collect:1003:1:胰岛素的作用:1: tbl_collect:1003:1:胰岛素的作用:2:笔记：胰岛素 "
+                            "tbl_collect:1003:1:胰岛素的作用:3:"));
+    QCOMPARE(untoldRecordsAside(db), qint64(5));
+    QVERIFY(recordsAsideText(5).contains(QStringLiteral(" 5 ")));
+    markRecordsAsideTold(db);
+    QCOMPARE(untoldRecordsAside(db), qint64(0));
+
+    // A second carry keeps what the first set aside, beside what it sets aside itself.
+    db.close();
+    const QString again = m_tmp->path() + QStringLiteral("/again.db3");
+    const QString shipped2 = shippedWith(QStringLiteral(
+        "delete from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID in (1001, 1003); delete from ICOM_RADIO_QUESTION_TABLE "
+        "where LEVEL_ID in (1001, 1003)"));
+    const CarryReport second = carryBank(out, shipped2, again);
+    Database db2;
+    openBank(db2, again, true);
+    QCOMPARE(db2.scalar(QStringLiteral("select count(*) from tbl_records_aside")).toLongLong(), 5 + second.setAside);
+    QVERIFY(second.setAside >= 3);
+    QCOMPARE(db2.scalar(QStringLiteral("select count(*) from tbl_records_aside where TOLD = 0")).toLongLong(),
+             second.setAside);
 }
 
 QTEST_GUILESS_MAIN(TestBankCarry)

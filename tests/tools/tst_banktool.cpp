@@ -84,6 +84,8 @@ private slots:
     void parse_badSource_namesFileAndLine_data();
     void parse_badSource_namesFileAndLine();
     void build_numbersQuestionsAndStems();
+    void build_keepsIdsWhenSourceIsEdited();
+    void number_writesIdsOnce_sampleSourceIsNumbered();
     void check_reportsEachProblem_data();
     void check_reportsEachProblem();
     void synth_isDeterministicAndSound();
@@ -439,6 +441,96 @@ void TestBankTool::cli_sqlKeepsSearchIndexCurrent_checkReportsStale() {
     QCOMPARE(test::runBankTool({QStringLiteral("sql"), path, QString()}, &out, &err), 0);
     QCOMPARE(indexFinds(QStringLiteral("克拉霉素")), levelId);
     QCOMPARE(test::runBankTool({QStringLiteral("check"), path}, &out, &err), 0);
+}
+
+// Every question's id with its text, over the item tables.
+static QMap<qint64, QString> idsWithText(const banktool::BankModel& model) {
+    Database db;
+    db.open(QStringLiteral(":memory:"), {}, Database::OpenMode::Create);
+    createBankSchema(db);
+    banktool::writeModel(db, model);
+    QMap<qint64, QString> out;
+    for (const char* table : {"ICOM_RADIO_LEVEL_TABLE", "ICOM_CHECK_LEVEL_TABLE", "ICOM_ALL_LEVEL_TABLE",
+                              "ICOM_EXERCISE_LEVEL_TABLE", "ICOM_MAIN_LEVEL_TABLE", "ICOM_B_RADIO_LEVEL_TABLE"}) {
+        Statement st = db.prepare(QStringLiteral("select LEVEL_ID, LEVEL_VALUE from %1").arg(QLatin1String(table)));
+        while (st.next()) out.insert(st.int64(0), st.text(1));
+    }
+    return out;
+}
+
+void TestBankTool::build_keepsIdsWhenSourceIsEdited() {
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("src"));
+    QDir().mkpath(source);
+    QFile f(source + QStringLiteral("/10-small.txt"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(kSmallSource);
+    f.close();
+    QCOMPARE(banktool::numberSource(source), 7);  // five questions and two stems
+    const auto before = idsWithText(banktool::readSource(source));
+
+    // A question inserted first in the first chapter, one removed, one text corrected.
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(f.readAll());
+    f.close();
+    const qsizetype first = text.indexOf(QStringLiteral("@q config=1"));
+    text.insert(first, QStringLiteral("@q config=1\n新插入的题目\n+ A 是\n- B 否\n"));
+    const qsizetype second = text.indexOf(QStringLiteral("@q id="), text.indexOf(QStringLiteral("药物的治疗指数")));
+    const qsizetype third = text.indexOf(QStringLiteral("@node 4"));
+    text.remove(second, third - second);
+    text.replace(QStringLiteral("第一小题"), QStringLiteral("第一小题（已更正）"));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+    f.close();
+
+    const auto after = idsWithText(banktool::readSource(source));
+    // Every question that stayed keeps its id; the removed one leaves a gap; the new one has an id never used.
+    QCOMPARE(after.size(), before.size());
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (it.value() == QStringLiteral("第二题")) {
+            QVERIFY(!after.contains(it.key()));
+        } else if (it.value() == QStringLiteral("第一小题")) {
+            QCOMPARE(after.value(it.key()), QStringLiteral("第一小题（已更正）"));
+        } else {
+            QCOMPARE(after.value(it.key()), it.value());
+        }
+    }
+    QCOMPARE(after.key(QStringLiteral("新插入的题目")), qint64(8));
+
+    // @lastid keeps a removed last question's id from being given again.
+    QCOMPARE(banktool::numberSource(source), 1);
+    QFile settings(source + QStringLiteral("/10-small.txt"));
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QVERIFY(settings.readAll().contains("@lastid 8"));
+
+    // An id written twice is refused with both places.
+    banktool::BankModel twice;
+    banktool::parseSource(twice,
+                          QStringLiteral("@kemu a | b\n@node 3 | -1 | 1 | 1 | 1 | 节\n@q config=1 id=5\n"
+                                         "甲\n+ A 对\n@q id=5\n乙\n+ A 对\n"),
+                          QStringLiteral("t.txt"));
+    try {
+        banktool::assignItemIds(twice);
+        QFAIL("a duplicate id was accepted");
+    } catch (const banktool::SourceError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("t.txt:6")) && e.message().contains(QStringLiteral("t.txt:3")),
+                 qPrintable(e.message()));
+    }
+}
+
+void TestBankTool::number_writesIdsOnce_sampleSourceIsNumbered() {
+    // The shipped sample carries its ids, so a question added to it never renumbers the others.
+    const banktool::BankModel model = banktool::readSource(QStringLiteral(EXAMORA_SOURCE_DIR "/bank/sample"));
+    int without = 0, items = 0;
+    for (const auto& node : model.tree)
+        for (const auto& item : node.items) {
+            ++items;
+            without += !item.id;
+            for (const auto& sub : item.subs) without += !sub.id, ++items;
+        }
+    QVERIFY(items > 200);
+    QCOMPARE(without, 0);
+    QVERIFY(model.lastId >= items);
 }
 
 QTEST_GUILESS_MAIN(TestBankTool)

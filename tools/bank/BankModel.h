@@ -22,10 +22,12 @@ struct Item {
     QString text;
     QString explain;
     QVector<Option> options;
-    QString answer;      // matching sub-question: its correct letter
-    int letters = 0;     // matching stem: answer letters offered
-    QVector<Item> subs;  // stems only
-    int line = 0;        // where it was written, for messages
+    QString answer;                  // matching sub-question: its correct letter
+    int letters = 0;                 // matching stem: answer letters offered
+    QVector<Item> subs;              // stems only
+    int line = 0;                    // where it was written, for messages
+    QString file;                    // the source file it was written in
+    std::optional<std::int64_t> id;  // LEVEL_ID given in the source (id=)
 };
 
 struct TreeNode {
@@ -63,6 +65,9 @@ struct BankModel {
     QVector<ExamSection> examSections;
     QVector<OutlineNode> outline;
     QVector<TreeNode> tree;
+    std::int64_t lastId = 0;  // @lastid: the highest LEVEL_ID ever given, so a removed question's id is not reused
+    QString lastIdFile;       // where @lastid was written
+    int lastIdLine = 0;
 };
 
 }  // namespace examora::banktool

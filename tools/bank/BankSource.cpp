@@ -3,7 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
 
 namespace examora::banktool {
 
@@ -62,7 +67,8 @@ private:
             const int eq = p.indexOf(QLatin1Char('='));
             if (eq <= 0) fail(QStringLiteral("参数应写作 名称=数值：“%1”").arg(p));
             const QString key = p.left(eq);
-            if (key != QLatin1String("config") && key != QLatin1String("form") && key != QLatin1String("letters"))
+            if (key != QLatin1String("config") && key != QLatin1String("form") && key != QLatin1String("letters") &&
+                key != QLatin1String("id"))
                 fail(QStringLiteral("未知参数“%1”").arg(key));
             args.insert(key, integer(p.mid(eq + 1), "参数值"));
         }
@@ -108,6 +114,11 @@ private:
             m_model.tree.push_back(node);
             m_chapterIndex = m_model.tree.size() - 1;
             m_config.reset();
+        } else if (name == QLatin1String("lastid")) {
+            if (!m_model.lastIdFile.isEmpty()) fail(QStringLiteral("@lastid 只能写一次"));
+            m_model.lastId = integer(rest, "@lastid");
+            m_model.lastIdFile = m_file;
+            m_model.lastIdLine = m_line;
         } else if (name == QLatin1String("q") || name == QLatin1String("stem")) {
             TreeNode* node = chapter();
             if (!node || !node->kind) fail(QStringLiteral("题目之前应有一个带题型的章节 @node"));
@@ -133,6 +144,12 @@ private:
         const auto args = arguments(rest);
         Item item;
         item.line = m_line;
+        item.file = m_file;
+        if (args.contains(QStringLiteral("id"))) {
+            const std::int64_t id = args.value(QStringLiteral("id"));
+            if (id <= 0) fail(QStringLiteral("id 应为正整数"));
+            item.id = id;
+        }
         if (args.contains(QStringLiteral("config"))) m_config = args.value(QStringLiteral("config"));
         if (!m_config) fail(QStringLiteral("本章第一题应写明 config="));
         item.configId = *m_config;
@@ -182,7 +199,9 @@ private:
 
 void parseSource(BankModel& model, const QString& text, const QString& fileName) { Parser(model, fileName).run(text); }
 
-BankModel readSource(const QString& source) {
+namespace {
+
+QStringList sourceFiles(const QString& source) {
     QStringList files;
     const QFileInfo info(source);
     if (info.isDir()) {
@@ -195,17 +214,108 @@ BankModel readSource(const QString& source) {
     } else {
         throw SourceError(QStringLiteral("%1：找不到题库源文件").arg(source));
     }
+    return files;
+}
+
+QString readText(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw SourceError(QStringLiteral("%1：%2").arg(path, f.errorString()));
+    const QByteArray bytes = f.readAll();
+    QString text = QString::fromUtf8(bytes);
+    if (text.contains(QChar::ReplacementCharacter) && !bytes.contains("\xEF\xBF\xBD"))
+        throw SourceError(QStringLiteral("%1：不是 UTF-8 文本").arg(path));
+    return text;
+}
+
+template <typename F>
+void forEachItem(BankModel& model, F&& f) {
+    for (TreeNode& node : model.tree)
+        for (Item& item : node.items) {
+            f(item);
+            for (Item& sub : item.subs) f(sub);
+        }
+}
+
+}  // namespace
+
+std::int64_t assignItemIds(BankModel& model) {
+    QHash<std::int64_t, const Item*> taken;
+    std::int64_t highest = model.lastId;
+    forEachItem(model, [&](Item& item) {
+        if (!item.id) return;
+        if (const Item* other = taken.value(*item.id))
+            throw SourceError(QStringLiteral("%1:%2: id=%3 已用于 %4:%5")
+                                  .arg(item.file)
+                                  .arg(item.line)
+                                  .arg(*item.id)
+                                  .arg(other->file)
+                                  .arg(other->line));
+        taken.insert(*item.id, &item);
+        highest = std::max(highest, *item.id);
+    });
+    forEachItem(model, [&](Item& item) {
+        if (!item.id) item.id = ++highest;
+    });
+    return highest;
+}
+
+BankModel readSource(const QString& source) {
     BankModel model;
-    for (const QString& path : files) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) throw SourceError(QStringLiteral("%1：%2").arg(path, f.errorString()));
-        const QByteArray bytes = f.readAll();
-        QString text = QString::fromUtf8(bytes);
-        if (text.contains(QChar::ReplacementCharacter) && !bytes.contains("\xEF\xBF\xBD"))
-            throw SourceError(QStringLiteral("%1：不是 UTF-8 文本").arg(path));
-        parseSource(model, text, QFileInfo(path).fileName());
-    }
+    for (const QString& path : sourceFiles(source)) parseSource(model, readText(path), QFileInfo(path).fileName());
     return model;
+}
+
+int numberSource(const QString& source) {
+    const QStringList files = sourceFiles(source);
+    BankModel model;
+    QHash<QString, QString> pathOf;
+    QString settingsFile;
+    for (const QString& path : files) {
+        const QString name = QFileInfo(path).fileName();
+        const qsizetype before = model.productTitle.size();
+        parseSource(model, readText(path), name);
+        pathOf.insert(name, path);
+        if (settingsFile.isEmpty() && model.productTitle.size() != before) settingsFile = name;
+    }
+    QHash<QString, QMap<int, std::int64_t>> toWrite;  // file → line → id
+    BankModel numbered = model;
+    forEachItem(model, [&](Item& item) {
+        if (!item.id) toWrite[item.file].insert(item.line, 0);
+    });
+    const std::int64_t highest = assignItemIds(numbered);
+    forEachItem(numbered, [&](Item& item) {
+        auto it = toWrite.find(item.file);
+        if (it != toWrite.end() && it->contains(item.line)) it->insert(item.line, *item.id);
+    });
+    if (settingsFile.isEmpty()) settingsFile = QFileInfo(files.first()).fileName();
+    const QString lastIdFile = model.lastIdFile.isEmpty() ? settingsFile : model.lastIdFile;
+    int written = 0;
+    for (const QString& path : files) {
+        const QString name = QFileInfo(path).fileName();
+        const auto lines = toWrite.value(name);
+        if (lines.isEmpty() && name != lastIdFile) continue;
+        QString text = readText(path);
+        const bool crlf = text.contains(QLatin1String("\r\n"));
+        QStringList rows = text.split(QLatin1Char('\n'));
+        for (auto it = lines.begin(); it != lines.end(); ++it) {
+            QString& row = rows[it.key() - 1];
+            const bool cr = row.endsWith(QLatin1Char('\r'));
+            if (cr) row.chop(1);
+            row = row.trimmed() + QStringLiteral(" id=%1").arg(it.value()) + (cr ? QStringLiteral("\r") : QString());
+            ++written;
+        }
+        if (name == lastIdFile) {
+            const QString line = QStringLiteral("@lastid %1").arg(highest) + (crlf ? QStringLiteral("\r") : QString());
+            if (model.lastIdLine > 0)
+                rows[model.lastIdLine - 1] = line;
+            else
+                rows.insert(rows.size() && rows.last().isEmpty() ? rows.size() - 1 : rows.size(), line);
+        }
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(rows.join(QLatin1Char('\n')).toUtf8()) < 0 || !out.commit())
+            throw SourceError(QStringLiteral("%1：%2").arg(path, out.errorString()));
+    }
+    return written;
 }
 
 }  // namespace examora::banktool

@@ -21,6 +21,15 @@ private:
 // are read in name order. Throws SourceError naming the file and line.
 BankModel readSource(const QString& source);
 
+// Gives every question and stem that the source gave no id= an id of its own: above every id written in the
+// source and above @lastid, in the order written. Returns the highest id of the bank. An id written twice is
+// refused.
+std::int64_t assignItemIds(BankModel& model);
+
+// Writes id= into every @q, @stem and @sub line of the source that has none, and @lastid into the file that holds
+// @kemu (or the first file), so that a later edit keeps every question's id. Returns how many ids it wrote.
+int numberSource(const QString& source);
+
 // Parses one file's text; `fileName` only names it in messages.
 void parseSource(BankModel& model, const QString& text, const QString& fileName);
 

@@ -1,7 +1,11 @@
 #include "BankWriter.h"
 
+#include "BankSource.h"
+
 #include "store/BankSchema.h"
 #include "store/Database.h"
+#include "store/DurableFile.h"
+#include "store/ItemFingerprint.h"
 #include "store/SearchIndex.h"
 
 #include <QDir>
@@ -9,7 +13,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -99,7 +102,7 @@ private:
     std::int64_t insertItem(int kind, const TreeNode& node, const Item& item, int code, std::int64_t upper,
                             std::optional<int> form) {
         const TableShape s = shapeOf(kind);
-        const std::int64_t id = ++m_nextLevelId;
+        const std::int64_t id = *item.id;
         Statement& st = itemInsert(kind);
         st.reset();
         st.bindAll(id, node.treeId, code, item.text, item.explain, item.configId);
@@ -143,13 +146,14 @@ private:
     Database& m_db;
     std::map<int, std::unique_ptr<Statement>> m_itemInserts;
     std::map<int, std::unique_ptr<Statement>> m_optionInserts;
-    std::int64_t m_nextLevelId = 0;
     std::int64_t m_nextOptionId = 0;
 };
 
 }  // namespace
 
-WriteStats writeModel(Database& db, const BankModel& model) {
+WriteStats writeModel(Database& db, const BankModel& source) {
+    BankModel model = source;
+    assignItemIds(model);
     Transaction tx(db);
     db.prepare(QStringLiteral("insert into kemu (ID, mz) values (?, ?)"))
         .bindAll(model.productTitle, model.updateFolder)
@@ -200,6 +204,8 @@ WriteStats writeModel(Database& db, const BankModel& model) {
     }
     tx.commit();
     buildSearchIndex(db);
+    writeItemFingerprints(db);
+    writeBuildId(db);
     db.exec(QStringLiteral("analyze"));
     return writer.stats;
 }
@@ -215,12 +221,11 @@ WriteStats writeBankFile(const QString& path, const BankModel& model) {
         stats = writeModel(db, model);
         db.exec(QStringLiteral("vacuum"));
     }
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(tmp).toStdString(), QFile::encodeName(path).toStdString(), ec);
-    if (ec) {
+    try {
+        renameDurably(tmp, path);
+    } catch (const DbError&) {
         QFile::remove(tmp);
-        throw DbError(QStringLiteral("无法写入题库文件 %1：%2")
-                          .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(ec.message().c_str())));
+        throw;
     }
     return stats;
 }

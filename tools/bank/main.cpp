@@ -11,6 +11,7 @@
 #include "store/BankLookups.h"
 #include "store/BankSchema.h"
 #include "store/Database.h"
+#include "store/ItemFingerprint.h"
 #include "store/SearchIndex.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,7 @@ const char* const kUsage =
     "usage:\n"
     "  examora-bank init OUT.db3\n"
     "  examora-bank build SOURCE OUT.db3\n"
+    "  examora-bank number SOURCE                 (writes id= into every question of the source that lacks one)\n"
     "  examora-bank sql BANK.db3 [STATEMENT]      (statements from stdin when absent)\n"
     "  examora-bank check BANK.db3\n"
     "  examora-bank render BANK.db3 TREE_ID [--record-kind K] [--body]\n"
@@ -51,6 +53,13 @@ void out(const QString& s) {
 int cmdInit(const QStringList& args) {
     if (args.size() != 1) throw UsageError("init takes one file name");
     banktool::writeBankFile(args[0], banktool::BankModel{});
+    return 0;
+}
+
+int cmdNumber(const QStringList& args) {
+    if (args.size() != 1) throw UsageError("number takes a source folder or file");
+    const int written = banktool::numberSource(args[0]);
+    std::fprintf(stderr, "%s: %d ids written\n", args[0].toUtf8().constData(), written);
     return 0;
 }
 
@@ -94,6 +103,9 @@ int cmdSql(const QStringList& args) {
         // Inside a transaction left open the changes are rolled back on close, and the stale mark with them.
         if (sqlite3_get_autocommit(db.handle()) && searchIndexState(db) == SearchIndexState::Stale) {
             buildSearchIndex(db);
+            // The fingerprints and the build id follow the content too: a bank changed here is another bank.
+            writeItemFingerprints(db);
+            if (!readBuildId(db).isEmpty()) writeBuildId(db);
             std::fprintf(stderr, "examora-bank: search index rebuilt\n");
         }
     };
@@ -259,6 +271,7 @@ int main(int argc, char* argv[]) {
     try {
         if (command == QLatin1String("init")) return cmdInit(args);
         if (command == QLatin1String("build")) return cmdBuild(args);
+        if (command == QLatin1String("number")) return cmdNumber(args);
         if (command == QLatin1String("sql")) return cmdSql(args);
         if (command == QLatin1String("check")) return cmdCheck(args);
         if (command == QLatin1String("render")) return cmdRender(args);

@@ -6,6 +6,7 @@
 #include "base/AppValues.h"
 #include "base/DataFolder.h"
 #include "base/ui/ErrorReport.h"
+#include "base/ui/MessageBox.h"
 #include "exam/ui/CandidateCard.h"
 #include "exam/ui/ExamWindow.h"
 #include "exam/ui/LoginWindow.h"
@@ -24,11 +25,13 @@
 #include "records/ui/RecordBrowser.h"
 #include "records/ui/SearchWindow.h"
 #include "report/ui/ReportWindow.h"
+#include "store/BankCarry.h"
 #include "store/BankLookups.h"
 #include "store/DataModule.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QTimer>
 
 namespace examora::ui {
 
@@ -189,6 +192,18 @@ void Startup::createAll() {
     outbox->setObjectName(QStringLiteral("feedbackOutbox"));
     outbox->start();
 
+    // Records a carry could not place on a question of the new bank are told of once, over the main window.
+    QObject::connect(m_splash.get(), &SplashWindow::handedOver, m_main.get(), [this] {
+        QTimer::singleShot(0, m_main.get(), [this] {
+            if (!m_data || !m_data->isOpen()) return;
+            guarded(lcApp(), [&] {
+                const qint64 aside = untoldRecordsAside(m_data->db());
+                if (aside == 0) return;
+                markRecordsAsideTold(m_data->db());
+                showInfo(recordsAsideText(aside), m_main.get());
+            });
+        });
+    });
     m_splash->setMainWindow(m_main.get());
     QObject::connect(m_main.get(), &MainWindow::closed, m_splash.get(), [this] {
         m_splash->close();

@@ -8,6 +8,7 @@
 #include "base/ui/MessageBox.h"
 #include "maint/BankBackup.h"
 #include "maint/MaintLogging.h"
+#include "store/BankCarry.h"
 #include "store/DataModule.h"
 
 #include <QDir>
@@ -37,10 +38,14 @@ void RestoreWindow::copyBank() {
         return;
     }
     bool ok = false;
+    QString failureText = QStringLiteral("恢复失败，请重试!");
     try {
         BusyCursor busy;
-        maint::restoreBank(m_data, m_chosen);
+        maint::restoreBank(m_data, m_chosen, DataModule::bankPathFor(base::appFolder()));
         ok = true;
+    } catch (const maint::BackupError& e) {
+        base::logCaught(lcMaint(), QStringLiteral("restore from %1").arg(QDir::toNativeSeparators(m_chosen)), e);
+        if (!e.userText().isEmpty()) failureText = e.userText();
     } catch (const std::exception& e) {
         base::logCaught(lcMaint(), QStringLiteral("restore from %1").arg(QDir::toNativeSeparators(m_chosen)), e);
     }
@@ -51,11 +56,21 @@ void RestoreWindow::copyBank() {
         } catch (const std::exception& e) {
             base::logCaught(lcMaint(), QStringLiteral("reopening the bank after a failed restore"), e);
         }
-        showInfo(QStringLiteral("恢复失败，请重试!"), this);
+        showInfo(failureText, this);
         return;
     }
     emit restored();
     showInfo(QStringLiteral("成功恢复数据！"));
+    // A backup of an older release's bank was brought to the current questions: records of questions that are
+    // gone were kept aside, and the candidate is told once.
+    try {
+        if (const qint64 aside = untoldRecordsAside(m_data.db()); aside > 0) {
+            markRecordsAsideTold(m_data.db());
+            showInfo(recordsAsideText(aside));
+        }
+    } catch (const std::exception& e) {
+        base::logCaught(lcMaint(), QStringLiteral("records set aside by the restore"), e);
+    }
     accept();
 }
 

@@ -1,0 +1,184 @@
+#include "ItemFingerprint.h"
+
+#include "BankCarry.h"
+#include "BankCodes.h"
+#include "BankSchema.h"
+#include "Database.h"
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <array>
+
+namespace examora {
+
+namespace {
+
+constexpr std::array kItemKinds{ItemKind::Single,   ItemKind::Multiple,   ItemKind::SharedStem,
+                                ItemKind::Exercise, ItemKind::Subjective, ItemKind::Matching};
+
+bool tableExists(Database& db, const QString& schema, const QString& table) {
+    Statement st = db.prepare(QStringLiteral("select 1 from %1.sqlite_master where type='table' and name=?1 "
+                                             "collate nocase")
+                                  .arg(schema));
+    st.bind(1, table);
+    return st.next();
+}
+
+QStringList columnsOf(Database& db, const QString& schema, const QString& table) {
+    Statement st = db.prepare(QStringLiteral("select lower(name) from pragma_table_info(?1, ?2)"));
+    st.bindAll(table, schema);
+    QStringList out;
+    while (st.next()) out << st.text(0);
+    return out;
+}
+
+QByteArray hashOf(const QString& content) {
+    return QCryptographicHash::hash(content.toUtf8(), QCryptographicHash::Sha256).left(16).toHex();
+}
+
+constexpr QChar kField(0x1f);
+
+}  // namespace
+
+QString normaliseQuestionText(const QString& html) {
+    static const QRegularExpression picture(QStringLiteral("<img\\b[^>]*?\\bsrc\\s*=\\s*[\"']?([^\"'\\s>]+)[^>]*>"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    QString s = html;
+    s.replace(picture, QStringLiteral("\x01img:\\1\x01"));
+    s.remove(tag);
+    s.replace(QLatin1String("&nbsp;"), QLatin1String(" "), Qt::CaseInsensitive);
+    s.replace(QLatin1String("&lt;"), QLatin1String("<"), Qt::CaseInsensitive);
+    s.replace(QLatin1String("&gt;"), QLatin1String(">"), Qt::CaseInsensitive);
+    s.replace(QLatin1String("&quot;"), QLatin1String("\""), Qt::CaseInsensitive);
+    s.replace(QLatin1String("&amp;"), QLatin1String("&"), Qt::CaseInsensitive);
+    s = s.normalized(QString::NormalizationForm_KC).toCaseFolded();
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s)
+        if (!c.isSpace()) out += c;
+    return out;
+}
+
+QVector<ItemPrint> computeItemPrints(Database& db, const QString& schema) {
+    QVector<ItemPrint> out;
+    for (ItemKind k : kItemKinds) {
+        const int kind = static_cast<int>(k);
+        const QString items = itemTableOf(kind);
+        if (!tableExists(db, schema, items)) continue;
+        const QStringList cols = columnsOf(db, schema, items);
+        const bool upper = cols.contains(QLatin1String("upper_level_id"));
+        const bool answer = cols.contains(QLatin1String("answer"));
+
+        QHash<std::int64_t, QString> options;
+        const QString optionTable = optionTableOf(kind);
+        if (!optionTable.isEmpty() && tableExists(db, schema, optionTable)) {
+            Statement st = db.prepare(QStringLiteral("select LEVEL_ID, QUESTION_CODE, QUESTION_VALUE, IF_RIGHT from "
+                                                     "%1.%2 order by LEVEL_ID, QUESTION_CODE")
+                                          .arg(schema, optionTable));
+            while (st.next()) {
+                QString& o = options[st.int64(0)];
+                o += normaliseQuestionText(st.text(1)) + QLatin1Char(':') + normaliseQuestionText(st.text(2)) +
+                     (st.int64(3) == 1 ? QLatin1Char('+') : QLatin1Char('-')) + kField;
+            }
+        }
+        Statement st = db.prepare(QStringLiteral("select LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE, %1, %2 from %3.%4 "
+                                                 "order by LEVEL_ID")
+                                      .arg(upper ? QStringLiteral("UPPER_LEVEL_ID") : QStringLiteral("null"),
+                                           answer ? QStringLiteral("ANSWER") : QStringLiteral("null"), schema, items));
+        const qsizetype first = out.size();
+        QHash<std::int64_t, qsizetype> at;
+        QVector<std::int64_t> upperOf;
+        while (st.next()) {
+            ItemPrint p;
+            p.kind = kind;
+            p.id = st.int64(0);
+            p.chapter = st.int64(1);
+            p.code = st.int64(2);
+            p.content = normaliseQuestionText(st.text(3)) + kField + options.value(p.id) + kField +
+                        normaliseQuestionText(st.text(5));
+            at.insert(p.id, out.size());
+            upperOf.push_back(st.isNull(4) ? 0 : st.int64(4));
+            out.push_back(std::move(p));
+        }
+        // A sub-question reads with its stem.
+        for (qsizetype i = first; i < out.size(); ++i) {
+            const std::int64_t stem = upperOf[i - first];
+            if (stem > 0) {
+                if (const auto it = at.constFind(stem); it != at.constEnd())
+                    out[i].content = out[*it].content + QChar(0x1e) + out[i].content;
+            }
+        }
+        for (qsizetype i = first; i < out.size(); ++i) out[i].fingerprint = hashOf(out[i].content);
+    }
+    return out;
+}
+
+bool hasItemFingerprints(Database& db, const QString& schema) {
+    return tableExists(db, schema, QStringLiteral("tbl_item_fingerprint"));
+}
+
+void writeItemFingerprints(Database& db) {
+    const QVector<ItemPrint> prints = computeItemPrints(db);
+    Transaction tx(db);
+    db.exec(QStringLiteral("drop table if exists tbl_item_fingerprint"));
+    db.exec(
+        QStringLiteral("create table tbl_item_fingerprint (LEVEL_TYPE INTEGER NOT NULL, LEVEL_ID INTEGER NOT "
+                       "NULL, TREE_ID INTEGER, LEVEL_CODE INTEGER, FINGERPRINT TEXT NOT NULL, PRIMARY KEY "
+                       "(LEVEL_TYPE, LEVEL_ID)) without rowid"));
+    Statement insert =
+        db.prepare(QStringLiteral("insert or replace into tbl_item_fingerprint (LEVEL_TYPE, LEVEL_ID, "
+                                  "TREE_ID, LEVEL_CODE, FINGERPRINT) values (?,?,?,?,?)"));
+    for (const ItemPrint& p : prints) {
+        insert.reset();
+        insert.bindAll(p.kind, p.id, p.chapter, p.code, QString::fromLatin1(p.fingerprint)).exec();
+    }
+    db.exec(QStringLiteral("create index idx_item_fingerprint on tbl_item_fingerprint (FINGERPRINT)"));
+    tx.commit();
+}
+
+void ensureItemFingerprints(Database& db) {
+    if (!hasItemFingerprints(db)) writeItemFingerprints(db);
+}
+
+QString readBuildId(Database& db, const QString& schema) {
+    if (!tableExists(db, schema, QStringLiteral("tbl_bank_build"))) return {};
+    return db.scalar(QStringLiteral("select BUILD_ID from %1.tbl_bank_build limit 1").arg(schema)).toString();
+}
+
+QString contentDigest(Database& db) {
+    QStringList tables;
+    {
+        Statement st = db.prepare(QStringLiteral("select name from sqlite_master where type='table' order by name"));
+        while (st.next())
+            if (isContentTable(st.text(0))) tables << st.text(0);
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString& table : tables) {
+        hash.addData(table.toUtf8());
+        Statement st = db.prepare(QStringLiteral("select * from \"%1\" order by rowid").arg(table));
+        while (st.next()) {
+            for (int c = 0; c < st.columnCount(); ++c) {
+                const QVariant v = st.value(c);
+                hash.addData(QByteArray::number(v.isNull() ? 0 : v.typeId()));
+                hash.addData(v.toString().toUtf8());
+                hash.addData("\x1f", 1);
+            }
+            hash.addData("\x1e", 1);
+        }
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+void writeBuildId(Database& db) {
+    const QString id = contentDigest(db);
+    Transaction tx(db);
+    db.exec(QStringLiteral("create table if not exists tbl_bank_build (BUILD_ID TEXT NOT NULL)"));
+    db.exec(QStringLiteral("delete from tbl_bank_build"));
+    db.prepare(QStringLiteral("insert into tbl_bank_build (BUILD_ID) values (?)")).bind(1, id).exec();
+    tx.commit();
+}
+
+}  // namespace examora
