@@ -106,9 +106,10 @@ private:
 // before anything else runs.
 void removeHalfWrittenFiles(const QString& bankFolder) {
     const QDir dir(bankFolder);
-    for (const QString& name : dir.entryList({QStringLiteral("*.part"), QStringLiteral("*.part-journal"),
-                                              QStringLiteral("*.building"), QStringLiteral("*.building-journal")},
-                                             QDir::Files | QDir::Hidden)) {
+    for (const QString& name :
+         dir.entryList({QStringLiteral("*.part"), QStringLiteral("*.part-journal"), QStringLiteral("*.part-mj*"),
+                        QStringLiteral("*.building"), QStringLiteral("*.building-journal")},
+                       QDir::Files | QDir::Hidden)) {
         if (QFile::remove(dir.filePath(name)))
             qCInfo(lcBase).noquote() << "removed the half-written" << QDir::toNativeSeparators(dir.filePath(name));
     }

@@ -109,6 +109,11 @@ void removeAsideBank(const QString& bankPath) {
 void removeBankFile(const QString& path) {
     QFile::remove(path);
     QFile::remove(path + QStringLiteral("-journal"));
+    // A transaction over an attached bank that failed to commit leaves its super-journal beside the bank.
+    const QFileInfo info(path);
+    const QDir dir = info.absoluteDir();
+    for (const QString& name : dir.entryList({info.fileName() + QStringLiteral("-mj*")}, QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(name));
 }
 
 }  // namespace examora

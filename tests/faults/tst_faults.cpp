@@ -310,8 +310,9 @@ void TestFaults::failingDisk_userBankCopyAndCarry() {
             FaultVfs::disarm();
         }
         QVERIFY2(succeeded || fired, qPrintable(message));
-        QCOMPARE(QDir(user + QStringLiteral("data")).entryList({QStringLiteral("*.part*")}, QDir::Files),
-                 QStringList());
+        QVERIFY2(QDir(user + QStringLiteral("data")).entryList({QStringLiteral("*.part*")}, QDir::Files).isEmpty(),
+                 qPrintable(QDir(user + QStringLiteral("data")).entryList(QDir::Files).join(QLatin1Char(' ')) +
+                            QLatin1Char(' ') + message));
         if (!succeeded) {
             if (carry)
                 QCOMPARE(records(userBank), before);
