@@ -49,7 +49,9 @@ void queueFeedback(Database& db, const FeedbackReport& report, const FeedbackOri
                    std::int64_t nowMs, bool networkUp) {
     ensureOwnTables(db);
     Transaction tx(db);
-    const std::optional<PendingFeedback> before = pendingFeedback(db, report.levelId, report.levelType);
+    std::optional<PendingFeedback> before = pendingFeedback(db, report.levelId, report.levelType);
+    // A report given up and sent again by the candidate starts its count afresh.
+    if (before && before->gaveUp) before.reset();
     const int tries = (before ? before->tries : 0) + (networkUp ? 1 : 0);
     const std::int64_t failingSince =
         before && before->failingSinceMs ? before->failingSinceMs : (networkUp ? nowMs : 0);

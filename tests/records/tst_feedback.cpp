@@ -315,7 +315,9 @@ void TestFeedback::outbox_serverDownThenUp_sentOnce() {
 
     // Failing for days with the network up: tried less and less often, then given up, never in silence.
     current = down;
-    pendingReport(db, 4402, QStringLiteral("x"));
+    const records::FeedbackReport failing = report(4402, 1, QStringLiteral("x"), {3});
+    records::saveLocalFeedback(db, failing);
+    records::queueFeedback(db, failing, {}, QStringLiteral("refused"), now, true);
     QSignalSpy gaveUp(&outbox, &records::FeedbackOutbox::gaveUp);
     const std::int64_t failingFrom = now;
     int rounds = 0;
@@ -339,8 +341,12 @@ void TestFeedback::outbox_serverDownThenUp_sentOnce() {
     // Made again in the window, it is sent again.
     current = up;
     const records::FeedbackReport again = report(4402, 1, QStringLiteral("x"), {3});
-    records::queueFeedback(db, again, {}, QStringLiteral("refused"), now - 3600 * 1000, true);
-    QVERIFY(!records::pendingFeedback(db, 4402, 1)->gaveUp);
+    records::queueFeedback(db, again, {}, QStringLiteral("refused"), now, true);
+    const records::PendingFeedback afresh = *records::pendingFeedback(db, 4402, 1);
+    QVERIFY(!afresh.gaveUp);
+    QCOMPARE(afresh.tries, 1);
+    QCOMPARE(round(outbox), qMakePair(0, 0));  // its first back-off
+    now += records::feedbackRetryDelayMs(1);
     QCOMPARE(round(outbox), qMakePair(1, 0));
 }
 
