@@ -28,8 +28,12 @@ struct StoredExam {
 // a paper whose time ran out before it was submitted, which is submitted and scored when it is resumed.
 enum class ResumeOffer { None, Unsubmitted, Expired };
 
-// The stored paper, when the exam tables still hold it (a row without exam questions is not a paper).
+// The stored paper, when the exam tables still hold it (a row without exam questions is not a paper). A state
+// whose fingerprint is not that of the paper in the exam tables (a paper drawn since by an older build, a state
+// written before fingerprints were kept) belongs to no paper: it is deleted, logged, and nothing is offered.
 std::optional<StoredExam> readStoredExam(Database& db);
+// The digest of the questions drawn into the exam tables: their positions, ids, kinds and chapters.
+QString paperFingerprint(Database& db);
 ResumeOffer resumeOfferOf(const std::optional<StoredExam>& stored);
 
 // A new paper is about to be drawn: what was stored of the previous one goes first, so that a draw cut short
@@ -43,7 +47,10 @@ void saveExamProgress(Database& db, std::int64_t paperId, int position, std::int
 // Inside the scoring's transaction: the paper is submitted and never offered again.
 void markExamSubmitted(Database& db, std::int64_t paperId);
 
-// The question put to the candidate in the program's message box.
-QString resumeQuestion();
+// The question put to the candidate in the program's message box: the time the paper has left and the number of
+// questions answered of its `total`.
+QString resumeQuestion(ResumeOffer offer, std::int64_t msLeft, int answered, int total);
+// The words every resume question starts with.
+QString resumeQuestionLead();
 
 }  // namespace examora::exam

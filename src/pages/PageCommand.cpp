@@ -10,6 +10,8 @@ QStringList practiceWindowCommandPrefixes() { return practiceCommandPrefixes() <
 
 QStringList recordCommandPrefixes() { return {kCollectCommand, kFeedbackCommand, kNotesCommand}; }
 
+QStringList recordBrowserCommandPrefixes() { return recordCommandPrefixes() << kRecordAnswerCommand; }
+
 QStringList examCommandPrefixes() { return {kExamAnswerCommand}; }
 
 std::optional<PageCommand> parsePageCommand(const QString& url, const QStringList& prefixes) {

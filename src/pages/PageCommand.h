@@ -23,7 +23,9 @@ QStringList practiceCommandPrefixes();  // "ctfk", "ctsc", "note", "stat"
 // The practice window's view also hears the matching answer command that it installs itself.
 QStringList practiceWindowCommandPrefixes();  // "ctfk", "ctsc", "note", "stat", "bsel"
 QStringList recordCommandPrefixes();          // "ctfk", "ctsc", "note"
-QStringList examCommandPrefixes();            // "scbt"
+// The record browser's view also hears the answer command that it installs itself.
+QStringList recordBrowserCommandPrefixes();  // "ctfk", "ctsc", "note", "rans"
+QStringList examCommandPrefixes();           // "scbt"
 
 // ParsePageCommand: a URL that starts with "http://" followed by one of the window's prefixes (tried in the
 // window's order) is that command; a prefix found anywhere else in a URL does not make it a command. The argument

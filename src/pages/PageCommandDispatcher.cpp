@@ -46,7 +46,8 @@ std::optional<PageAction> pageAction(const PageCommand& command) {
                  {kFeedbackCommand, PageAction::Kind::Feedback},
                  {kNotesCommand, PageAction::Kind::Notes},
                  {kAnswerCommand, PageAction::Kind::Stat},
-                 {kMatchingAnswerCommand, PageAction::Kind::MatchingAnswer}};
+                 {kMatchingAnswerCommand, PageAction::Kind::MatchingAnswer},
+                 {kRecordAnswerCommand, PageAction::Kind::RecordAnswer}};
     for (const auto& k : kinds) {
         if (command.prefix != k.prefix) continue;
         PageAction action;
@@ -74,6 +75,7 @@ QString PageCommandDispatcher::elementToRead(const PageAction& action) {
             return collectButtonId(*action.itemId);
         case PageAction::Kind::Stat:
         case PageAction::Kind::MatchingAnswer:
+        case PageAction::Kind::RecordAnswer:
             return verdictId(*action.itemId);
         default:
             return {};
@@ -98,6 +100,7 @@ std::optional<QVector<PageStep>> PageCommandDispatcher::handle(const PageAction&
         }
         case PageAction::Kind::Stat:
         case PageAction::Kind::MatchingAnswer:
+        case PageAction::Kind::RecordAnswer:
             break;
     }
     return std::nullopt;

@@ -16,7 +16,7 @@ namespace examora::pages {
 
 // A page command read for acting on it: what it asks for, and the ids as numbers.
 struct PageAction {
-    enum class Kind { Collect, Feedback, Notes, Stat, MatchingAnswer };
+    enum class Kind { Collect, Feedback, Notes, Stat, MatchingAnswer, RecordAnswer };
     Kind kind = Kind::Collect;
     QString argument;  // the text after the prefix, without the "/" the view appends
     // The item id, and for Stat the question number; absent when the argument does not hold them as decimals.

@@ -74,6 +74,16 @@ QString matchingAnswerListenerScript() {
            kMatchingAnswerCommand % QStringLiteral("\"+t.id.substring(8)+\"/\";},true);})()");
 }
 
+QString recordAnswerListenerScript() {
+    // Listening on the document in the bubbling phase: the option's own handler has judged the click by then.
+    return QStringLiteral(
+               "(function(){if(window.__examoraRecordAnswers)return;window.__examoraRecordAnswers=true;"
+               "document.addEventListener(\"click\",function(e){var t=e.target;"
+               "if(!t||t.tagName!==\"INPUT\"||!t.getAttribute(\"onclick\")||!t.name||t.name.indexOf(\"answer_\")!==0)"
+               "return;location.href=\"http://") %
+           kRecordAnswerCommand % QStringLiteral("\"+t.name.substring(7)+\"/\";},false);})()");
+}
+
 QString restoreAnswersScript(const QVector<RestoredAnswer>& answers) {
     QString list;
     list.reserve(answers.size() * 24);

@@ -34,6 +34,9 @@ inline const QString kExamAnswerCommand = QStringLiteral("scbt");  // exam pages
 // Practice window only: a letter picked in a matching question, "<item id>". The page text has no such command
 // (a pick is judged by the page and sends none); the window's own listener sends it, so the pick is recorded.
 inline const QString kMatchingAnswerCommand = QStringLiteral("bsel");
+// Record browser only: an option clicked on a record page, "<item id>". Record pages judge a click without telling
+// the window; the browser's own listener sends this command, so the answer is recorded.
+inline const QString kRecordAnswerCommand = QStringLiteral("rans");
 
 // Element ids of a question, each the prefix followed by the item id.
 inline const QString kShowAnswerButtonPrefix = QStringLiteral("display_answer_");
@@ -57,6 +60,10 @@ QString readAnswerScript(std::int64_t itemId);
 // page sends the matching answer command with the question's id. Picking the placeholder sends nothing. Safe to run
 // twice on the same page.
 QString matchingAnswerListenerScript();
+
+// Installed in a record page once it has loaded: after the page's own handler has judged a click on an option of
+// question <id>, the page sends the record answer command with that id. Safe to run twice on the same page.
+QString recordAnswerListenerScript();
 
 // An answer to put back into a page.
 struct RestoredAnswer {

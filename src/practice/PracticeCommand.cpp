@@ -44,7 +44,9 @@ PracticeCommands::PracticeCommands(RecordStore& store, AnswerStore* answers, con
       m_chapter(chapter),
       m_set(std::move(set)),
       m_sheet(m_set ? PracticeSheetState(m_set->numbers) : PracticeSheetState(chapter.problemCount)),
-      m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }) {}
+      m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }) {
+    if (m_answers) m_attempts.emplace(*m_answers, [this] { return m_clock(); });
+}
 
 QVector<int> PracticeCommands::sheetNumbers() const {
     if (m_set) return m_set->numbers;
@@ -104,12 +106,15 @@ PracticeReaction PracticeCommands::handle(const PracticeCommand& command, const 
     if (!command.itemId) return {true, {}};
     if (command.kind == PracticeCommand::Kind::Stat) {
         if (!command.itemNumber || !m_sheet.hasButton(*command.itemNumber)) return {true, {}};
-        record(*command.itemId, command.itemNumber, pageValue, given);
-        return stat(*command.itemNumber, pageValue);
+        // The sheet shows the verdict first: what becomes of the record does not hold it back.
+        PracticeReaction r = stat(*command.itemNumber, pageValue);
+        record(r, *command.itemId, command.itemNumber, pageValue, given);
+        return r;
     }
     if (command.kind == PracticeCommand::Kind::MatchingAnswer) {
-        record(*command.itemId, std::nullopt, pageValue, given);
-        return {true, {}};
+        PracticeReaction r{true, {}};
+        record(r, *command.itemId, std::nullopt, pageValue, given);
+        return r;
     }
     // Every question of the page is filed under the window's chapter, with the chapter's ItemKind.
     const std::optional<QVector<pages::PageStep>> steps =
@@ -159,26 +164,27 @@ PracticeReaction PracticeCommands::stat(int number, const std::optional<QString>
     return r;
 }
 
-void PracticeCommands::record(std::int64_t itemId, std::optional<int> number, const std::optional<QString>& verdict,
-                              const QString& given) {
+void PracticeCommands::record(PracticeReaction& reaction, std::int64_t itemId, std::optional<int> number,
+                              const std::optional<QString>& verdict, const QString& given) {
     // Only a verdict the page's scripts wrote is an answer; the placeholder of a matching select is none.
-    if (!m_answers || !verdict) return;
+    if (!m_attempts || !verdict) return;
     const bool right = *verdict == QLatin1String("right");
     if (!right && *verdict != QLatin1String("error")) return;
-    if (!number) {
-        if (given.isEmpty() || given == QLatin1String("daan")) return;
-        number = m_answers->questionNumber(m_chapter.levelType, itemId);
+    if (!number && (given.isEmpty() || given == QLatin1String("daan"))) return;
+    try {
+        PracticeAnswer a;
+        a.itemId = itemId;
+        a.itemKind = m_chapter.levelType;
+        a.chapterId = m_chapter.treeId;
+        a.number = number ? *number : m_answers->questionNumber(m_chapter.levelType, itemId);
+        a.answer = given.left(64);
+        a.right = right;
+        a.source = m_set ? m_set->source : AnswerSource::Chapter;
+        m_attempts->judged(a);
+        reaction.recorded = true;
+    } catch (const std::exception&) {
+        reaction.recordFailure = std::current_exception();
     }
-    PracticeAnswer a;
-    a.itemId = itemId;
-    a.itemKind = m_chapter.levelType;
-    a.chapterId = m_chapter.treeId;
-    a.number = *number;
-    a.answer = given.left(64);
-    a.right = right;
-    a.answeredAtMs = m_clock();
-    a.source = m_set ? m_set->source : AnswerSource::Chapter;
-    m_answers->record(a);
 }
 
 PracticeStep PracticeCommands::afterNotes(std::int64_t itemId) {

@@ -5,12 +5,14 @@
 #include "pages/PageContract.h"
 #include "records/NotesPage.h"
 #include "store/AnswerStore.h"
+#include "store/AttemptRecorder.h"
 #include "store/DataModule.h"
 
 #include <QString>
 #include <QVector>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -51,10 +53,13 @@ struct PracticeStep {
     bool operator==(const PracticeStep&) const = default;
 };
 
-// What a navigation leads to: whether the view must stay on its page, and the steps in order.
+// What a navigation leads to: whether the view must stay on its page, and the steps in order. A judged answer
+// shows whatever becomes of its record: `recorded` says it was kept, `recordFailure` why it was not.
 struct PracticeReaction {
     bool cancel = false;
     QVector<PracticeStep> steps;
+    bool recorded = false;
+    std::exception_ptr recordFailure = nullptr;
 };
 
 // The chapter a practice window keeps from its opening to its closing.
@@ -86,6 +91,8 @@ inline const QString kResumeQuestion = QStringLiteral("继续上次的练习？"
 // the answers to its own answer sheet and to the practice tables. It owns the sheet state and Error_Problem_Id;
 // the window reads the page values it is asked for and carries out the steps.
 class PracticeCommands final {
+    Q_DISABLE_COPY_MOVE(PracticeCommands)
+
 public:
     // Without an answer store nothing is recorded; with a set, the window shows that set of the chapter.
     PracticeCommands(RecordStore& store, AnswerStore* answers, const PracticeChapter& chapter,
@@ -101,6 +108,10 @@ public:
 
     // The clock of the recorded answers, in milliseconds since 1970 (tests set their own).
     void setClock(std::function<std::int64_t()> clock) { m_clock = std::move(clock); }
+    // The page has come into view: the time spent on the first answer counts from now.
+    void pageShown() {
+        if (m_attempts) m_attempts->pageShown();
+    }
 
     // The page element whose value the command needs before it can act (scbt_<id> for Collect, result_<id> for
     // Stat and MatchingAnswer); empty when it needs none.
@@ -114,9 +125,11 @@ public:
     }
 
     // Carries out a command. `pageValue` is the value of elementToRead(), nullopt when the page has no such
-    // element; `given` the letters given for an answer command. A judged answer ("right" or "error") is recorded
-    // with the letters; a matching answer changes nothing on the sheet. A command with a malformed argument, a
-    // collect button with an unknown caption or a number without a sheet button is cancelled and does nothing else.
+    // element; `given` the letters given for an answer command. A judged answer ("right" or "error") colours the
+    // sheet and is recorded with the letters as an attempt (see AttemptRecorder); a failure to record is handed
+    // back in the reaction, never thrown. A matching answer changes nothing on the sheet. A command with a malformed
+    // argument, a collect button with an unknown caption or a number without a sheet button is cancelled and does
+    // nothing else.
     PracticeReaction handle(const PracticeCommand& command, const std::optional<QString>& pageValue = std::nullopt,
                             const QString& given = QString());
 
@@ -133,8 +146,8 @@ public:
 
 private:
     PracticeReaction stat(int number, const std::optional<QString>& verdict);
-    void record(std::int64_t itemId, std::optional<int> number, const std::optional<QString>& verdict,
-                const QString& given);
+    void record(PracticeReaction& reaction, std::int64_t itemId, std::optional<int> number,
+                const std::optional<QString>& verdict, const QString& given);
     records::NoteContext noteContext(std::int64_t itemId) const;
 
     pages::PageCommandDispatcher m_dispatcher;
@@ -144,6 +157,7 @@ private:
     PracticeSheetState m_sheet;
     QString m_errorProblemId;
     std::function<std::int64_t()> m_clock;
+    std::optional<AttemptRecorder> m_attempts;  // with an answer store
 };
 
 // The sheet of a set: the numbers of the chapter's questions with these ids, ascending (questions without a

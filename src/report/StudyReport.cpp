@@ -29,6 +29,12 @@ QString countPerChapter(int itemKind) {
 
 }  // namespace
 
+QString daysLeftText(std::optional<int> daysLeft) {
+    if (!daysLeft) return kNoExamDateText;
+    if (*daysLeft < 0) return kExamDatePastText;
+    return QString::number(*daysLeft);
+}
+
 std::optional<int> percentOf(std::int64_t part, std::int64_t whole) {
     if (whole <= 0) return std::nullopt;
     return static_cast<int>((200 * part + whole) / (2 * whole));
@@ -158,16 +164,18 @@ QVector<DayActivity> StudyReport::activity(const QDate& today, int days) {
     QVector<DayActivity> out;
     if (days <= 0 || !today.isValid()) return out;
     const QDate first = today.addDays(1 - days);
-    for (QDate d = first; d <= today; d = d.addDays(1)) out.push_back({d, 0, 0});
+    for (QDate d = first; d <= today; d = d.addDays(1)) out.push_back({d, 0, 0, 0});
     Statement st = m_db.prepare(
-        QStringLiteral("select (ANSWERED_AT / 1000 + ?) / 86400 as d, count(*), sum(IF_RIGHT) from tbl_practice_answer "
-                       "where ANSWERED_AT >= ? and ANSWERED_AT < ? group by d"));
+        QStringLiteral("select (ANSWERED_AT / 1000 + ?) / 86400 as d, count(*), sum(IF_RIGHT), "
+                       "coalesce(sum(MS_SPENT), 0) from tbl_practice_answer where ANSWERED_AT >= ? and ANSWERED_AT < ? "
+                       "group by d"));
     st.bindAll(m_offset, dayStartMs(first), dayStartMs(today.addDays(1)));
     while (st.next()) {
         const std::int64_t index = st.int64(0) + kJulianDayOfEpoch - first.toJulianDay();
         if (index < 0 || index >= out.size()) continue;
         out[index].answers = static_cast<int>(st.int64(1));
         out[index].right = static_cast<int>(st.int64(2));
+        out[index].msSpent = st.int64(3);
     }
     return out;
 }

@@ -45,13 +45,21 @@ struct ChapterStats {
     static constexpr int kWeakMinimum = 10;
 };
 
-// One day of practice.
+// One day of practice: its attempts, those right, and the time spent on them (attempts recorded before time was kept
+// count none).
 struct DayActivity {
     QDate day;
     int answers = 0;
     int right = 0;
+    std::int64_t msSpent = 0;
     bool operator==(const DayActivity&) const = default;
 };
+
+// What the report says of the days left to the exam: the number of days, "未设置考试日期" without an exam date, and
+// "考试日期已过" once it is past (never a negative count).
+QString daysLeftText(std::optional<int> daysLeft);
+inline const QString kNoExamDateText = QStringLiteral("未设置考试日期");
+inline const QString kExamDatePastText = QStringLiteral("考试日期已过");
 
 struct PaperSectionResult {
     int subjectTypeId = 0;
@@ -90,7 +98,8 @@ public:
     ReportSummary summary(const QDate& today);
     // The chapter tree depth first, each node's children by ORDERNUMBER.
     QVector<ChapterStats> chapters();
-    // The `days` days up to today, oldest first, days without answers included.
+    // The `days` days up to today, oldest first, days without answers included; each attempt counts on the day it
+    // was last answered.
     QVector<DayActivity> activity(const QDate& today, int days);
     // Every submitted paper, oldest first.
     QVector<PaperResult> papers();

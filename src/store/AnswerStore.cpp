@@ -31,12 +31,13 @@ QVector<std::int64_t> readIds(Statement& st) {
 
 }  // namespace
 
-void AnswerStore::record(const PracticeAnswer& a) {
+std::int64_t AnswerStore::record(const PracticeAnswer& a) {
     Savepoint unit(m_db);
     m_db.prepare(QStringLiteral("insert into tbl_practice_answer (LEVEL_ID, LEVEL_TYPE, TREE_ID, LEVEL_CODE, "
-                                "USER_ANSWER, IF_RIGHT, ANSWERED_AT, SOURCE) values (?, ?, ?, ?, ?, ?, ?, ?)"))
+                                "USER_ANSWER, IF_RIGHT, ANSWERED_AT, SOURCE, STARTED_AT, MS_SPENT) values (?, ?, ?, ?, "
+                                "?, ?, ?, ?, ?, ?)"))
         .bindAll(a.itemId, a.itemKind, a.chapterId, a.number, a.answer, a.right ? 1 : 0, a.answeredAtMs,
-                 static_cast<int>(a.source))
+                 static_cast<int>(a.source), a.startedAtMs, a.msSpent)
         .exec();
     const std::int64_t answerId = m_db.lastInsertRowId();
     m_db
@@ -51,12 +52,32 @@ void AnswerStore::record(const PracticeAnswer& a) {
                  a.source == AnswerSource::Chapter ? 1 : 0, answerId)
         .exec();
     unit.release();
+    return answerId;
+}
+
+void AnswerStore::amend(std::int64_t answerId, const PracticeAnswer& a) {
+    Savepoint unit(m_db);
+    m_db.prepare(QStringLiteral("update tbl_practice_answer set USER_ANSWER=?, IF_RIGHT=?, ANSWERED_AT=?, MS_SPENT=? "
+                                "where ANSWER_ID=?"))
+        .bindAll(a.answer, a.right ? 1 : 0, a.answeredAtMs, a.msSpent, answerId)
+        .exec();
+    // Another window may have answered the question since: its attempt stays the latest.
+    m_db.prepare(QStringLiteral("update tbl_practice_latest set USER_ANSWER=?, IF_RIGHT=?, ANSWERED_AT=? where "
+                                "LEVEL_TYPE=? and LEVEL_ID=? and ANSWER_ID=?"))
+        .bindAll(a.answer, a.right ? 1 : 0, a.answeredAtMs, a.itemKind, a.itemId, answerId)
+        .exec();
+    unit.release();
 }
 
 QVector<LatestAnswer> AnswerStore::chapterProgress(int itemKind, std::int64_t chapterId) {
-    Statement st = m_db.prepare(QStringLiteral(
-        "select LEVEL_ID, LEVEL_CODE, USER_ANSWER, IF_RIGHT from tbl_practice_latest where TREE_ID=? and LEVEL_TYPE=? "
-        "and IN_PROGRESS=1 order by LEVEL_CODE, LEVEL_ID"));
+    const QString table = itemTableOf(itemKind);
+    if (table.isEmpty()) return {};
+    Statement st = m_db.prepare(
+        QStringLiteral("select l.LEVEL_ID, cast(i.LEVEL_CODE as integer) as n, l.USER_ANSWER, l.IF_RIGHT from "
+                       "tbl_practice_latest l join ") %
+        table %
+        QStringLiteral(" i on i.LEVEL_ID = l.LEVEL_ID and i.TREE_ID = l.TREE_ID where l.TREE_ID=? and l.LEVEL_TYPE=? "
+                       "and l.IN_PROGRESS=1 order by n, l.LEVEL_ID"));
     st.bindAll(chapterId, itemKind);
     QVector<LatestAnswer> out;
     while (st.next()) out.push_back({st.int64(0), static_cast<int>(st.int64(1)), st.text(2), st.int64(3) == 1});

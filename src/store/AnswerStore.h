@@ -10,9 +10,10 @@ namespace examora {
 class Database;
 
 // Where a practice answer was given.
-enum class AnswerSource : int { Chapter = 0, Mistakes = 1, ErrorBook = 2 };
+enum class AnswerSource : int { Chapter = 0, Mistakes = 1, ErrorBook = 2, RecordPage = 3 };
 
-// One judged answer of chapter practice.
+// One attempt at a question (a row of tbl_practice_answer): its last answer and verdict, when it began and was
+// last answered, and the time spent on it.
 struct PracticeAnswer {
     std::int64_t itemId = 0;
     int itemKind = 0;  // ItemKind of the chapter: names the item table the id belongs to
@@ -22,6 +23,8 @@ struct PracticeAnswer {
     bool right = false;
     std::int64_t answeredAtMs = 0;  // milliseconds since 1970, UTC
     AnswerSource source = AnswerSource::Chapter;
+    std::int64_t startedAtMs = 0;  // milliseconds since 1970, UTC
+    std::int64_t msSpent = 0;
 };
 
 // A question's latest answer.
@@ -48,12 +51,17 @@ class AnswerStore final {
 public:
     explicit AnswerStore(Database& db) : m_db(db) {}
 
-    // Appends the answer to the history and makes it the question's latest, as one unit that lands whole or
+    // Appends the attempt to the history and makes it the question's latest, as one unit that lands whole or
     // not at all (also inside a caller's transaction). An answer of chapter practice puts the question into the
-    // chapter's progress; an answer given in a set leaves the progress as it was.
-    void record(const PracticeAnswer& answer);
+    // chapter's progress; an answer given in a set leaves the progress as it was. Returns the attempt's id.
+    std::int64_t record(const PracticeAnswer& answer);
+    // The attempt `answerId` answered again: its answer, verdict, answer time and time spent become those given,
+    // and so does the question's latest answer while this attempt is its latest. One unit, like record().
+    void amend(std::int64_t answerId, const PracticeAnswer& answer);
 
-    // The chapter's progress: the latest answers recorded since it was last started afresh, by number.
+    // The chapter's progress: the latest answers recorded since it was last started afresh, each with the number
+    // its question has now (a new bank may have renumbered the chapter); a question no longer in the chapter is
+    // left out.
     QVector<LatestAnswer> chapterProgress(int itemKind, std::int64_t chapterId);
     bool hasProgress(int itemKind, std::int64_t chapterId);
     // Starts the chapter afresh: its questions leave the progress. The history and the latest answers stay.

@@ -112,12 +112,17 @@ create table kemu (ID TEXT, mz TEXT);
 // Our own tables. LEVEL_TYPE is the ItemKind of the chapter the answer was given in, which names the item table:
 // ids are unique only within their table. LEVEL_CODE is the question's number on the answer sheet.
 // IF_RIGHT is 1 for a right and 0 for a wrong verdict; ANSWERED_AT is milliseconds since 1970 (UTC); SOURCE says
-// where the answer was given (0 chapter practice, 1 the mistakes set, 2 the exam's error book). IN_PROGRESS is 1
-// while the answer belongs to the chapter's progress that a reopening offers to resume.
+// where the answer was given (0 chapter practice, 1 the mistakes set, 2 the exam's error book, 3 a page of the record
+// browser). IN_PROGRESS is 1 while the answer belongs to the chapter's progress that a reopening offers to resume.
+// A row of tbl_practice_answer is one attempt: every judgment of a question until another question is answered in the
+// same window, holding the last answer and verdict. STARTED_AT (ms since 1970, UTC) is when the attempt began (the
+// question came into view or the previous answer was given) and MS_SPENT the time spent on it, each stretch without
+// an answer counted up to a limit; both are null in rows written before attempts were kept.
 constexpr const char* kPracticeSchema = R"SQL(
 create table if not exists tbl_practice_answer (ANSWER_ID INTEGER PRIMARY KEY, LEVEL_ID INTEGER NOT NULL,
   LEVEL_TYPE INTEGER NOT NULL, TREE_ID INTEGER NOT NULL, LEVEL_CODE INTEGER, USER_ANSWER TEXT NOT NULL,
-  IF_RIGHT INTEGER NOT NULL, ANSWERED_AT INTEGER NOT NULL, SOURCE INTEGER NOT NULL DEFAULT 0);
+  IF_RIGHT INTEGER NOT NULL, ANSWERED_AT INTEGER NOT NULL, SOURCE INTEGER NOT NULL DEFAULT 0, STARTED_AT INTEGER,
+  MS_SPENT INTEGER);
 create index if not exists idx_practice_answer_item on tbl_practice_answer (LEVEL_TYPE, LEVEL_ID);
 create index if not exists idx_practice_answer_time on tbl_practice_answer (ANSWERED_AT);
 create table if not exists tbl_practice_latest (LEVEL_TYPE INTEGER NOT NULL, LEVEL_ID INTEGER NOT NULL,
@@ -200,9 +205,24 @@ void ensurePracticeTables(Database& db) {
     const qint64 present = db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and name in "
                                                     "('idx_practice_latest_wrong', 'idx_practice_answer_time')"))
                                .toLongLong();
-    if (present == 2) return;
+    const auto attemptColumns = [&db] {
+        return db
+            .scalar(QStringLiteral("select count(*) from pragma_table_info('tbl_practice_answer') where "
+                                   "upper(name) in ('STARTED_AT', 'MS_SPENT')"))
+            .toLongLong();
+    };
+    if (present == 2 && attemptColumns() == 2) return;
     Transaction tx(db);
     db.exec(QString::fromUtf8(kPracticeSchema));
+    // A history written before attempts were kept gains their two columns, empty for the rows it has.
+    const QStringList columns = {QStringLiteral("STARTED_AT"), QStringLiteral("MS_SPENT")};
+    for (const QString& column : columns) {
+        const bool has = db.scalar(QStringLiteral("select 1 from pragma_table_info('tbl_practice_answer') where "
+                                                  "upper(name) = ?"),
+                                   column)
+                             .isValid();
+        if (!has) db.exec(QStringLiteral("alter table tbl_practice_answer add column %1 INTEGER").arg(column));
+    }
     tx.commit();
 }
 

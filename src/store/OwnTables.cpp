@@ -4,6 +4,9 @@
 #include "Database.h"
 #include "ItemFingerprint.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace examora {
 
 namespace {
@@ -11,25 +14,56 @@ namespace {
 // tbl_exam_session holds one row, the paper now in the exam tables: PAPER_ID tells a paper from the one drawn
 // after it (a window of an older paper never writes over a newer one); TITLE_LEVEL is the card's choice index;
 // MS_LEFT the exam time left in milliseconds, counted only while the paper is open; the three prompt flags;
-// SUBMITTED is set in the transaction that scores the paper; SAVED_AT is milliseconds since 1970 (UTC).
+// SUBMITTED is set in the transaction that scores the paper; SAVED_AT is milliseconds since 1970 (UTC);
+// PAPER_FINGERPRINT is the digest of the questions drawn for the paper, which ties the state to the paper in the exam
+// tables (null in states written before it was kept: such a state belongs to no paper that can be told).
 // tbl_records_aside keeps the rows of working tables that a carry could not place on a question of the new bank
 // (their question is gone): the table they came from, the question's id and kind and text in the bank they were
 // made with, the whole row as JSON, when it was set aside and whether the candidate has been told.
 // tbl_feedback_outbox holds a row per report of TBL_ERROR_FEEDBACK (same key) that has not reached the feedback
-// server yet, with the origin texts of the moment it was made, the attempts so far and the last failure; times in
-// milliseconds since 1970 (UTC).
+// server yet, with the origin texts of the moment it was made, the attempts so far (made with the network up) and the
+// last failure; REVISION grows with each version of the report made in the window, NEXT_TRY_AT is the earliest
+// moment of the next background attempt (null: the next round), FAILING_SINCE the first attempt that failed with the
+// network up, GAVE_UP 1 once the background rounds no longer try it; times in milliseconds since 1970 (UTC).
 constexpr const char* kOwnSchema = R"SQL(
 create table if not exists tbl_exam_session (PAPER_ID INTEGER NOT NULL, TITLE_LEVEL INTEGER NOT NULL,
   CURRENT_POSITION INTEGER NOT NULL DEFAULT 1, MS_LEFT INTEGER NOT NULL, MULTI_PROMPT INTEGER NOT NULL DEFAULT 0,
   SHARED_STEM_PROMPT INTEGER NOT NULL DEFAULT 0, CASE_PROMPT INTEGER NOT NULL DEFAULT 0,
-  SUB_COUNT_S INTEGER NOT NULL DEFAULT 0, SUBMITTED INTEGER NOT NULL DEFAULT 0, SAVED_AT INTEGER NOT NULL);
+  SUB_COUNT_S INTEGER NOT NULL DEFAULT 0, SUBMITTED INTEGER NOT NULL DEFAULT 0, SAVED_AT INTEGER NOT NULL,
+  PAPER_FINGERPRINT TEXT);
 create table if not exists tbl_feedback_outbox (LEVEL_ID INTEGER NOT NULL, LEVEL_TYPE INTEGER NOT NULL, lei TEXT,
   xueke TEXT, first_Row1 TEXT, TRIES INTEGER NOT NULL DEFAULT 0, LAST_ERROR TEXT, QUEUED_AT INTEGER NOT NULL,
-  TRIED_AT INTEGER, PRIMARY KEY (LEVEL_ID, LEVEL_TYPE));
+  TRIED_AT INTEGER, REVISION INTEGER NOT NULL DEFAULT 0, NEXT_TRY_AT INTEGER, FAILING_SINCE INTEGER,
+  GAVE_UP INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (LEVEL_ID, LEVEL_TYPE));
 create table if not exists tbl_records_aside (ASIDE_ID INTEGER PRIMARY KEY, TABLE_NAME TEXT NOT NULL,
   OLD_LEVEL_ID INTEGER, ITEM_KIND INTEGER, QUESTION_TEXT TEXT, ROW_DATA TEXT NOT NULL, SET_ASIDE_AT INTEGER NOT NULL,
   TOLD INTEGER NOT NULL DEFAULT 0);
 )SQL";
+
+}  // namespace
+
+namespace {
+
+// The columns added to our tables since they were first made: a table of an older bank gains them, empty.
+struct AddedColumn {
+    const char* table;
+    const char* name;
+    const char* declaration;
+};
+constexpr AddedColumn kAddedColumns[] = {
+    {"tbl_exam_session", "PAPER_FINGERPRINT", "TEXT"},
+    {"tbl_feedback_outbox", "REVISION", "INTEGER NOT NULL DEFAULT 0"},
+    {"tbl_feedback_outbox", "NEXT_TRY_AT", "INTEGER"},
+    {"tbl_feedback_outbox", "FAILING_SINCE", "INTEGER"},
+    {"tbl_feedback_outbox", "GAVE_UP", "INTEGER NOT NULL DEFAULT 0"},
+};
+
+bool hasColumn(Database& db, const char* table, const char* column) {
+    return db
+        .scalar(QStringLiteral("select 1 from pragma_table_info(?) where upper(name)=?"), QString::fromLatin1(table),
+                QString::fromLatin1(column))
+        .isValid();
+}
 
 }  // namespace
 
@@ -41,9 +75,18 @@ void ensureOwnTables(Database& db) {
     const qint64 present = db.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name in "
                                                     "('tbl_exam_session', 'tbl_feedback_outbox', 'tbl_records_aside')"))
                                .toLongLong();
-    if (present == 3) return;
+    const auto whole = [&db] {
+        return std::all_of(std::begin(kAddedColumns), std::end(kAddedColumns),
+                           [&db](const AddedColumn& c) { return hasColumn(db, c.table, c.name); });
+    };
+    if (present == 3 && whole()) return;
     Transaction tx(db);
     db.exec(QString::fromUtf8(kOwnSchema));
+    for (const AddedColumn& c : kAddedColumns)
+        if (!hasColumn(db, c.table, c.name))
+            db.exec(QStringLiteral("alter table %1 add column %2 %3")
+                        .arg(QString::fromLatin1(c.table), QString::fromLatin1(c.name),
+                             QString::fromLatin1(c.declaration)));
     tx.commit();
 }
 

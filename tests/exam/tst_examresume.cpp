@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QProcess>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 
@@ -44,6 +45,11 @@ QString examColumn(Database& db, const char* column, int position) {
         .toString();
 }
 
+// Whether the resume question was among the messages.
+bool asksResume(const QStringList& texts) {
+    return std::any_of(texts.begin(), texts.end(), [](const QString& t) { return t.startsWith(resumeQuestionLead()); });
+}
+
 bool showsQuestion(ExamWindow* w, int position) {
     return !w->view()->isLoadingPage() &&
            w->view()->pageBytes().contains(QStringLiteral("id=problem_%1>").arg(position).toLatin1());
@@ -58,6 +64,8 @@ private slots:
     void cleanup();
 
     void enter_unsubmittedExpiredSubmitted();
+    void stateOfAnotherPaper_neverOffered_data();
+    void stateOfAnotherPaper_neverOffered();
     void killedMidExam_resumesAnswersAndTime();
     void bankWithoutOwnTables_opensRestoresAndCarries();
 
@@ -130,7 +138,7 @@ void TestExamResume::enter_unsubmittedExpiredSubmitted() {
     // A bank without a stored paper: nothing is offered.
     QPointer<ExamWindow> w = enterExam(TitleLevel::DeputySenior, kAnswerOk);
     QVERIFY(w);
-    QVERIFY(!m_hooks.messageTexts().contains(resumeQuestion()));
+    QVERIFY(!asksResume(m_hooks.messageTexts()));
     answerOnScreen(w, true);
     w->nextQuestion();
     QTRY_VERIFY(showsQuestion(w, 2));
@@ -147,7 +155,10 @@ void TestExamResume::enter_unsubmittedExpiredSubmitted() {
     m_hooks.messages.clear();
     w = enterExam(TitleLevel::FullSenior, kAnswerOk);
     QVERIFY(w);
-    QCOMPARE(m_hooks.messageTexts(), QStringList{resumeQuestion()});
+    // It says what the paper has left: the minutes and the answers given.
+    QCOMPARE(m_hooks.messageTexts(),
+             QStringList{resumeQuestion(ResumeOffer::Unsubmitted, 117 * 60000, 2, w->questionCount())});
+    QVERIFY(m_hooks.messageTexts().first().contains(QStringLiteral("剩余 117 分钟，已答 2 题")));
     QCOMPARE(m_hooks.messages.first().first, MessageKind::OkCancel);
     QCOMPARE(w->session().title(), TitleLevel::DeputySenior);
     QCOMPARE(w->currentPosition(), 3);
@@ -176,7 +187,7 @@ void TestExamResume::enter_unsubmittedExpiredSubmitted() {
     auto* score = qobject_cast<ScoreWindow*>(m_startup->window(QStringLiteral("TFrm_Knowledge")));
     w = enterExam(TitleLevel::DeputySenior, kAnswerOk);
     QVERIFY(w);
-    QCOMPARE(m_hooks.messageTexts(), QStringList{resumeQuestion()});
+    QCOMPARE(m_hooks.messageTexts(), QStringList{resumeQuestion(ResumeOffer::Expired, 0, 2, w->questionCount())});
     QTRY_VERIFY(score->isVisible());
     QCOMPARE(intOf(db, QStringLiteral("select count(*) from TBL_KNOWLEDGE_SCORE")), 4);
     QCOMPARE(intOf(db, QStringLiteral("select RIGHT_TOTAL from TBL_KNOWLEDGE_SCORE where SUBJECT_TYPE_ID=1")), 1);
@@ -203,11 +214,52 @@ void TestExamResume::enter_unsubmittedExpiredSubmitted() {
     m_hooks.messages.clear();
     w = enterExam(TitleLevel::DeputySenior, kAnswerCancel);
     QVERIFY(w);
-    QCOMPARE(m_hooks.messageTexts(), QStringList{resumeQuestion()} + examStartMessages(TitleLevel::DeputySenior));
+    QCOMPARE(m_hooks.messageTexts().size(), 1 + examStartMessages(TitleLevel::DeputySenior).size());
+    QVERIFY(m_hooks.messageTexts().first().startsWith(resumeQuestionLead()));
+    QCOMPARE(m_hooks.messageTexts().mid(1), examStartMessages(TitleLevel::DeputySenior));
     QCOMPARE(w->session().title(), TitleLevel::DeputySenior);
     QCOMPARE(w->currentPosition(), 1);
     QCOMPARE(w->minutesLeft(), 120);
     QCOMPARE(intOf(db, QStringLiteral("select count(*) from ICOM_Person_Machine where IF_TRUE<>0")), 0);
+    answerOnScreen(w, true);
+    w->close();
+    QTRY_VERIFY(!w);
+}
+
+// A stored state that is not that of the paper in the exam tables is never offered: a paper drawn since by an older
+// build (which leaves the state as it was), or a state written before fingerprints were kept. It is discarded and
+// logged, and a new paper is drawn and introduced.
+void TestExamResume::stateOfAnotherPaper_neverOffered_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("paper drawn again") << "update ICOM_Person_Machine set LEVEL_ID=LEVEL_ID+1000000 where LSID=2 and "
+                                          "level_type<>3 and level_type<>7";
+    QTest::newRow("state without fingerprint") << "update tbl_exam_session set PAPER_FINGERPRINT=null";
+}
+
+void TestExamResume::stateOfAnotherPaper_neverOffered() {
+    QFETCH(QString, change);
+    QTemporaryDir tmp;
+    const QString folder = test::makeWindowTestFolder(tmp, test::sampleBank());
+    openProgram(folder);
+    Database& db = m_startup->data().db();
+    QPointer<ExamWindow> w = enterExam(TitleLevel::DeputySenior, kAnswerOk);
+    QVERIFY(w);
+    answerOnScreen(w, true);
+    w->close();
+    QTRY_VERIFY(!w);
+    QCOMPARE(intOf(db, QStringLiteral("select count(*) from tbl_exam_session where SUBMITTED=0")), 1);
+
+    db.exec(change);
+    m_hooks.messages.clear();
+    w = enterExam(TitleLevel::FullSenior, kAnswerOk);
+    QVERIFY(w);
+    QCOMPARE(m_hooks.messageTexts(), examStartMessages(TitleLevel::FullSenior));
+    QCOMPARE(w->session().title(), TitleLevel::FullSenior);
+    QCOMPARE(w->currentPosition(), 1);
+    QCOMPARE(intOf(db, QStringLiteral("select count(*) from ICOM_Person_Machine where IF_TRUE<>0")), 0);
+    // The new paper's state is the only one, and it is that paper's.
+    QCOMPARE(intOf(db, QStringLiteral("select count(*) from tbl_exam_session")), 1);
+    QCOMPARE(readStoredExam(db)->paperId, w->session().paperId());
 }
 
 void TestExamResume::killedMidExam_resumesAnswersAndTime() {
@@ -252,7 +304,8 @@ void TestExamResume::killedMidExam_resumesAnswersAndTime() {
     m_hooks.messages.clear();
     QPointer<ExamWindow> w = enterExam(TitleLevel::DeputySenior, kAnswerOk);
     QVERIFY(w);
-    QCOMPARE(m_hooks.messageTexts(), QStringList{resumeQuestion()});
+    QCOMPARE(m_hooks.messageTexts().size(), 1);
+    QVERIFY(asksResume(m_hooks.messageTexts()));
     QCOMPARE(w->session().title(), TitleLevel::FullSenior);
     QCOMPARE(w->currentPosition(), 6);
     QVERIFY(showsQuestion(w, 6));
@@ -292,7 +345,7 @@ void TestExamResume::bankWithoutOwnTables_opensRestoresAndCarries() {
              2);
     QPointer<ExamWindow> w = enterExam(TitleLevel::DeputySenior, kAnswerOk);
     QVERIFY(w);
-    QVERIFY(!m_hooks.messageTexts().contains(resumeQuestion()));
+    QVERIFY(!asksResume(m_hooks.messageTexts()));
     w->close();
     QTRY_VERIFY(!w);
 
@@ -314,7 +367,7 @@ void TestExamResume::bankWithoutOwnTables_opensRestoresAndCarries() {
     m_hooks.messages.clear();
     w = enterExam(TitleLevel::DeputySenior, kAnswerOk);
     QVERIFY(w);
-    QVERIFY(!m_hooks.messageTexts().contains(resumeQuestion()));
+    QVERIFY(!asksResume(m_hooks.messageTexts()));
 }
 
 EXAMORA_GUI_TEST_MAIN(TestExamResume)

@@ -136,7 +136,7 @@ ExamWindow* TestExamWindows::startExam(TitleLevel title) {
     m_hooks.answer = kAnswerCancel;
     card->startExam();
     m_hooks.answer = kAnswerOk;
-    m_hooks.messages.removeIf([](const auto& m) { return m.second == resumeQuestion(); });
+    m_hooks.messages.removeIf([](const auto& m) { return m.second.startsWith(resumeQuestionLead()); });
     ExamWindow* w = card->examWindow();
     if (w && !w->view()->waitForLoaded()) return nullptr;
     return w;

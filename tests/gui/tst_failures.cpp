@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QWindow>
 
@@ -102,8 +103,8 @@ private slots:
     void practicePage_failure_windowCloses();
     void practiceCollect_failure_windowKeepsItsPage_data();
     void practiceCollect_failure_windowKeepsItsPage();
-    void practiceAnswer_failure_nothingRecorded_data() { practiceCollect_failure_windowKeepsItsPage_data(); }
-    void practiceAnswer_failure_nothingRecorded();
+    void practiceAnswer_failure_judgedAndSaidOnce_data() { practiceCollect_failure_windowKeepsItsPage_data(); }
+    void practiceAnswer_failure_judgedAndSaidOnce();
 
 private:
     // Makes the bank fail as the row says: a full disk from the next write on, writes refused by the engine,
@@ -344,9 +345,10 @@ void TestFailures::practiceCollect_failure_windowKeepsItsPage() {
     w->close();
 }
 
-// An answer is judged and recorded in one step: when the record cannot be written, the candidate is told in front
-// of the practice window, and neither the history nor the sheet claims an answer that was not kept.
-void TestFailures::practiceAnswer_failure_nothingRecorded() {
+// Recording never holds practice back: when the answer cannot be written the sheet and the counters show it as
+// judged, the candidate is told once in front of the practice window, every failure is logged, and the history
+// claims nothing that was not kept.
+void TestFailures::practiceAnswer_failure_judgedAndSaidOnce() {
     QFETCH(QString, cause);
     QFETCH(QString, text);
     QFETCH(QString, logged);
@@ -358,33 +360,53 @@ void TestFailures::practiceAnswer_failure_nothingRecorded() {
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QVERIFY(w->pageView()->waitForLoaded());
     Database& db = m_startup->data().db();
-    const std::int64_t item =
-        db.scalar(QStringLiteral("select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE where TREE_ID=111 order by LEVEL_CODE"))
+    const auto wrongOption = [&db](int number) {
+        const std::int64_t item = db.scalar(QStringLiteral("select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE where "
+                                                           "TREE_ID=111 and LEVEL_CODE=?"),
+                                            number)
+                                      .toLongLong();
+        return db
+            .scalar(QStringLiteral("select QUESTION_ID from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID=? and IF_RIGHT=0 "
+                                   "limit 1"),
+                    item)
             .toLongLong();
-    const std::int64_t wrong = db.scalar(QStringLiteral("select QUESTION_ID from ICOM_RADIO_QUESTION_TABLE where "
-                                                        "LEVEL_ID=? and IF_RIGHT=0 limit 1"),
-                                         item)
-                                   .toLongLong();
-    const QString done = w->findChild<QLabel*>(QStringLiteral("Lbl_Result"))->text();
+    };
+    const std::int64_t first = wrongOption(1);
+    const std::int64_t second = wrongOption(2);
+    auto* done = w->findChild<QLabel*>(QStringLiteral("Lbl_Result"));
+    const qsizetype loggedBefore = todaysLog().count(logged);
 
     breakBank(cause);
     QObject scope;
     SeenBox box;
     catchNextBox(&scope, &box);
-    w->pageView()->runPageScript(QStringLiteral("document.getElementById('answer_select_%1').click();").arg(wrong));
+    w->pageView()->runPageScript(QStringLiteral("document.getElementById('answer_select_%1').click();").arg(first));
     QTRY_VERIFY_WITH_TIMEOUT(box.seen, 10000);
-
     QVERIFY2(box.text.startsWith(text), qPrintable(box.text));
     QVERIFY2(onlyChineseBesides(box.text, m_bank), qPrintable(box.text));
     QCOMPARE(box.owner.data(), static_cast<QWidget*>(w.data()));
     QVERIFY(box.transientForOwner);
     QVERIFY(w && w->isVisible());
-    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Lbl_Result"))->text(), done);
+    QTRY_COMPARE(done->text(), QStringLiteral("已完成：1题"));
+    QCOMPARE(w->sheetButton(1)->mark(), practice::PracticeSheetState::Mark::Wrong);
+
+    // The next failure in the same window: judged and logged, no second box.
+    SeenBox again;
+    catchNextBox(&scope, &again);
+    QSignalSpy handled(w.data(), &PracticeWindow::commandHandled);
+    w->pageView()->runPageScript(QStringLiteral("document.getElementById('answer_select_%1').click();").arg(second));
+    QTRY_COMPARE_WITH_TIMEOUT(handled.size(), 1, 10000);
+    QTest::qWait(200);
+    QVERIFY(!again.seen);
+    QCOMPARE(done->text(), QStringLiteral("已完成：2题"));
+    QCOMPARE(w->sheetButton(2)->mark(), practice::PracticeSheetState::Mark::Wrong);
+
     FaultVfs::disarm();
+    if (cause == QLatin1String("readonly")) db.exec(QStringLiteral("pragma query_only=0"));
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from tbl_practice_answer")).toInt(), 0);
     const QString log = todaysLog();
     QVERIFY2(log.contains(QStringLiteral(": [examora::DbError] ")), qPrintable(log));
-    QVERIFY2(log.contains(logged), qPrintable(log));
+    QVERIFY2(log.count(logged) >= loggedBefore + 2, qPrintable(log));
     w->close();
 }
 

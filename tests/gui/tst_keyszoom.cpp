@@ -183,11 +183,24 @@ void TestKeysZoom::examKeys_optionsMovesAndSubmit() {
     QTRY_VERIFY(showsQuestion(w, 26));
     QCOMPARE(m_hooks.messageTexts(), QStringList{promptText(SectionPrompt::CaseAnalysis)});
 
-    // Keys without their window's meaning change nothing; Ctrl+Enter is the submit button.
+    // Keys without their window's meaning change nothing. Ctrl+Enter asks first in the program's own box: Cancel
+    // leaves the paper as it is, OK submits as the button does.
     press(w->view(), Qt::Key_F);
     QCOMPARE(w->currentPosition(), 26);
     auto* score = qobject_cast<ScoreWindow*>(m_startup->window(QStringLiteral("TFrm_Knowledge")));
+    m_hooks.messages.clear();
+    m_hooks.answer = kAnswerCancel;
     press(w->view(), Qt::Key_Return, Qt::ControlModifier);
+    m_hooks.answer = kAnswerOk;
+    QCOMPARE(m_hooks.messages.size(), 1);
+    QCOMPARE(m_hooks.messages.first().first, MessageKind::OkCancel);
+    QCOMPARE(m_hooks.messages.first().second, QStringLiteral("确定要交卷吗？"));
+    QTest::qWait(100);
+    QVERIFY(!score->isVisible());
+    QVERIFY(!w->session().submitted());
+    m_hooks.messages.clear();
+    press(w->view(), Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    QCOMPARE(m_hooks.messageTexts(), QStringList{QStringLiteral("确定要交卷吗？")});
     QTRY_VERIFY(score->isVisible());
     QVERIFY(w->session().submitted());
 }

@@ -80,6 +80,8 @@ private slots:
     void navigate_readsPageAndPassesThrough();
     void answers_recordedAsJudged_data();
     void answers_recordedAsJudged();
+    void attempts_oneRowPerVisit_withTimeSpent();
+    void answer_failingRecord_stillShownAndReported();
     void resume_restoresSheetCountersAndPage_data();
     void resume_restoresSheetCountersAndPage();
     void set_sheetOfItsQuestions_answersLeaveProgress();
@@ -370,8 +372,9 @@ void TestPracticeCommand::answers_recordedAsJudged() {
 void TestPracticeCommand::resume_restoresSheetCountersAndPage_data() {
     QTest::addColumn<bool>("matching");
     QTest::addColumn<QString>("steps");
+    // Question 33 was number 3 when answered; the bank shipped since numbers it 5.
     QTest::newRow("choice chapter") << false
-                                    << "colour:Dy_panel1=r colour:Dy_panel3=g count:已完成：2题/未完成：8题 script";
+                                    << "colour:Dy_panel1=r colour:Dy_panel5=g count:已完成：2题/未完成：8题 script";
     // Matching picks never colour the sheet; resuming does not either, but the page gets the letters back.
     QTest::newRow("matching chapter") << true << "script";
 }
@@ -381,6 +384,9 @@ void TestPracticeCommand::resume_restoresSheetCountersAndPage() {
     RecordStore store(m_db);
     AnswerStore answers(m_db);
     const PracticeChapter chapter = matching ? PracticeChapter{102, 8, 2, QStringLiteral("配伍")} : m_single;
+    m_db.exec(
+        QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE) values (11, 100, 1), "
+                       "(22, 100, 2), (33, 100, 3), (44, 100, 4)"));
     {
         PracticeCommands first(store, &answers, chapter);
         QVERIFY(!first.hasProgress());
@@ -394,8 +400,14 @@ void TestPracticeCommand::resume_restoresSheetCountersAndPage() {
                          QStringLiteral("B"));
             first.handle(*parsePracticeCommand(QStringLiteral("http://stat1_11/")), QStringLiteral("error"),
                          QStringLiteral("CD"));
+            // Answered, then moved to another chapter by the new bank: no longer part of this one.
+            first.handle(*parsePracticeCommand(QStringLiteral("http://stat4_44/")), QStringLiteral("right"),
+                         QStringLiteral("D"));
         }
     }
+    m_db.exec(
+        QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_CODE=5 where LEVEL_ID=33; "
+                       "update ICOM_RADIO_LEVEL_TABLE set TREE_ID=200 where LEVEL_ID=44"));
     PracticeCommands reopened(store, &answers, chapter);
     QVERIFY(reopened.hasProgress());
     const PracticeReaction r = reopened.resume();
@@ -406,7 +418,9 @@ void TestPracticeCommand::resume_restoresSheetCountersAndPage() {
     } else {
         QVERIFY(script.contains(QLatin1String("[\"11\",\"CD\",0]")));
         QVERIFY(script.contains(QLatin1String("[\"33\",\"B\",1]")));
-        QCOMPARE(reopened.sheet().mark(3), PracticeSheetState::Mark::Right);
+        QVERIFY(!script.contains(QLatin1String("\"44\"")));
+        QCOMPARE(reopened.sheet().mark(5), PracticeSheetState::Mark::Right);
+        QCOMPARE(reopened.sheet().mark(3), PracticeSheetState::Mark::NotAnswered);
         // Answering on from there counts on from there.
         QCOMPARE(describe(reopened
                               .handle(*parsePracticeCommand(QStringLiteral("http://stat2_22/")),
@@ -417,7 +431,77 @@ void TestPracticeCommand::resume_restoresSheetCountersAndPage() {
     // Starting afresh: nothing to offer next time, the history stays.
     reopened.startAfresh();
     QVERIFY(!PracticeCommands(store, &answers, chapter).hasProgress());
+    // Two judgments of question 33 in a row are one attempt: 33, 11, 44 and 22 after resuming.
     QCOMPARE(answers.historySize(), matching ? 1 : 4);
+}
+
+// Ticking A, C and D of a question whose answer is ACD is one attempt with the final answer and the time from the
+// page coming into view; another question answered in between starts a new attempt, and a window left idle counts
+// only up to the limit.
+void TestPracticeCommand::attempts_oneRowPerVisit_withTimeSpent() {
+    RecordStore store(m_db);
+    AnswerStore answers(m_db);
+    std::int64_t now = 1000;
+    PracticeCommands commands(store, &answers, PracticeChapter{100, 2, 10, QStringLiteral("多选")});
+    commands.setClock([&now] { return now; });
+    commands.pageShown();
+    const auto judge = [&](std::int64_t at, const char* url, const char* verdict, const char* letters) {
+        now = at;
+        return describe(commands
+                            .handle(*parsePracticeCommand(QString::fromLatin1(url)), QString::fromLatin1(verdict),
+                                    QString::fromLatin1(letters))
+                            .steps);
+    };
+    QCOMPARE(judge(4000, "http://stat1_11/", "error", "A"),
+             QStringLiteral("colour:Dy_panel1=r count:已完成：1题/未完成：9题"));
+    judge(6000, "http://stat1_11/", "error", "AC");
+    QCOMPARE(judge(9000, "http://stat1_11/", "right", "ACD"),
+             QStringLiteral("colour:Dy_panel1=g count:已完成：1题/未完成：9题"));
+    judge(10000, "http://stat2_22/", "right", "B");
+    const std::int64_t idle = 10000 + 60 * 60 * 1000;
+    judge(idle, "http://stat1_11/", "error", "AC");
+
+    Statement st =
+        m_db.prepare(QStringLiteral("select LEVEL_ID, USER_ANSWER, IF_RIGHT, STARTED_AT, ANSWERED_AT, "
+                                    "MS_SPENT from tbl_practice_answer order by ANSWER_ID"));
+    QStringList rows;
+    while (st.next())
+        rows << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                    .arg(st.int64(0))
+                    .arg(st.text(1))
+                    .arg(st.int64(2))
+                    .arg(st.int64(3))
+                    .arg(st.int64(4))
+                    .arg(st.int64(5));
+    QCOMPARE(rows, (QStringList{QStringLiteral("11 ACD 1 1000 9000 8000"), QStringLiteral("22 B 1 9000 10000 1000"),
+                                QStringLiteral("11 AC 0 10000 %1 %2").arg(idle).arg(AttemptRecorder::kStretchCapMs)}));
+    // The latest answer is that of the last attempt.
+    QCOMPARE(m_db.scalar(QStringLiteral("select USER_ANSWER || IF_RIGHT from tbl_practice_latest where LEVEL_ID=11"))
+                 .toString(),
+             QStringLiteral("AC0"));
+}
+
+// A bank that cannot be written does not hold the sheet back: the verdict shows, the failure is handed to the
+// window, nothing half-written is left, and the same question is recorded once the bank can be written again.
+void TestPracticeCommand::answer_failingRecord_stillShownAndReported() {
+    RecordStore store(m_db);
+    AnswerStore answers(m_db);
+    PracticeCommands commands(store, &answers, m_single);
+    m_db.exec(QStringLiteral("drop table tbl_practice_latest"));
+    const PracticeCommand c = *parsePracticeCommand(QStringLiteral("http://stat3_33/"));
+    PracticeReaction r = commands.handle(c, QStringLiteral("right"), QStringLiteral("B"));
+    QCOMPARE(describe(r.steps), QStringLiteral("colour:Dy_panel3=g count:已完成：1题/未完成：9题"));
+    QVERIFY(r.recordFailure);
+    QVERIFY(!r.recorded);
+    QCOMPARE(answers.historySize(), 0);
+
+    ensurePracticeTables(m_db);
+    r = commands.handle(c, QStringLiteral("error"), QStringLiteral("C"));
+    QVERIFY(!r.recordFailure);
+    QVERIFY(r.recorded);
+    QCOMPARE(m_db.scalar(QStringLiteral("select USER_ANSWER || IF_RIGHT from tbl_practice_latest")).toString(),
+             QStringLiteral("C0"));
+    QCOMPARE(answers.historySize(), 1);
 }
 
 void TestPracticeCommand::set_sheetOfItsQuestions_answersLeaveProgress() {

@@ -899,9 +899,10 @@ void TestPracticeWindow::matching_pickRecordedAndPutBack() {
     QTRY_COMPARE(answers.historySize(), 1);
     pick(QStringLiteral("daan"));  // back to the placeholder: no answer
     pick(right);
-    QTRY_COMPARE(answers.historySize(), 2);
-    QCOMPARE(answers.chapterProgress(8, 312),
-             (QVector<LatestAnswer>{{id, answers.questionNumber(8, id), right, true}}));
+    // The second pick of the same question, nothing answered in between, is the same attempt.
+    QTRY_COMPARE(answers.chapterProgress(8, 312),
+                 (QVector<LatestAnswer>{{id, answers.questionNumber(8, id), right, true}}));
+    QCOMPARE(answers.historySize(), 1);
     for (SheetButton* b : w->findChildren<SheetButton*>()) QCOMPARE(b->mark(), Mark::NotAnswered);
     w->close();
 
@@ -913,9 +914,9 @@ void TestPracticeWindow::matching_pickRecordedAndPutBack() {
                      .toString(),
                  right);
     QCOMPARE(w->pageView()->elementValue(QStringLiteral("result_%1").arg(id)), QStringLiteral("right"));
-    // The listener is installed on the resumed page too.
+    // The listener is installed on the resumed page too; a new window is a new visit, so a new attempt.
     pick(wrong);
-    QTRY_COMPARE(answers.historySize(), 3);
+    QTRY_COMPARE(answers.historySize(), 2);
 }
 
 // A wrong answer makes a mistake to practise again; answered right in the set, it leaves the set. The mock exam's

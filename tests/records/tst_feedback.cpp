@@ -2,6 +2,7 @@
 // quotes, server down, a server that never answers) and the question as the feedback window shows it.
 
 #include "TestSupport.h"
+#include "base/NetworkState.h"
 #include "records/ErrorFeedback.h"
 #include "records/FeedbackOutbox.h"
 #include "store/BankSchema.h"
@@ -85,6 +86,7 @@ int outboxThenEnd(const QString& bankPath) {
     Database db;
     openBank(db, bankPath);
     records::FeedbackOutbox outbox(db, [] { return test::feedbackTestServer(); });
+    outbox.setNetworkProbe([] { return true; });
     outbox.sendPending();
     QTest::qWait(500);
     QTextStream(stdout) << (outbox.sending() ? "sending" : "idle") << Qt::endl;
@@ -101,6 +103,7 @@ private slots:
     void remote_lateSend_cancelled();
     void remote_programEndsDuringSend_exitsCleanly();
     void outbox_serverDownThenUp_sentOnce();
+    void outbox_oneSendPerReport_newerVersionKept();
     void outbox_slowServer_windowKeepsRunning();
     void outbox_serverRestartedDuringSend_sentLater();
     void outbox_programEndsDuringSend_reportKept();
@@ -229,12 +232,13 @@ void TestFeedback::remote_programEndsDuringSend_exitsCleanly() {
 namespace {
 
 // A bank with the report of question `id` kept locally and waiting to be sent, as a failed send of the window
-// leaves it.
+// an hour ago leaves it (one attempt, due again).
 void pendingReport(Database& db, qint64 id, const QString& text) {
     const records::FeedbackReport r = report(id, 1, text, {3});
     records::saveLocalFeedback(db, r);
     records::queueFeedback(db, r, {QStringLiteral("医药高级"), QStringLiteral("宝典"), QStringLiteral("第一章")},
-                           QStringLiteral("connection refused"));
+                           QStringLiteral("connection refused"), QDateTime::currentMSecsSinceEpoch() - 3600 * 1000,
+                           true);
 }
 
 // One background round, waited for with the event loop running; returns {sent, failed}.
@@ -252,6 +256,9 @@ int tries(Database& db, qint64 id) {
 
 }  // namespace
 
+// The schedule, on a clock the test moves: a failed attempt puts the next one off (minutes, doubling, up to hours);
+// a round without the network tries nothing and costs nothing, so a report queued while offline for a day goes as
+// soon as the server answers again; a report failing for days is given up, and says so.
 void TestFeedback::outbox_serverDownThenUp_sentOnce() {
     QTemporaryDir tmp;
     Database db;
@@ -261,9 +268,15 @@ void TestFeedback::outbox_serverDownThenUp_sentOnce() {
     const records::FeedbackServer up = current;
     QTcpServer probe;  // a port that nothing listens on: the server is down
     QVERIFY(probe.listen(QHostAddress::LocalHost));
-    current.port = probe.serverPort();
+    records::FeedbackServer down = current;
+    down.port = probe.serverPort();
     probe.close();
+    current = down;
+    std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    bool network = true;
     records::FeedbackOutbox outbox(db, [&current] { return current; });
+    outbox.setClock([&now] { return now; });
+    outbox.setNetworkProbe([&network] { return network; });
 
     pendingReport(db, 4401, QStringLiteral("火车上写的"));
     QCOMPARE(tries(db, 4401), 1);
@@ -271,8 +284,24 @@ void TestFeedback::outbox_serverDownThenUp_sentOnce() {
     QCOMPARE(tries(db, 4401), 2);
     QVERIFY(!records::pendingFeedback(db, 4401, 1)->lastError.isEmpty());
     QCOMPARE(remoteRows(up, 4401, 1), QStringList());
+    // Not due before its back-off: four minutes after the second failure.
+    QCOMPARE(records::pendingFeedback(db, 4401, 1)->nextTryAtMs, now + 4 * 60 * 1000);
+    now += 3 * 60 * 1000;
+    QCOMPARE(round(outbox), qMakePair(0, 0));
+    QCOMPARE(tries(db, 4401), 2);
 
-    // The server is up again: the report goes, with the origin of the moment it was made, and is no longer pending.
+    // A day offline: the rounds try nothing and count nothing.
+    network = false;
+    for (int hour = 0; hour < 24; ++hour) {
+        now += 3600 * 1000;
+        QCOMPARE(round(outbox), qMakePair(0, 0));
+    }
+    QCOMPARE(tries(db, 4401), 2);
+    QVERIFY(
+        records::pendingFeedbackText(*records::pendingFeedback(db, 4401, 1)).contains(QStringLiteral("后台自动重发")));
+
+    // The network and the server are back: the report goes, with the origin of the moment it was made.
+    network = true;
     current = up;
     QCOMPARE(round(outbox), qMakePair(1, 0));
     QVERIFY(!records::pendingFeedback(db, 4401, 1));
@@ -284,14 +313,80 @@ void TestFeedback::outbox_serverDownThenUp_sentOnce() {
     QCOMPARE(round(outbox), qMakePair(1, 0));
     QCOMPARE(remoteRows(up, 4401, 1).size(), 1);
 
-    // Tries are bounded: a report that failed that often waits for the window.
-    pendingReport(db, 4402, QStringLiteral("x"));
-    db.exec(
-        QStringLiteral("update tbl_feedback_outbox set TRIES=%1 where LEVEL_ID=4402").arg(records::kFeedbackMaxTries));
+    // Failing for days with the network up: tried less and less often, then given up, never in silence.
+    current = down;
+    const records::FeedbackReport failing = report(4402, 1, QStringLiteral("x"), {3});
+    records::saveLocalFeedback(db, failing);
+    records::queueFeedback(db, failing, {}, QStringLiteral("refused"), now, true);
+    QSignalSpy gaveUp(&outbox, &records::FeedbackOutbox::gaveUp);
+    const std::int64_t failingFrom = now;
+    int rounds = 0;
+    while (gaveUp.isEmpty() && rounds < 100) {
+        const std::optional<records::PendingFeedback> p = records::pendingFeedback(db, 4402, 1);
+        QVERIFY(p && !p->gaveUp);
+        QVERIFY(p->nextTryAtMs - now <= 4LL * 3600 * 1000);
+        now = std::max(now, p->nextTryAtMs);
+        QCOMPARE(round(outbox), qMakePair(0, 1));
+        ++rounds;
+    }
+    QCOMPARE(gaveUp.size(), 1);
+    QVERIFY2(now - failingFrom >= records::kFeedbackGiveUpAfterMs - 3600 * 1000,
+             qPrintable(QString::number(now - failingFrom)));
+    QVERIFY2(rounds > 15 && rounds < 40, qPrintable(QString::number(rounds)));
+    const records::PendingFeedback given = *records::pendingFeedback(db, 4402, 1);
+    QVERIFY(given.gaveUp);
+    QVERIFY(records::pendingFeedbackText(given).contains(QStringLiteral("不再自动重发")));
+    now += 24 * 3600 * 1000;
     QCOMPARE(round(outbox), qMakePair(0, 0));
-    QCOMPARE(tries(db, 4402), records::kFeedbackMaxTries);
-    QVERIFY(
-        records::pendingFeedbackText(*records::pendingFeedback(db, 4402, 1)).contains(QStringLiteral("不再自动重发")));
+    // Made again in the window, it is sent again.
+    current = up;
+    const records::FeedbackReport again = report(4402, 1, QStringLiteral("x"), {3});
+    records::queueFeedback(db, again, {}, QStringLiteral("refused"), now, true);
+    const records::PendingFeedback afresh = *records::pendingFeedback(db, 4402, 1);
+    QVERIFY(!afresh.gaveUp);
+    QCOMPARE(afresh.tries, 1);
+    QCOMPARE(round(outbox), qMakePair(0, 0));  // its first back-off
+    now += records::feedbackRetryDelayMs(1);
+    QCOMPARE(round(outbox), qMakePair(1, 0));
+}
+
+// One send per report at a time, and a newer version made while one is on its way is kept.
+void TestFeedback::outbox_oneSendPerReport_newerVersionKept() {
+    QTemporaryDir tmp;
+    Database db;
+    openBank(db, test::makeEmptyBank(tmp.path()));
+    const records::FeedbackServer server = testServer();
+    QVERIFY2(server.port > 0, "no test server");
+    records::FeedbackOutbox outbox(db, [&server] { return server; });
+    pendingReport(db, 4406, QStringLiteral("第一版"));
+
+    // The window is sending it: the round leaves it alone and counts nothing.
+    QVERIFY(records::claimFeedbackSend(4406, 1));
+    QVERIFY(!records::claimFeedbackSend(4406, 1));
+    QCOMPARE(round(outbox), qMakePair(0, 0));
+    QCOMPARE(tries(db, 4406), 1);
+    records::releaseFeedbackSend(4406, 1);
+
+    // The round sends the first version; meanwhile the candidate makes a second one, which fails in the window.
+    QSignalSpy finished(&outbox, &records::FeedbackOutbox::roundFinished);
+    outbox.sendPending();
+    QVERIFY(outbox.sending());
+    QVERIFY(records::feedbackSendUnderWay(4406, 1));
+    const records::FeedbackReport second = report(4406, 1, QStringLiteral("第二版"), {5});
+    records::saveLocalFeedback(db, second);
+    records::queueFeedback(db, second, {}, QStringLiteral("refused"), QDateTime::currentMSecsSinceEpoch() - 3600 * 1000,
+                           true);
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.first().at(0).toInt(), 1);
+    QVERIFY(!records::feedbackSendUnderWay(4406, 1));
+    // The second version is still pending and goes with the next round.
+    const std::optional<records::PendingFeedback> kept = records::pendingFeedback(db, 4406, 1);
+    QVERIFY(kept);
+    QCOMPARE(kept->revision, 2);
+    QCOMPARE(round(outbox), qMakePair(1, 0));
+    QVERIFY(!records::pendingFeedback(db, 4406, 1));
+    QCOMPARE(remoteRows(server, 4406, 1).size(), 1);
+    QVERIFY(remoteRows(server, 4406, 1).first().endsWith(QStringLiteral("第二版")));
 }
 
 void TestFeedback::outbox_slowServer_windowKeepsRunning() {
@@ -322,9 +417,10 @@ void TestFeedback::outbox_slowServer_windowKeepsRunning() {
                  qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(t.elapsed())));
         QCOMPARE(tries(db, 4403), 2);
     }
-    // The attempt that ran out of time was rolled back; the next one sends the report once.
+    // The attempt that ran out of time was rolled back; the next one, once due, sends the report once.
     QTest::qWait(500);
     QCOMPARE(remoteRows(server, 4403, 1), QStringList());
+    outbox.setClock([] { return QDateTime::currentMSecsSinceEpoch() + 3600 * 1000; });
     QCOMPARE(round(outbox), qMakePair(1, 0));
     QCOMPARE(remoteRows(server, 4403, 1).size(), 1);
 }
@@ -352,6 +448,7 @@ void TestFeedback::outbox_serverRestartedDuringSend_sentLater() {
         QCOMPARE(finished.first().at(1).toInt(), 1);
     }
     QCOMPARE(tries(db, 4404), 2);
+    outbox.setClock([] { return QDateTime::currentMSecsSinceEpoch() + 3600 * 1000; });
     QCOMPARE(round(outbox), qMakePair(1, 0));
     QCOMPARE(remoteRows(server, 4404, 1).size(), 1);
 }
@@ -453,6 +550,8 @@ void TestFeedback::questionBody() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // The machine's own network does not decide these tests: the feedback server is on loopback.
+    base::setNetworkProbe([] { return true; });
     if (qEnvironmentVariableIsSet("EXAMORA_FEEDBACK_SEND_THEN_END")) return sendThenEnd();
     if (qEnvironmentVariableIsSet("EXAMORA_OUTBOX_THEN_END"))
         return outboxThenEnd(qEnvironmentVariable("EXAMORA_OUTBOX_THEN_END"));

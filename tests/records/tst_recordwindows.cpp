@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "base/AppValues.h"
 #include "base/Log.h"
+#include "base/NetworkState.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -261,6 +263,8 @@ void TestRecordWindows::feedback_serverDown_pendingShown_sentInBackground() {
     probe.close();
     FeedbackWindow::setServer(down);
     const std::int64_t id = firstItem(QStringLiteral("ICOM_RADIO_LEVEL_TABLE"), 111);
+    // The network is up (the server is on loopback): the failed send counts as an attempt.
+    base::setNetworkProbe([] { return true; });
 
     bool hiddenAtFirst = false;
     runModal(new FeedbackWindow(*m_data, id, 1), [&](FeedbackWindow* w) {
@@ -283,7 +287,10 @@ void TestRecordWindows::feedback_serverDown_pendingShown_sentInBackground() {
     // The program's background round, once the server is up: sent, with the origin of the moment it was made.
     FeedbackWindow::setServer(up);
     base::appValues().currentChapterTitle = QStringLiteral("另一章");
+    // A round once the report's back-off has passed (two minutes after one failed attempt).
     records::FeedbackOutbox outbox(m_data->db(), [] { return FeedbackWindow::server(); });
+    outbox.setClock([] { return QDateTime::currentMSecsSinceEpoch() + records::feedbackRetryDelayMs(1); });
+    outbox.setNetworkProbe([] { return true; });
     QSignalSpy finished(&outbox, &records::FeedbackOutbox::roundFinished);
     outbox.sendPending();
     QVERIFY(finished.wait(30000));
@@ -296,6 +303,7 @@ void TestRecordWindows::feedback_serverDown_pendingShown_sentInBackground() {
         w->cancel();
     });
     QCOMPARE(state, QString());
+    base::setNetworkProbe({});
 }
 
 void TestRecordWindows::feedback_cancel_storesNothing() {

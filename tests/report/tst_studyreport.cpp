@@ -46,6 +46,8 @@ private slots:
     void chapters_sumUpTheTree_markWeak();
     void activity_localDays_zeroDaysIncluded();
     void papers_andPracticeSets();
+    void daysLeftText_neverNegative_data();
+    void daysLeftText_neverNegative();
     void emptyBank_noDivisionByZero();
 
 private:
@@ -71,6 +73,7 @@ void TestStudyReport::answer(std::int64_t item, int kind, std::int64_t chapter, 
     a.answer = QStringLiteral("A");
     a.right = right;
     a.answeredAtMs = at(when);
+    a.msSpent = 60000 + item % 3;  // a minute, give or take, so that each day's sum says which attempts it holds
     AnswerStore(m_db).record(a);
 }
 
@@ -147,14 +150,27 @@ void TestStudyReport::chapters_sumUpTheTree_markWeak() {
 
 void TestStudyReport::activity_localDays_zeroDaysIncluded() {
     const QVector<DayActivity> days = StudyReport(m_db, kOffset).activity(QDate(2024, 3, 10), 5);
-    QCOMPARE(days, (QVector<DayActivity>{{QDate(2024, 3, 6), 0, 0},
-                                         {QDate(2024, 3, 7), 1, 1},
-                                         {QDate(2024, 3, 8), 0, 0},
-                                         {QDate(2024, 3, 9), 1, 0},
-                                         {QDate(2024, 3, 10), 14, 7}}));
+    // 第一节: items 1001..1012 (1012 twice) on 03-10, 第二节: 2001 on 03-09 and 03-10, 2002 on 03-07.
+    std::int64_t tenth = 0;
+    for (int i = 1; i <= 12; ++i) tenth += 60000 + (1000 + i) % 3;
+    tenth += 60000 + 1012 % 3 + 60000 + 2001 % 3;
+    QCOMPARE(days, (QVector<DayActivity>{{QDate(2024, 3, 6), 0, 0, 0},
+                                         {QDate(2024, 3, 7), 1, 1, 60000 + 2002 % 3},
+                                         {QDate(2024, 3, 8), 0, 0, 0},
+                                         {QDate(2024, 3, 9), 1, 0, 60000 + 2001 % 3},
+                                         {QDate(2024, 3, 10), 14, 7, tenth}}));
     // Seen from UTC, both answers of 第二节's first question fall on 03-09.
     const QVector<DayActivity> utc = StudyReport(m_db, 0).activity(QDate(2024, 3, 10), 2);
-    QCOMPARE(utc, (QVector<DayActivity>{{QDate(2024, 3, 9), 2, 1}, {QDate(2024, 3, 10), 13, 6}}));
+    QCOMPARE(utc.size(), 2);
+    QCOMPARE(utc[0].answers, 2);
+    QCOMPARE(utc[0].right, 1);
+    QCOMPARE(utc[1].answers, 13);
+    QCOMPARE(utc[1].right, 6);
+    // An attempt recorded before time was kept counts as an answer and adds no time.
+    m_db.exec(QStringLiteral("update tbl_practice_answer set MS_SPENT=null where LEVEL_ID=2002"));
+    const DayActivity seventh = StudyReport(m_db, kOffset).activity(QDate(2024, 3, 7), 1).first();
+    QCOMPARE(seventh.answers, 1);
+    QCOMPARE(seventh.msSpent, 0);
 }
 
 void TestStudyReport::papers_andPracticeSets() {
@@ -192,6 +208,20 @@ void TestStudyReport::emptyBank_noDivisionByZero() {
     QVERIFY(std::all_of(days.begin(), days.end(), [](const DayActivity& d) { return d.answers == 0; }));
     QCOMPARE(report.practiceSets().mistakes, 0);
     QCOMPARE(report.practiceSets().errorBook, 0);
+}
+
+void TestStudyReport::daysLeftText_neverNegative_data() {
+    QTest::addColumn<int>("days");  // -100: no exam date
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no exam date") << -100 << QStringLiteral("未设置考试日期");
+    QTest::newRow("ahead") << 42 << QStringLiteral("42");
+    QTest::newRow("exam day") << 0 << QStringLiteral("0");
+    QTest::newRow("past") << -3 << QStringLiteral("考试日期已过");
+}
+
+void TestStudyReport::daysLeftText_neverNegative() {
+    QFETCH(int, days);
+    QTEST(daysLeftText(days == -100 ? std::nullopt : std::optional<int>(days)), "text");
 }
 
 QTEST_APPLESS_MAIN(TestStudyReport)

@@ -22,6 +22,8 @@ private slots:
     void mistakes_latestWrongOnly_inTreeOrder();
     void errorBook_listedByChapter_untouchedByPractice();
     void record_failingWrite_leavesNeitherRow();
+    void olderHistory_gainsAttemptColumns_rowsKept();
+    void amend_changesLatestOnlyWhileItIsTheLatest();
 
 private:
     PracticeAnswer answer(std::int64_t item, int kind, std::int64_t chapter, int number, const QString& letters,
@@ -174,6 +176,50 @@ void TestAnswerStore::record_failingWrite_leavesNeitherRow() {
     QCOMPARE(store.historySize(), 1);
     QCOMPARE(store.chapterProgress(1, 100), (QVector<LatestAnswer>{{5, 1, QStringLiteral("A"), false}}));
     QVERIFY(!m_db.inTransaction());
+}
+
+// A bank whose history was written before attempts were kept: opening it adds the two columns, empty for the rows
+// it has, and writes nothing the next time.
+void TestAnswerStore::olderHistory_gainsAttemptColumns_rowsKept() {
+    m_db.exec(QStringLiteral(
+        "drop table tbl_practice_answer; create table tbl_practice_answer (ANSWER_ID INTEGER PRIMARY KEY, LEVEL_ID "
+        "INTEGER NOT NULL, LEVEL_TYPE INTEGER NOT NULL, TREE_ID INTEGER NOT NULL, LEVEL_CODE INTEGER, USER_ANSWER TEXT "
+        "NOT NULL, IF_RIGHT INTEGER NOT NULL, ANSWERED_AT INTEGER NOT NULL, SOURCE INTEGER NOT NULL DEFAULT 0); "
+        "create index idx_practice_answer_time on tbl_practice_answer (ANSWERED_AT); "
+        "insert into tbl_practice_answer values (1, 5, 1, 100, 1, 'A', 0, 42, 0)"));
+    const QString path = m_db.path();
+    m_db.close();
+    openBank(m_db, path);
+    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from tbl_practice_answer where ANSWER_ID=1 and ANSWERED_AT=42 "
+                                        "and STARTED_AT is null and MS_SPENT is null"))
+                 .toInt(),
+             1);
+    PracticeAnswer a = answer(6, 1, 100, 2, QStringLiteral("C"), true);
+    a.startedAtMs = 7;
+    a.msSpent = 900;
+    QCOMPARE(AnswerStore(m_db).record(a), 2);
+    QCOMPARE(m_db.scalar(QStringLiteral("select MS_SPENT from tbl_practice_answer where ANSWER_ID=2")).toInt(), 900);
+    const qint64 changes = m_db.scalar(QStringLiteral("select total_changes()")).toLongLong();
+    ensurePracticeTables(m_db);
+    QCOMPARE(m_db.scalar(QStringLiteral("select total_changes()")).toLongLong(), changes);
+}
+
+void TestAnswerStore::amend_changesLatestOnlyWhileItIsTheLatest() {
+    AnswerStore store(m_db);
+    const std::int64_t first = store.record(answer(5, 1, 100, 1, QStringLiteral("A"), false));
+    PracticeAnswer again = answer(5, 1, 100, 1, QStringLiteral("B"), true);
+    again.msSpent = 3000;
+    store.amend(first, again);
+    QCOMPARE(store.historySize(), 1);
+    QCOMPARE(store.chapterProgress(1, 100), (QVector<LatestAnswer>{{5, 1, QStringLiteral("B"), true}}));
+    QCOMPARE(m_db.scalar(QStringLiteral("select MS_SPENT from tbl_practice_answer")).toInt(), 3000);
+    // Another window's attempt on the same question is the latest now: amending the older one leaves it so.
+    store.record(answer(5, 1, 100, 1, QStringLiteral("C"), false));
+    store.amend(first, answer(5, 1, 100, 1, QStringLiteral("D"), false));
+    QCOMPARE(store.chapterProgress(1, 100), (QVector<LatestAnswer>{{5, 1, QStringLiteral("C"), false}}));
+    QCOMPARE(
+        m_db.scalar(QStringLiteral("select USER_ANSWER from tbl_practice_answer where ANSWER_ID=?"), first).toString(),
+        QStringLiteral("D"));
 }
 
 QTEST_GUILESS_MAIN(TestAnswerStore)

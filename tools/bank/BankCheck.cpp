@@ -214,8 +214,8 @@ void checkPracticeTables(Database& db, QStringList& problems) {
         }
     }
     if (const qint64 n =
-            countOf(QStringLiteral("select count(*) from tbl_practice_answer where SOURCE not in (0, 1, 2)")))
-        problems << QStringLiteral("tbl_practice_answer：%1 条答题记录的来源不是 0、1 或 2").arg(n);
+            countOf(QStringLiteral("select count(*) from tbl_practice_answer where SOURCE not in (0, 1, 2, 3)")))
+        problems << QStringLiteral("tbl_practice_answer：%1 条答题记录的来源不是 0、1、2 或 3").arg(n);
     if (const qint64 n = countOf(QStringLiteral(
             "select count(*) from tbl_practice_latest l where l.ANSWER_ID is not (select max(a.ANSWER_ID) from "
             "tbl_practice_answer a where a.LEVEL_TYPE = l.LEVEL_TYPE and a.LEVEL_ID = l.LEVEL_ID) or not exists "

@@ -11,6 +11,7 @@
 #include "exam/ui/ExamWindow.h"
 #include "exam/ui/LoginWindow.h"
 #include "exam/ui/ScoreWindow.h"
+#include "maint/Countdown.h"
 #include "maint/ui/BackupWindow.h"
 #include "maint/ui/RestoreWindow.h"
 #include "maint/ui/SetDateWindow.h"
@@ -69,7 +70,10 @@ MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
     panels.chapters = new ChapterPanel(main, data);
     QObject::connect(&main, &MainWindow::chapterPracticeShown, panels.chapters, &ChapterPanel::openPanel);
     // Notes and feedback asked for by a practice page open over its window, on its question.
-    const auto wirePracticeWindow = [&data](PracticeWindow* window) {
+    // The study report, made first: every practice window tells it of the answers it records.
+    panels.report = new ReportWindow(data, &main);
+    const auto wirePracticeWindow = [&data, report = panels.report](PracticeWindow* window) {
+        QObject::connect(window, &PracticeWindow::answerRecorded, report, &ReportWindow::refreshSoon);
         QObject::connect(
             window, &PracticeWindow::notesRequested, window,
             [&data, window](const records::NoteContext& context) { NotesWindow::openModal(data, context, window); });
@@ -83,20 +87,20 @@ MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
     panels.mistakes = new MistakeSetsWindow(data, &main);
     panels.mistakes->setStatusSource([&main] { return main.statusText(0); });
     QObject::connect(panels.mistakes, &MistakeSetsWindow::practiceWindowOpened, &main, wirePracticeWindow);
-    QObject::connect(&main, &MainWindow::mistakeSetsRequested, panels.mistakes, [mistakes = panels.mistakes] {
-        mistakes->show();
-        mistakes->raise();
-        mistakes->activateWindow();
-    });
+    QObject::connect(&main, &MainWindow::mistakeSetsRequested, panels.mistakes,
+                     [mistakes = panels.mistakes] { mistakes->showSet(std::nullopt); });
     // The study report; its chapters open like a double click in the chapter list, its sets in the sets window.
-    panels.report = new ReportWindow(data, &main);
-    panels.report->setDaysLeftSource([&main] { return main.countdownDays(); });
-    QObject::connect(&main, &MainWindow::reportRequested, panels.report, [report = panels.report] {
-        report->show();
-        report->raise();
-        report->activateWindow();
+    // The exam date as the bank keeps it, counted as the home panel counts it.
+    panels.report->setDaysLeftSource([&data]() -> std::optional<int> {
+        const std::optional<QDateTime> exam = maint::loadExamDate(data.db());
+        if (!exam) return std::nullopt;
+        return maint::countdown(*exam, base::appNow());
     });
-    QObject::connect(panels.report, &ReportWindow::practiceSetsRequested, &main, &MainWindow::mistakeSetsRequested);
+    QObject::connect(&main, &MainWindow::reportRequested, panels.report, &ReportWindow::present);
+    QObject::connect(panels.report, &ReportWindow::practiceSetRequested, panels.mistakes,
+                     [mistakes = panels.mistakes](AnswerSource source) { mistakes->showSet(source); });
+    // Whatever is recorded shows in a report on screen.
+    QObject::connect(panels.records, &RecordBrowser::answerRecorded, panels.report, &ReportWindow::refreshSoon);
     QObject::connect(
         panels.report, &ReportWindow::chapterRequested, &main,
         [&data, &main, wirePracticeWindow](std::int64_t treeId, const QString& title, int itemKind, int questions) {
@@ -183,7 +187,14 @@ void Startup::createAll() {
     QObject::connect(m_main.get(), &MainWindow::examLoginRequested, login, &ui::LoginWindow::showLogin);
 
     // The record browser works in the main window's record panel; it lives as long as the main window.
-    m_records = attachMainPanels(*m_main, *m_data).records;
+    const MainPanels panels = attachMainPanels(*m_main, *m_data);
+    m_records = panels.records;
+    // The report follows the exam too: a scored paper, a new exam date.
+    QObject::connect(card, &ui::CandidateCard::examStarted, panels.report, [report = panels.report](ExamWindow* exam) {
+        QObject::connect(exam, &ExamWindow::paperSubmitted, report, &ReportWindow::refreshSoon);
+    });
+    if (auto* setDate = qobject_cast<SetDateWindow*>(window(QStringLiteral("TFrm_SetDate"))))
+        QObject::connect(setDate, &SetDateWindow::examDateSaved, panels.report, &ReportWindow::refreshSoon);
     m_records->setSearchWindow(qobject_cast<SearchWindow*>(window(QStringLiteral("TFrm_Problem_Search"))));
 
     // Feedback that did not reach the server is sent again in the background while the program runs.

@@ -9,9 +9,11 @@
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
 #include "base/ui/WindowChrome.h"
+#include "exam/AnswerRecorder.h"
 #include "exam/ExamLogging.h"
 #include "exam/ExamResume.h"
 #include "exam/ExamTexts.h"
+#include "store/Database.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -124,8 +126,19 @@ void CandidateCard::startExam() {
     } catch (const std::exception& e) {
         base::logCaught(lcExam(), QStringLiteral("reading the stored exam paper"), e);
     }
-    const bool resume =
-        exam::resumeOfferOf(stored) != exam::ResumeOffer::None && askOkCancel(exam::resumeQuestion()) == kAnswerOk;
+    const exam::ResumeOffer offer = exam::resumeOfferOf(stored);
+    bool resume = false;
+    if (offer != exam::ResumeOffer::None) {
+        // The question says what there is to go back to: the time left and the answers given.
+        int answered = 0, total = 0;
+        try {
+            answered = exam::answeredCount(m_db);
+            total = static_cast<int>(m_db.scalar(exam::countQuery()).toLongLong());
+        } catch (const std::exception& e) {
+            base::logCaught(lcExam(), QStringLiteral("counting the stored exam paper's answers"), e);
+        }
+        resume = askOkCancel(exam::resumeQuestion(offer, stored->msLeft, answered, total)) == kAnswerOk;
+    }
     if (resume) title = stored->title;
     // The paper is drawn (or read) before anything closes: one that cannot be drawn (its writes are rolled
     // back) leaves the candidate on the card with the reason in front of it, and no exam window or countdown

@@ -401,7 +401,8 @@ bool ExamWindow::handleKey(QKeyEvent* e) {
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     const int key = e->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::ControlModifier) {
-        submitPaper();
+        // The chord is easily pressed by mistake: it asks first, the submit button keeps its own behaviour.
+        if (askOkCancel(kSubmitQuestion) == kAnswerOk) submitPaper();
         return true;
     }
     if (mods != Qt::NoModifier) return false;
@@ -549,6 +550,8 @@ void ExamWindow::submitPaper() {
         return;
     }
     const QPointer<ExamWindow> self(this);
+    emit paperSubmitted();
+    if (!self) return;
     m_scoreWindow->present(
         [self] {
             if (self) self->showAnswerReview();

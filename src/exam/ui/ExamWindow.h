@@ -57,6 +57,8 @@ public:
 
     // Exam time left, to the millisecond.
     std::int64_t msLeft() const;
+    // Ctrl+Enter asks this before submitting.
+    static inline const QString kSubmitQuestion = QStringLiteral("确定要交卷吗？");
     // How often the time left is stored while the paper is answered (it is stored at every answer and move too).
     static constexpr int kSaveIntervalMs = 10000;
     QTimer* saveTimer() const { return m_saveTimer; }
@@ -82,6 +84,8 @@ public:
 signals:
     // The review has begun: the score window has closed.
     void reviewStarted();
+    // The paper has been scored and its result written.
+    void paperSubmitted();
 
 protected:
     void showEvent(QShowEvent* event) override;

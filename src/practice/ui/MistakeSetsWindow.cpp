@@ -44,6 +44,17 @@ void MistakeSetsWindow::showEvent(QShowEvent* event) {
     guarded(lcPractice(), [&] { refresh(); });
 }
 
+void MistakeSetsWindow::showSet(std::optional<AnswerSource> source) {
+    m_only = source;
+    setWindowTitle(source == AnswerSource::ErrorBook ? QStringLiteral("模拟考试错题本") : QStringLiteral("练习错题"));
+    const bool shown = isVisible();
+    show();
+    raise();
+    activateWindow();
+    // Shown already: read again for the set now asked for.
+    if (shown) guarded(lcPractice(), [&] { refresh(); });
+}
+
 void MistakeSetsWindow::fill(QTreeWidgetItem* top, const QVector<SetChapter>& chapters, AnswerSource source) {
     int total = 0;
     for (const SetChapter& c : chapters) {
@@ -64,6 +75,8 @@ void MistakeSetsWindow::refresh() {
     fill(mistakes, answers.mistakeChapters(), AnswerSource::Mistakes);
     auto* errorBook = new QTreeWidgetItem(m_tree, {QStringLiteral("模拟考试错题本")});
     fill(errorBook, answers.errorBookChapters(), AnswerSource::ErrorBook);
+    mistakes->setHidden(m_only == AnswerSource::ErrorBook);
+    errorBook->setHidden(m_only == AnswerSource::Mistakes);
 }
 
 PracticeWindow* MistakeSetsWindow::openRow(QTreeWidgetItem* row) {

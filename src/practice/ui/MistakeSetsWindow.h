@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -29,6 +30,9 @@ public:
     QTreeWidget* tree() const { return m_tree; }
     // The status text a practice window opened here starts with (the main window's panel 0).
     void setStatusSource(std::function<QString()> source) { m_statusSource = std::move(source); }
+    // Shows the window in front with one set only ("练习错题" or the exam's error book), or with both.
+    void showSet(std::optional<AnswerSource> source);
+    std::optional<AnswerSource> shownSet() const { return m_only; }
     // Reads both lists again.
     void refresh();
     // Opens the chapter of a tree row in a practice window; nothing for a row that is not a chapter.
@@ -48,6 +52,7 @@ private:
     QTreeWidget* m_tree;
     QLabel* m_hint;
     std::function<QString()> m_statusSource;
+    std::optional<AnswerSource> m_only;
 };
 
 }  // namespace examora::ui

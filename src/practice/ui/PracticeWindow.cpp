@@ -421,6 +421,7 @@ void PracticeWindow::loadChapter() {
                 : renderer.practicePage(chapter.levelType, chapter.treeId);
         if (body) {
             m_questionView->loadQuestionPage(base::appFolder(), *body);
+            m_commands.pageShown();
             // Matching picks are judged by the page alone; the listener reports them so that they are recorded.
             if (static_cast<ItemKind>(chapter.levelType) == ItemKind::Matching)
                 m_questionView->runPageScript(pages::matchingAnswerListenerScript());
@@ -547,14 +548,33 @@ void PracticeWindow::dispatchNext() {
 void PracticeWindow::carryOut(const practice::PracticeCommand& command, const std::optional<QString>& pageValue,
                               const QString& given) {
     const QPointer<PracticeWindow> self(this);
+    practice::PracticeReaction reaction;
     guarded(lcPractice(), this, [&] {
-        const practice::PracticeReaction reaction = m_commands.handle(command, pageValue, given);
+        reaction = m_commands.handle(command, pageValue, given);
         for (const practice::PracticeStep& step : reaction.steps)
             if (!perform(step)) return;
     });
     if (!self) return;
+    if (reaction.recordFailure) reportRecordFailure(reaction.recordFailure);
+    if (!self) return;
+    if (reaction.recorded) emit answerRecorded();
     emit commandHandled();
     if (self) dispatchNext();
+}
+
+void PracticeWindow::reportRecordFailure(const std::exception_ptr& failure) {
+    const QString where = QStringLiteral("recording an answer in chapter %1").arg(m_commands.chapter().treeId);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        // Said once per window: the candidate goes on practising, and every further failure is in the log.
+        if (m_recordFailureShown) {
+            base::logCaught(lcPractice(), where, e);
+            return;
+        }
+        m_recordFailureShown = true;
+        reportFailure(lcPractice(), e, this, where);
+    }
 }
 
 bool PracticeWindow::perform(const practice::PracticeStep& step) {

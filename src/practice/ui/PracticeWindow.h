@@ -90,6 +90,8 @@ signals:
     void sheetBuilt();
     // A page command has been carried out to its end.
     void commandHandled();
+    // A judged answer has been recorded in the practice tables.
+    void answerRecorded();
     // The page asks for the notes window of a question; the notes are written when the connected slot returns.
     void notesRequested(const examora::records::NoteContext& context);
     // The page asks for the error-feedback window of a question.
@@ -115,6 +117,8 @@ private:
     void dispatchNext();
     void carryOut(const practice::PracticeCommand& command, const std::optional<QString>& pageValue,
                   const QString& given = QString());
+    // An answer that could not be recorded: the box the first time in this window, the log every time.
+    void reportRecordFailure(const std::exception_ptr& failure);
     static PracticeWindow* present(PracticeWindow* window, const QString& title, const QString& statusText);
     // False when the window went away while the step ran (a modal window was open meanwhile).
     bool perform(const practice::PracticeStep& step);
@@ -148,6 +152,7 @@ private:
     bool m_dispatching = false;
     bool m_shownOnce = false;
     bool m_shownMaximized = false;
+    bool m_recordFailureShown = false;
 };
 
 }  // namespace examora::ui

@@ -16,12 +16,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace examora::ui {
@@ -170,9 +173,23 @@ void FeedbackWindow::submitReport() {
                                          base::appValues().currentChapterTitle};
     const QPointer<FeedbackWindow> self(this);
     setBusy(true);
+    // One send per report at a time: a background round sending an earlier version is waited for, so that this
+    // version is the one the server keeps.
+    QElapsedTimer waited;
+    waited.start();
+    const qint64 longest = 2000LL * std::max(server().timeoutSeconds, 1) + 2000;
+    while (records::feedbackSendUnderWay(report.levelId, report.levelType) && waited.elapsed() < longest) {
+        QEventLoop pause;
+        QTimer::singleShot(50, &pause, &QEventLoop::quit);
+        pause.exec();
+        if (!self) return;
+    }
+    const bool claimed = records::claimFeedbackSend(report.levelId, report.levelType);
     QString error;
     // The wait keeps the event loop running; the window refuses to close meanwhile.
-    const bool sent = records::sendRemoteFeedbackWithin(server(), report, origin, &error);
+    const bool sent = claimed && records::sendRemoteFeedbackWithin(server(), report, origin, &error);
+    if (claimed) records::releaseFeedbackSend(report.levelId, report.levelType);
+    if (!claimed) error = QStringLiteral("an earlier send of the report is still under way");
     if (!self) return;
     setBusy(false);
     // A report that did not get through is sent again in the background until it does.

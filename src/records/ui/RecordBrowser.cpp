@@ -2,16 +2,19 @@
 
 #include "SearchWindow.h"
 #include "base/AppFolder.h"
+#include "base/ErrorTrace.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/ShellAccess.h"
 #include "browser/ui/PageView.h"
 #include "pages/PageCommandDispatcher.h"
+#include "pages/PageContract.h"
 #include "pages/PageRenderer.h"
 #include "records/RecordsLogging.h"
 #include "store/RecordStore.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
@@ -48,14 +51,17 @@ RecordBrowser::RecordBrowser(ShellAccess& shell, DataModule& data)
       m_data(data),
       m_tree(shell.shellWindow()->findChild<QTreeView*>(QStringLiteral("dxDBTreeView3"))),
       m_page(shell.shellWindow()->findChild<browser::PageView*>(QStringLiteral("wb2"))),
-      m_model(new QStandardItemModel(this)) {
+      m_model(new QStandardItemModel(this)),
+      m_answers(data.db()),
+      m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }),
+      m_attempts(m_answers, [this] { return m_clock(); }) {
     setObjectName(QStringLiteral("RecordBrowser"));
     Q_ASSERT(m_tree && m_page);
     m_tree->setModel(m_model);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setMouseTracking(true);  // hot tracking
     m_tree->setEnabled(false);
-    m_page->setCommandPrefixes(pages::recordCommandPrefixes());
+    m_page->setCommandPrefixes(pages::recordBrowserCommandPrefixes());
 
     connect(m_tree, &QTreeView::clicked, this, &RecordBrowser::showChapterRecords);
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -156,6 +162,9 @@ void RecordBrowser::showChapterRecords(const QModelIndex& index) {
         if (!body) return;  // a kind without a record list: nothing happens
         m_page->loadQuestionPage(base::appFolder(), *body);
         m_pageChapter = node;
+        // Options answered on the page are recorded like those of practice.
+        m_page->runPageScript(pages::recordAnswerListenerScript());
+        m_attempts.pageShown();
     } catch (const std::exception& e) {
         base::logCaught(lcRecords(), QStringLiteral("record page of row %1").arg(index.row()), e);
         systemMessage(QStringLiteral("无收藏！"));
@@ -165,6 +174,17 @@ void RecordBrowser::showChapterRecords(const QModelIndex& index) {
 void RecordBrowser::pageCommand(const pages::PageCommand& command) {
     const std::optional<pages::PageAction> action = pages::pageAction(command);
     if (!action) return;
+    if (action->kind == pages::PageAction::Kind::RecordAnswer) {
+        if (!action->itemId || !m_pageChapter) return;
+        // The verdict and the letters in one reading, acted on from the window's own event loop.
+        m_page->runPageScript(pages::readAnswerScript(*action->itemId),
+                              [this, id = *action->itemId, generation = m_pageGeneration](const QVariant& result) {
+                                  QTimer::singleShot(0, this, [this, id, result, generation] {
+                                      if (generation == m_pageGeneration) recordAnswer(id, result);
+                                  });
+                              });
+        return;
+    }
     const QString element = pages::PageCommandDispatcher::elementToRead(*action);
     if (element.isEmpty()) {
         carryOut(*action, std::nullopt);
@@ -222,6 +242,38 @@ void RecordBrowser::carryOut(const pages::PageAction& action, const std::optiona
                 break;
         }
     }
+}
+
+void RecordBrowser::recordAnswer(std::int64_t itemId, const QVariant& verdictAndLetters) {
+    const QVariantList pair = verdictAndLetters.toList();
+    const QString verdict = pair.value(0).toString();
+    const bool right = verdict == QLatin1String("right");
+    if (!m_pageChapter || (!right && verdict != QLatin1String("error"))) return;
+    const std::optional<int> itemKind = records::chapterItemKind(m_pageChapter->levelType);
+    if (!itemKind) return;
+    try {
+        PracticeAnswer a;
+        a.itemId = itemId;
+        a.itemKind = *itemKind;
+        a.chapterId = m_pageChapter->treeId;
+        a.number = m_answers.questionNumber(*itemKind, itemId);
+        a.answer = pair.value(1).toString().left(64);
+        a.right = right;
+        a.source = AnswerSource::RecordPage;
+        m_attempts.judged(a);
+    } catch (const std::exception& e) {
+        // The page has shown its verdict already; the candidate is told once, the log keeps every failure.
+        const QString where = QStringLiteral("recording an answer on the record page of chapter %1")
+                                  .arg(m_pageChapter ? m_pageChapter->treeId : 0);
+        if (m_recordFailureShown) {
+            base::logCaught(lcRecords(), where, e);
+        } else {
+            m_recordFailureShown = true;
+            reportFailure(lcRecords(), e, m_page, where);
+        }
+        return;
+    }
+    emit answerRecorded();
 }
 
 void RecordBrowser::openWindowFor(std::int64_t levelId) {

@@ -3,6 +3,8 @@
 #include "pages/PageCommandDispatcher.h"
 #include "records/RecordTree.h"
 #include "records/ui/SearchWindow.h"
+#include "store/AnswerStore.h"
+#include "store/AttemptRecorder.h"
 #include "store/DataModule.h"
 
 #include <QObject>
@@ -49,6 +51,8 @@ public:
     void showChapterRecords(const QModelIndex& index);
     // The commands of a record page.
     void pageCommand(const pages::PageCommand& command);
+    // The clock of the answers recorded from record pages (tests set their own).
+    void setClock(std::function<std::int64_t()> clock) { m_clock = std::move(clock); }
 
     // The chapter the page on show belongs to (the chapter clicked for it); none for a blank page.
     std::optional<TreeNode> pageChapter() const { return m_pageChapter; }
@@ -59,10 +63,14 @@ signals:
     // returns when it has closed (Error_Problem_Id and the data module's record node are set before).
     void notesRequested(std::int64_t levelId);
     void feedbackRequested(std::int64_t levelId);
+    // An answer given on a record page has been recorded in the practice tables.
+    void answerRecorded();
 
 private:
     void readNext();
     void carryOut(const pages::PageAction& action, const std::optional<QString>& pageValue);
+    // An option clicked on a record page: recorded as an attempt of the page's chapter, like practice answers.
+    void recordAnswer(std::int64_t itemId, const QVariant& verdictAndLetters);
     // Error_Problem_Id and the data module's record node for the notes or feedback window of a question.
     void openWindowFor(std::int64_t levelId);
     void selectNode(const QModelIndex& index);
@@ -79,6 +87,10 @@ private:
     quint64 m_pageGeneration = 0;  // grows with every page loaded into the view
     // Commands in hand that read the page first, with the element each reads; the first one is being read.
     QQueue<std::pair<pages::PageAction, QString>> m_reads;
+    AnswerStore m_answers;
+    std::function<std::int64_t()> m_clock;
+    AttemptRecorder m_attempts;
+    bool m_recordFailureShown = false;
 };
 
 }  // namespace examora::ui

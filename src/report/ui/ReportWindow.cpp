@@ -125,8 +125,10 @@ ReportWindow::ReportWindow(DataModule& data, QWidget* parent) : QWidget(parent, 
     m_errorBookButton->setObjectName(QStringLiteral("btnErrorBookSet"));
     grid->addWidget(m_mistakesButton, 0, 5, 1, 1);
     grid->addWidget(m_errorBookButton, 1, 5, 1, 1);
-    connect(m_mistakesButton, &QPushButton::clicked, this, &ReportWindow::practiceSetsRequested);
-    connect(m_errorBookButton, &QPushButton::clicked, this, &ReportWindow::practiceSetsRequested);
+    connect(m_mistakesButton, &QPushButton::clicked, this,
+            [this] { emit practiceSetRequested(AnswerSource::Mistakes); });
+    connect(m_errorBookButton, &QPushButton::clicked, this,
+            [this] { emit practiceSetRequested(AnswerSource::ErrorBook); });
     layout->addWidget(m_summary);
 
     m_tabs = new QTabWidget(this);
@@ -176,19 +178,61 @@ ReportWindow::ReportWindow(DataModule& data, QWidget* parent) : QWidget(parent, 
     m_papers->verticalHeader()->hide();
     examLayout->addWidget(m_papers, 2);
     m_tabs->addTab(exams, QStringLiteral("模拟考试"));
+
+    // "Today" moves on at midnight, also while the report stays open.
+    m_clock = [] { return QDateTime::currentDateTime(); };
+    m_midnight = new QTimer(this);
+    m_midnight->setObjectName(QStringLiteral("tmrReportMidnight"));
+    m_midnight->setSingleShot(true);
+    connect(m_midnight, &QTimer::timeout, this, [this] {
+        refreshSoon();
+        armMidnight();
+    });
+    armMidnight();
+}
+
+void ReportWindow::setClock(std::function<QDateTime()> clock) {
+    m_clock = clock ? std::move(clock) : [] { return QDateTime::currentDateTime(); };
+    armMidnight();
+}
+
+void ReportWindow::armMidnight() {
+    const QDateTime now = m_clock();
+    const QDateTime next = QDateTime(now.date().addDays(1), QTime(0, 0, 1));
+    m_midnight->start(static_cast<int>(std::clamp<qint64>(now.msecsTo(next), 1000, 25LL * 3600 * 1000)));
 }
 
 void ReportWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    m_refreshQueued = false;
     guarded(lcReport(), this, [&] { refreshSummary(); });
     // The tables and charts follow once the summary is on screen.
     QTimer::singleShot(0, this, [this] { guarded(lcReport(), this, [&] { refreshDetails(); }); });
 }
 
-QDate ReportWindow::today() const { return m_today.isValid() ? m_today : QDate::currentDate(); }
+void ReportWindow::present() {
+    const bool shown = isVisible();
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+    if (shown) guarded(lcReport(), this, [&] { refresh(); });
+}
+
+void ReportWindow::refreshSoon() {
+    if (!isVisible() || m_refreshQueued) return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_refreshQueued) return;
+        m_refreshQueued = false;
+        if (isVisible()) guarded(lcReport(), this, [&] { refresh(); });
+    });
+}
+
+QDate ReportWindow::today() const { return m_today.isValid() ? m_today : m_clock().date(); }
 
 report::StudyReport ReportWindow::reportOf() const {
-    return report::StudyReport(m_data.db(), QDateTime::currentDateTime().offsetFromUtc());
+    return report::StudyReport(m_data.db(), m_clock().offsetFromUtc());
 }
 
 QString ReportWindow::summaryText(const QString& name) const {
@@ -211,7 +255,7 @@ void ReportWindow::refreshSummary() {
     set("lblShareRight", percentText(s.shareRightPercent()));
     set("lblDaysStudied", QString::number(s.daysStudied));
     set("lblStreak", QString::number(s.streakDays));
-    set("lblDaysLeft", m_daysLeft ? QString::number(m_daysLeft()) : QStringLiteral("—"));
+    set("lblDaysLeft", report::daysLeftText(m_daysLeft ? m_daysLeft() : std::nullopt));
     const report::PracticeSetCounts sets = report.practiceSets();
     m_mistakesButton->setText(QStringLiteral("练习错题（%1）").arg(sets.mistakes));
     m_errorBookButton->setText(QStringLiteral("模拟考试错题本（%1）").arg(sets.errorBook));
@@ -351,18 +395,24 @@ void ReportWindow::fillActivity() {
     const QVector<report::DayActivity> activity = reportOf().activity(today(), days);
     const bool empty =
         std::none_of(activity.begin(), activity.end(), [](const report::DayActivity& d) { return d.answers > 0; });
-    auto* chart = newChart(QStringLiteral("每日答题数与正确率"), empty);
+    auto* chart = newChart(QStringLiteral("每日答题数、正确率与学习时间"), empty);
     auto* answers = new QLineSeries;
     answers->setName(QStringLiteral("答题数"));
     auto* share = new QScatterSeries;
     share->setName(QStringLiteral("正确率（%）"));
     share->setMarkerSize(7);
+    auto* minutes = new QLineSeries;
+    minutes->setName(QStringLiteral("学习时间（分钟）"));
     int most = 10;
+    double longest = 10;
     for (const report::DayActivity& d : activity) {
         const qreal x = QDateTime(d.day, QTime(12, 0)).toMSecsSinceEpoch();
         answers->append(x, d.answers);
         if (d.answers > 0) share->append(x, 100.0 * d.right / d.answers);
+        const double dayMinutes = d.msSpent / 60000.0;
+        minutes->append(x, dayMinutes);
         most = std::max(most, d.answers);
+        longest = std::max(longest, std::ceil(dayMinutes));
     }
     auto* xAxis = new QDateTimeAxis;
     xAxis->setFormat(QStringLiteral("MM-dd"));
@@ -377,21 +427,37 @@ void ReportWindow::fillActivity() {
     percent->setTitleText(QStringLiteral("正确率（%）"));
     percent->setLabelFormat(QStringLiteral("%d"));
     percent->setRange(0, 100);
+    auto* time = new QValueAxis;
+    time->setObjectName(QStringLiteral("axisMinutes"));
+    time->setTitleText(QStringLiteral("学习时间（分钟）"));
+    time->setLabelFormat(QStringLiteral("%d"));
+    time->setRange(0, longest);
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(count, Qt::AlignLeft);
     chart->addAxis(percent, Qt::AlignRight);
+    chart->addAxis(time, Qt::AlignRight);
     chart->addSeries(answers);
     answers->attachAxis(xAxis);
     answers->attachAxis(count);
     chart->addSeries(share);
     share->attachAxis(xAxis);
     share->attachAxis(percent);
+    chart->addSeries(minutes);
+    minutes->attachAxis(xAxis);
+    minutes->attachAxis(time);
+    QPen dashed = minutes->pen();
+    dashed.setStyle(Qt::DashLine);
+    minutes->setPen(dashed);
     const auto dayOf = [](const QPointF& p) {
         return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(p.x())).date().toString(QStringLiteral("yyyy-MM-dd"));
     };
     showValues(answers,
                [dayOf](const QPointF& p) { return QStringLiteral("%1 答题 %2 道").arg(dayOf(p)).arg(qRound(p.y())); });
+    showValues(minutes, [dayOf](const QPointF& p) {
+        return QStringLiteral("%1 学习 %2 分钟").arg(dayOf(p)).arg(qRound(p.y()));
+    });
     answers->setPointsVisible(days <= 90);
+    minutes->setPointsVisible(days <= 90);
     QObject::connect(share, &QScatterSeries::hovered, share, [dayOf](const QPointF& p, bool over) {
         if (over)
             QToolTip::showText(QCursor::pos(), QStringLiteral("%1 正确率 %2%").arg(dayOf(p)).arg(qRound(p.y())));

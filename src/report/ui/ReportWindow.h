@@ -1,10 +1,13 @@
 #pragma once
 
 #include "report/StudyReport.h"
+#include "store/AnswerStore.h"
 
+#include <QDateTime>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QChartView;
 class QComboBox;
@@ -14,6 +17,7 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QPushButton;
+class QTimer;
 
 namespace examora {
 class DataModule;
@@ -21,19 +25,29 @@ class DataModule;
 
 namespace examora::ui {
 
-// The study report: a summary, the chapter tree with its practice (weak chapters marked), answers and share
-// right per day, the mock exam history, and the sets to practise again. Read afresh whenever it is shown; the
-// summary first, the rest once the window has painted it.
+// The study report: a summary, the chapter tree with its practice (weak chapters marked), answers, share right and
+// time studied per day, the mock exam history, and the sets to practise again. Always current: read afresh whenever
+// it is shown or brought up again, whenever something is recorded (refreshSoon) and at midnight; the summary first,
+// the rest once the window has painted it.
 class ReportWindow final : public QWidget {
     Q_OBJECT
 public:
     explicit ReportWindow(DataModule& data, QWidget* parent = nullptr);
 
-    // The days left to the exam, as the home panel's countdown shows them.
-    void setDaysLeftSource(std::function<int()> source) { m_daysLeft = std::move(source); }
+    // The days left to the exam date stored in the bank, counted as the home panel counts them; nullopt without
+    // an exam date.
+    void setDaysLeftSource(std::function<std::optional<int>()> source) { m_daysLeft = std::move(source); }
     // The day the report counts up to; today unless a test sets one.
     void setToday(const QDate& day) { m_today = day; }
+    // The clock of "today" and of midnight (tests set their own).
+    void setClock(std::function<QDateTime()> clock);
+    QTimer* midnightTimer() const { return m_midnight; }
 
+    // Shows the window in front; one already shown is read again.
+    void present();
+    // Something has been recorded: a report on screen is read again once the event loop is free (several records
+    // in a row are read once); a hidden one is read when shown.
+    void refreshSoon();
     // Reads everything again at once.
     void refresh();
     void refreshSummary();
@@ -48,8 +62,8 @@ public:
 signals:
     // A chapter to open in a practice window: the shell opens it like the chapter list does.
     void chapterRequested(std::int64_t treeId, const QString& title, int itemKind, int questions);
-    // The sets to practise again ("练习错题", the mock exam's error book).
-    void practiceSetsRequested();
+    // One of the sets to practise again: "练习错题" (Mistakes) or the mock exam's error book (ErrorBook).
+    void practiceSetRequested(examora::AnswerSource source);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -58,10 +72,14 @@ private:
     QDate today() const;
     report::StudyReport reportOf() const;
     void fillActivity();
+    void armMidnight();
 
     DataModule& m_data;
-    std::function<int()> m_daysLeft;
+    std::function<std::optional<int>()> m_daysLeft;
+    std::function<QDateTime()> m_clock;
     QDate m_today;
+    QTimer* m_midnight = nullptr;
+    bool m_refreshQueued = false;
     QTabWidget* m_tabs;
     QTreeWidget* m_chapters;
     QTableWidget* m_papers;
