@@ -68,6 +68,7 @@ Fsrs::Fsrs(const FsrsWeights& weights, double requestRetention, int maximumInter
     m_decay = -m_w[20];
     m_factor = round8(std::exp(std::pow(m_decay, -1.0) * std::log(0.9)) - 1);
     m_intervalModifier = round8((std::pow(m_retention, 1 / m_decay) - 1) / m_factor);
+    m_easyInitDifficulty = initDifficulty(4);
 }
 
 std::int64_t Fsrs::calendarDaysBetween(std::int64_t fromMs, std::int64_t toMs) {
@@ -96,7 +97,7 @@ double Fsrs::nextDifficulty(double d, int grade) const {
     const double delta = -m_w[6] * (grade - 3);
     const double damped = round8(delta * (10 - d) / 9);
     const double next = d + damped;
-    const double reverted = round8(m_w[7] * initDifficulty(4) + (1 - m_w[7]) * next);
+    const double reverted = round8(m_w[7] * m_easyInitDifficulty + (1 - m_w[7]) * next);
     return clampTo(reverted, 1, 10);
 }
 
@@ -140,16 +141,18 @@ MemoryState Fsrs::review(const std::optional<MemoryState>& prior, std::int64_t a
     }
 
     // The four ratings' intervals, each at least a day more than the one below it.
+    // A rating's interval depends on those below it (and Again's on Hard's), so only those are worked out.
+    const int needed = std::max(grade, 2);
     std::array<Memory, 4> next{};
     std::array<int, 4> interval{};
-    for (int g = 1; g <= 4; ++g) {
+    for (int g = 1; g <= needed; ++g) {
         next[g - 1] = nextMemory(before, elapsed, g, r);
         interval[g - 1] = intervalFor(next[g - 1].stability);
     }
     interval[0] = std::min(interval[0], interval[1]);
     interval[1] = std::max(interval[1], interval[0] + 1);
-    interval[2] = std::max(interval[2], interval[1] + 1);
-    interval[3] = std::max(interval[3], interval[2] + 1);
+    if (needed >= 3) interval[2] = std::max(interval[2], interval[1] + 1);
+    if (needed >= 4) interval[3] = std::max(interval[3], interval[2] + 1);
 
     MemoryState out;
     out.difficulty = next[grade - 1].difficulty;

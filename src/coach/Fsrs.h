@@ -76,6 +76,7 @@ private:
     double m_decay;
     double m_factor;
     double m_intervalModifier;
+    double m_easyInitDifficulty;  // the mean difficulty reverts to
 };
 
 }  // namespace examora::coach

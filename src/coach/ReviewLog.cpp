@@ -115,6 +115,23 @@ std::optional<MemoryState> ReviewLog::memoryOf(int itemKind, std::int64_t itemId
     return s;
 }
 
+std::vector<MemoryState> ReviewLog::memoryStates() {
+    std::vector<MemoryState> out;
+    Statement st = m_db.prepare(
+        QStringLiteral("select STABILITY, DIFFICULTY, LAST_REVIEW_AT, DUE_AT, REVIEWS, LAPSES from tbl_memory_state"));
+    while (st.next()) {
+        MemoryState s;
+        s.stability = st.real(0);
+        s.difficulty = st.real(1);
+        s.lastReviewMs = st.int64(2);
+        s.dueMs = st.int64(3);
+        s.reviews = static_cast<int>(st.int64(4));
+        s.lapses = static_cast<int>(st.int64(5));
+        out.push_back(s);
+    }
+    return out;
+}
+
 std::vector<ReviewEvent> ReviewLog::events() {
     std::vector<ReviewEvent> out;
     out.reserve(static_cast<std::size_t>(size()));
@@ -144,7 +161,7 @@ std::int64_t ReviewLog::rebuildMemoryStates() {
         st.reset();
     }
     unit.release();
-    qCInfo(lcCoach) << "memory states rebuilt:" << states.size() << "questions";
+    qCDebug(lcCoach) << "memory states rebuilt:" << states.size() << "questions";
     return static_cast<std::int64_t>(states.size());
 }
 

@@ -88,6 +88,8 @@ public:
     // Whether the cache holds exactly what the log has (each review counted once); false after a foreign write.
     bool memoryStatesCurrent();
     std::optional<MemoryState> memoryOf(int itemKind, std::int64_t itemId);
+    // The memory of every reviewed question (what the plan to the exam date starts from).
+    std::vector<MemoryState> memoryStates();
 
     // The questions due by `untilMs` (typically the end of the candidate's day), weakest first: lowest predicted
     // recall at `nowMs`, then earliest due. At most `limit` of them when limit > 0.

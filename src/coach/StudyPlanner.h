@@ -38,7 +38,8 @@ struct StudyPlan {
     std::optional<int> coveredOnDay;
     // Whether every question is practised at least kMarginDays days before the exam.
     bool coversInTime = false;
-    // The smallest daily budget that would cover the bank in time; empty when no budget can (too few days left).
+    // The smallest daily budget that covers the bank in time (within half a percent above 200 a day); empty when no
+    // budget can (too few days left).
     std::optional<std::int64_t> budgetNeeded;
     std::int64_t newLeftAtDeadline = 0;  // new questions not yet practised kMarginDays days before the exam
 
@@ -57,7 +58,9 @@ public:
     StudyPlan plan(const PlanInput& input) const;
 
 private:
-    StudyPlan simulate(const PlanInput& input, std::int64_t budget) const;
+    struct Workspace;
+    // With `verdictOnly` it stops as soon as it knows whether the bank is covered in time.
+    StudyPlan simulate(const PlanInput& input, std::int64_t budget, Workspace& work, bool verdictOnly) const;
     Fsrs m_model;
 };
 

@@ -30,7 +30,7 @@ create table if not exists tbl_feedback_outbox (LEVEL_ID INTEGER NOT NULL, LEVEL
 // Again, 2 Hard, 3 Good, 4 Easy; MS_SPENT the time on the question (0 when unknown); SOURCE 0 practice, 1 mock exam.
 // tbl_memory_state is a cache of each reviewed question's memory, rebuilt from the log whenever in doubt: stability
 // in days, difficulty 1..10, the last review and the next due time (milliseconds since 1970, UTC), the number of
-// reviews it was built from and the lapses among them.
+// reviews it was built from and the lapses among them; its index by due time carries what today's queue reads.
 constexpr const char* kReviewSchema = R"SQL(
 create table if not exists tbl_review_log (REVIEW_ID TEXT PRIMARY KEY NOT NULL, LEVEL_ID INTEGER NOT NULL,
   LEVEL_TYPE INTEGER NOT NULL, REVIEWED_AT INTEGER NOT NULL, RATING INTEGER NOT NULL CHECK (RATING BETWEEN 1 AND 4),
@@ -42,7 +42,7 @@ create trigger if not exists trg_review_log_append_only before update on tbl_rev
 create table if not exists tbl_memory_state (LEVEL_TYPE INTEGER NOT NULL, LEVEL_ID INTEGER NOT NULL,
   STABILITY REAL NOT NULL, DIFFICULTY REAL NOT NULL, LAST_REVIEW_AT INTEGER NOT NULL, DUE_AT INTEGER NOT NULL,
   REVIEWS INTEGER NOT NULL, LAPSES INTEGER NOT NULL, PRIMARY KEY (LEVEL_TYPE, LEVEL_ID)) WITHOUT ROWID;
-create index if not exists idx_memory_state_due on tbl_memory_state (DUE_AT);
+create index if not exists idx_memory_state_due on tbl_memory_state (DUE_AT, STABILITY, LAST_REVIEW_AT);
 )SQL";
 
 void ensureReviewTables(Database& db) {

@@ -84,13 +84,20 @@ void TestStudyPlanner::plan_budgetTooSmall_saysSoWithTheBudgetNeeded() {
              qPrintable(plan.summaryText()));
     QVERIFY(plan.summaryText().contains(QStringLiteral("还剩 %1 道新题").arg(plan.newLeftAtDeadline)));
 
-    // The budget named is enough, and one less is not.
+    // The budget named is enough, and one a percent lower is not.
     input.dailyBudget = static_cast<int>(*plan.budgetNeeded);
     const StudyPlan enough = StudyPlanner().plan(input);
     QVERIFY(enough.coversInTime);
     QVERIFY(*enough.coveredOnDay <= 45 - StudyPlan::kMarginDays);
-    input.dailyBudget -= 1;
+    input.dailyBudget = static_cast<int>(*plan.budgetNeeded * 99 / 100);
     QVERIFY(!StudyPlanner().plan(input).coversInTime);
+
+    // Below 200 a day the budget named is exact.
+    const PlanInput small{kNowMs, 30, 20, 1500, {}};
+    const StudyPlan tight = StudyPlanner().plan(small);
+    QVERIFY(tight.budgetNeeded && *tight.budgetNeeded < 200);
+    QVERIFY(StudyPlanner().plan({kNowMs, 30, int(*tight.budgetNeeded), 1500, {}}).coversInTime);
+    QVERIFY(!StudyPlanner().plan({kNowMs, 30, int(*tight.budgetNeeded) - 1, 1500, {}}).coversInTime);
 }
 
 void TestStudyPlanner::plan_tooFewDaysLeft_saysSo() {
