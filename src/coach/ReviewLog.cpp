@@ -174,6 +174,10 @@ bool ReviewLog::memoryStatesCurrent() {
     return st.int64(0) == st.int64(1) && st.int64(2) == st.int64(3);
 }
 
+std::int64_t ReviewLog::dueCount(std::int64_t untilMs) {
+    return m_db.scalar(QStringLiteral("select count(*) from tbl_memory_state where DUE_AT <= ?"), untilMs).toLongLong();
+}
+
 std::vector<DueQuestion> ReviewLog::dueQuestions(std::int64_t nowMs, std::int64_t untilMs, int limit) {
     std::vector<DueQuestion> out;
     Statement st = m_db.prepare(

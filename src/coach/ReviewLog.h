@@ -94,6 +94,8 @@ public:
     // The questions due by `untilMs` (typically the end of the candidate's day), weakest first: lowest predicted
     // recall at `nowMs`, then earliest due. At most `limit` of them when limit > 0.
     std::vector<DueQuestion> dueQuestions(std::int64_t nowMs, std::int64_t untilMs, int limit = 0);
+    // How many questions are due by `untilMs` (the count "今日复习" shows).
+    std::int64_t dueCount(std::int64_t untilMs);
 
     const Fsrs& model() const { return m_model; }
 

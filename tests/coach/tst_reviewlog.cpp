@@ -212,6 +212,7 @@ void TestReviewLog::dueQueue_weakestFirst() {
     QCOMPARE(due[2].itemId, 3);
     QVERIFY(due[0].recall <= due[1].recall && due[1].recall <= due[2].recall);
     QCOMPARE(log.dueQuestions(kMorningMs, kMorningMs + 12 * 3'600'000, 2).size(), std::size_t(2));
+    QCOMPARE(log.dueCount(kMorningMs + 12 * 3'600'000), 3);
 }
 
 QTEST_GUILESS_MAIN(TestReviewLog)
