@@ -58,6 +58,7 @@ public:
 
     const FsrsWeights& weights() const { return m_w; }
     double requestRetention() const { return m_retention; }
+    int maximumInterval() const { return m_maximumInterval; }
 
 private:
     struct Memory {

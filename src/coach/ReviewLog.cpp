@@ -60,6 +60,14 @@ bool ReviewLog::appendLogged(const LoggedReview& review) {
 }
 
 void ReviewLog::insert(const LoggedReview& r) {
+    if (!m_modelNoted) {
+        // A cache begun by these appends is built with this model; one built with another stays marked as such.
+        Statement key =
+            m_db.prepare(QStringLiteral("insert or ignore into tbl_coach_setting (NAME, VALUE) values (?, ?)"));
+        key.bindAll(QStringLiteral("MEMORY_MODEL"), modelKey());
+        key.exec();
+        m_modelNoted = true;
+    }
     Statement st = m_db.prepare(
         QStringLiteral("insert into tbl_review_log (REVIEW_ID, LEVEL_ID, LEVEL_TYPE, REVIEWED_AT, RATING, MS_SPENT, "
                        "SOURCE) values (?, ?, ?, ?, ?, ?, ?)"));
@@ -160,6 +168,10 @@ std::int64_t ReviewLog::rebuildMemoryStates() {
         st.exec();
         st.reset();
     }
+    Statement key =
+        m_db.prepare(QStringLiteral("insert or replace into tbl_coach_setting (NAME, VALUE) values (?, ?)"));
+    key.bindAll(QStringLiteral("MEMORY_MODEL"), modelKey());
+    key.exec();
     unit.release();
     qCDebug(lcCoach) << "memory states rebuilt:" << states.size() << "questions";
     return static_cast<std::int64_t>(states.size());
@@ -169,9 +181,26 @@ bool ReviewLog::memoryStatesCurrent() {
     Statement st = m_db.prepare(
         QStringLiteral("select (select count(*) from tbl_review_log), (select coalesce(sum(REVIEWS), 0) from "
                        "tbl_memory_state), (select count(*) from (select distinct LEVEL_TYPE, LEVEL_ID from "
-                       "tbl_review_log)), (select count(*) from tbl_memory_state)"));
+                       "tbl_review_log)), (select count(*) from tbl_memory_state), (select VALUE from "
+                       "tbl_coach_setting where NAME='MEMORY_MODEL')"));
     st.next();
-    return st.int64(0) == st.int64(1) && st.int64(2) == st.int64(3);
+    if (st.int64(0) != st.int64(1) || st.int64(2) != st.int64(3)) return false;
+    // An empty cache of an empty log is current under any weights.
+    return st.int64(3) == 0 || st.text(4) == modelKey();
+}
+
+bool ReviewLog::ensureMemoryStatesCurrent() {
+    if (memoryStatesCurrent()) return false;
+    qCInfo(lcCoach) << "memory states do not match the review log; rebuilding";
+    rebuildMemoryStates();
+    return true;
+}
+
+QString ReviewLog::modelKey() const {
+    QStringList parts;
+    for (const double w : m_model.weights()) parts << QString::number(w, 'g', 17);
+    parts << QString::number(m_model.requestRetention(), 'g', 17) << QString::number(m_model.maximumInterval());
+    return parts.join(QLatin1Char(','));
 }
 
 std::int64_t ReviewLog::dueCount(std::int64_t untilMs) {

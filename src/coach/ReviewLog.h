@@ -85,8 +85,11 @@ public:
 
     // Replaces every memory state by a replay of the whole log; returns the number of questions.
     std::int64_t rebuildMemoryStates();
-    // Whether the cache holds exactly what the log has (each review counted once); false after a foreign write.
+    // Whether the cache holds exactly what the log has (each review counted once) under this model's weights;
+    // false after a foreign write or a change of weights.
     bool memoryStatesCurrent();
+    // Rebuilds the cache when it is not current; returns whether it did.
+    bool ensureMemoryStatesCurrent();
     std::optional<MemoryState> memoryOf(int itemKind, std::int64_t itemId);
     // The memory of every reviewed question (what the plan to the exam date starts from).
     std::vector<MemoryState> memoryStates();
@@ -98,6 +101,8 @@ public:
     std::int64_t dueCount(std::int64_t untilMs);
 
     const Fsrs& model() const { return m_model; }
+    // The model's weights, retention and maximum interval as text: what the cache was built with.
+    QString modelKey() const;
 
 private:
     void insert(const LoggedReview& review);
@@ -106,6 +111,7 @@ private:
 
     Database& m_db;
     Fsrs m_model;
+    bool m_modelNoted = false;
 };
 
 }  // namespace examora::coach

@@ -31,6 +31,7 @@ create table if not exists tbl_feedback_outbox (LEVEL_ID INTEGER NOT NULL, LEVEL
 // tbl_memory_state is a cache of each reviewed question's memory, rebuilt from the log whenever in doubt: stability
 // in days, difficulty 1..10, the last review and the next due time (milliseconds since 1970, UTC), the number of
 // reviews it was built from and the lapses among them; its index by due time carries what today's queue reads.
+// tbl_coach_setting holds the coach's named values, among them the memory model the cache was built with.
 constexpr const char* kReviewSchema = R"SQL(
 create table if not exists tbl_review_log (REVIEW_ID TEXT PRIMARY KEY NOT NULL, LEVEL_ID INTEGER NOT NULL,
   LEVEL_TYPE INTEGER NOT NULL, REVIEWED_AT INTEGER NOT NULL, RATING INTEGER NOT NULL CHECK (RATING BETWEEN 1 AND 4),
@@ -43,12 +44,17 @@ create table if not exists tbl_memory_state (LEVEL_TYPE INTEGER NOT NULL, LEVEL_
   STABILITY REAL NOT NULL, DIFFICULTY REAL NOT NULL, LAST_REVIEW_AT INTEGER NOT NULL, DUE_AT INTEGER NOT NULL,
   REVIEWS INTEGER NOT NULL, LAPSES INTEGER NOT NULL, PRIMARY KEY (LEVEL_TYPE, LEVEL_ID)) WITHOUT ROWID;
 create index if not exists idx_memory_state_due on tbl_memory_state (DUE_AT, STABILITY, LAST_REVIEW_AT);
+create table if not exists tbl_coach_setting (NAME TEXT PRIMARY KEY NOT NULL, VALUE TEXT NOT NULL);
 )SQL";
 
 void ensureReviewTables(Database& db) {
-    if (db.scalar(QStringLiteral("select 1 from sqlite_master where type='index' and name='idx_memory_state_due'"))
-            .isValid())
-        return;
+    // Checked first, so that opening a bank that has them writes nothing.
+    const qint64 present =
+        db.scalar(QStringLiteral("select count(*) from sqlite_master where name in ('tbl_review_log', "
+                                 "'idx_review_log_question', 'idx_review_log_kind_time', 'trg_review_log_append_only', "
+                                 "'tbl_memory_state', 'idx_memory_state_due', 'tbl_coach_setting')"))
+            .toLongLong();
+    if (present == 7) return;
     Transaction tx(db);
     db.exec(QString::fromUtf8(kReviewSchema));
     tx.commit();

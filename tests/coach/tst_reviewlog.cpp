@@ -48,10 +48,10 @@ void TestReviewLog::bankWithoutTables_createdOnOpen_logAppendOnly() {
     const QString path = m_db.path();
     m_db.close();
     openBank(m_db, path);
-    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from sqlite_master where name in "
-                                        "('tbl_review_log', 'tbl_memory_state', 'trg_review_log_append_only')"))
+    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from sqlite_master where name in ('tbl_review_log', "
+                                        "'tbl_memory_state', 'trg_review_log_append_only', 'idx_memory_state_due')"))
                  .toInt(),
-             3);
+             4);
 
     ReviewLog log(m_db);
     const LoggedReview a = log.append(attempt(7, kMorningMs, false));
@@ -173,6 +173,18 @@ void TestReviewLog::staleCache_detectedAndRebuilt() {
     QVERIFY(!log.memoryStatesCurrent());
     QCOMPARE(log.rebuildMemoryStates(), 5);
     QVERIFY(log.memoryStatesCurrent());
+    QVERIFY(!log.ensureMemoryStatesCurrent());
+
+    // A cache built with other weights is not current for these, and the other way round.
+    FsrsWeights other = defaultFsrsWeights();
+    other[2] = 4.0;  // a first right answer remembered longer
+    ReviewLog personal(m_db, Fsrs(other));
+    QVERIFY(!personal.memoryStatesCurrent());
+    const double before = log.memoryOf(1, 5)->stability;
+    QVERIFY(personal.ensureMemoryStatesCurrent());
+    QVERIFY(personal.memoryStatesCurrent());
+    QVERIFY(personal.memoryOf(1, 5)->stability > before);
+    QVERIFY(!log.memoryStatesCurrent());
 }
 
 void TestReviewLog::dueQueue_wrongAnswerDueNextDay_rightAnswerMovesItLater() {
