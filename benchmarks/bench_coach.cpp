@@ -4,6 +4,7 @@
 // usage: bench_coach BANK.db3 [name-prefix]
 
 #include "BenchSupport.h"
+#include "coach/PredictionScore.h"
 #include "coach/ReviewLog.h"
 #include "coach/StudyPlanner.h"
 #include "store/BankSchema.h"
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <limits>
 
 using namespace examora;
 
@@ -67,6 +70,23 @@ int main(int argc, char* argv[]) {
             bench::report("coach.due", bench::medianMs([&] { due = log.dueQuestions(now, endOfDay).size(); }));
             std::fprintf(stderr, "coach.due: %zu questions due of %lld reviewed\n", due,
                          static_cast<long long>(log.memoryStates().size()));
+        }
+        if (bench::selected("coach.score", prefix)) {
+            // Not a time: how well the default weights predict the synthetic history (its later fifth).
+            const std::vector<coach::ReviewEvent> events = log.events();
+            std::int64_t first = std::numeric_limits<std::int64_t>::max(), last = 0;
+            for (const coach::ReviewEvent& e : events) {
+                first = std::min(first, e.atMs);
+                last = std::max(last, e.atMs);
+            }
+            const coach::PredictionScore all = coach::scorePredictions(events, log.model());
+            const coach::PredictionScore later =
+                coach::scorePredictions(events, log.model(), first + (last - first) * 4 / 5);
+            std::fprintf(stderr,
+                         "coach.score: default weights, %lld reviews: log loss %.4f, RMSE(bins) %.4f; later fifth, "
+                         "%lld reviews: log loss %.4f, RMSE(bins) %.4f\n",
+                         static_cast<long long>(all.reviews), all.logLoss, all.rmseBins,
+                         static_cast<long long>(later.reviews), later.logLoss, later.rmseBins);
         }
         if (bench::selected("coach.plan", prefix)) {
             coach::StudyPlan plan;
