@@ -6,7 +6,9 @@ import re
 import sys
 
 LAYERS = {"store": 0, "pages": 1, "browser": 2, "base": 3,
-          "practice": 4, "records": 4, "exam": 4, "maint": 4, "report": 4, "app": 5}
+          "practice": 4, "records": 4, "exam": 4, "maint": 4, "report": 4, "coach": 4, "app": 5}
+# Features that share nothing with another feature, logic included: what they need of one goes through app.
+SEPARATE_FEATURES = {"coach"}
 root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
 include = re.compile(r'^\s*#\s*include\s+"([a-z]+)/([^"]+)"', re.M)
 
@@ -32,6 +34,8 @@ for folder, _, files in os.walk(root):
                 problems.append(f"{where} (a lower layer includes a higher one)")
             elif LAYERS[target] == LAYERS[top] and rest.startswith("ui/"):
                 problems.append(f"{where} (a feature includes another feature's window)")
+            elif LAYERS[target] == LAYERS[top] and (top in SEPARATE_FEATURES or target in SEPARATE_FEATURES):
+                problems.append(f"{where} (a feature includes another feature)")
             edges.setdefault(top, set()).add(target)
 
 # Circles between folders (features of one layer may use each other's logic, but never both ways round).

@@ -40,6 +40,42 @@ create table if not exists tbl_records_aside (ASIDE_ID INTEGER PRIMARY KEY, TABL
   TOLD INTEGER NOT NULL DEFAULT 0);
 )SQL";
 
+// The review log: one row per answer given in practice or in a mock exam, appended and never rewritten (a trigger
+// refuses updates). REVIEW_ID is a random UUID, so that the logs of two machines can be merged; LEVEL_ID and
+// LEVEL_TYPE name the question as the study records do; REVIEWED_AT is milliseconds since 1970 (UTC); RATING 1
+// Again, 2 Hard, 3 Good, 4 Easy; MS_SPENT the time on the question (0 when unknown); SOURCE 0 practice, 1 mock exam.
+// tbl_memory_state is a cache of each reviewed question's memory, rebuilt from the log whenever in doubt: stability
+// in days, difficulty 1..10, the last review and the next due time (milliseconds since 1970, UTC), the number of
+// reviews it was built from and the lapses among them; its index by due time carries what today's queue reads.
+// tbl_coach_setting holds the coach's named values, among them the memory model the cache was built with.
+constexpr const char* kReviewSchema = R"SQL(
+create table if not exists tbl_review_log (REVIEW_ID TEXT PRIMARY KEY NOT NULL, LEVEL_ID INTEGER NOT NULL,
+  LEVEL_TYPE INTEGER NOT NULL, REVIEWED_AT INTEGER NOT NULL, RATING INTEGER NOT NULL CHECK (RATING BETWEEN 1 AND 4),
+  MS_SPENT INTEGER NOT NULL DEFAULT 0, SOURCE INTEGER NOT NULL DEFAULT 0);
+create index if not exists idx_review_log_question on tbl_review_log (LEVEL_TYPE, LEVEL_ID, REVIEWED_AT, RATING);
+create index if not exists idx_review_log_kind_time on tbl_review_log (LEVEL_TYPE, REVIEWED_AT);
+create trigger if not exists trg_review_log_append_only before update on tbl_review_log
+  begin select raise(abort, 'tbl_review_log is append-only'); end;
+create table if not exists tbl_memory_state (LEVEL_TYPE INTEGER NOT NULL, LEVEL_ID INTEGER NOT NULL,
+  STABILITY REAL NOT NULL, DIFFICULTY REAL NOT NULL, LAST_REVIEW_AT INTEGER NOT NULL, DUE_AT INTEGER NOT NULL,
+  REVIEWS INTEGER NOT NULL, LAPSES INTEGER NOT NULL, PRIMARY KEY (LEVEL_TYPE, LEVEL_ID)) WITHOUT ROWID;
+create index if not exists idx_memory_state_due on tbl_memory_state (DUE_AT, STABILITY, LAST_REVIEW_AT);
+create table if not exists tbl_coach_setting (NAME TEXT PRIMARY KEY NOT NULL, VALUE TEXT NOT NULL);
+)SQL";
+
+void ensureReviewTables(Database& db) {
+    // Checked first, so that opening a bank that has them writes nothing.
+    const qint64 present =
+        db.scalar(QStringLiteral("select count(*) from sqlite_master where name in ('tbl_review_log', "
+                                 "'idx_review_log_question', 'idx_review_log_kind_time', 'trg_review_log_append_only', "
+                                 "'tbl_memory_state', 'idx_memory_state_due', 'tbl_coach_setting')"))
+            .toLongLong();
+    if (present == 7) return;
+    Transaction tx(db);
+    db.exec(QString::fromUtf8(kReviewSchema));
+    tx.commit();
+}
+
 }  // namespace
 
 namespace {
@@ -71,6 +107,7 @@ void ensureOwnTables(Database& db) {
     ensurePracticeTables(db);
     ensureExamHistoryTables(db);
     ensureItemFingerprints(db);
+    ensureReviewTables(db);
     // Checked first, so that opening a bank that has them writes nothing.
     const qint64 present = db.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name in "
                                                     "('tbl_exam_session', 'tbl_feedback_outbox', 'tbl_records_aside')"))

@@ -3,8 +3,11 @@
 #include "BankCheck.h"
 #include "BankSource.h"
 #include "BankWriter.h"
+#include "ReviewLogCsv.h"
 #include "Synth.h"
 #include "SynthHistory.h"
+#include "coach/Fsrs.h"
+#include "coach/ReviewReplay.h"
 #include "pages/PageFrame.h"
 #include "pages/PageRenderer.h"
 #include "store/BankCarry.h"
@@ -38,7 +41,8 @@ const char* const kUsage =
     "  examora-bank check BANK.db3\n"
     "  examora-bank render BANK.db3 TREE_ID [--record-kind K] [--body]\n"
     "  examora-bank synth OUT.db3 --items N [--seed S] [--history N]\n"
-    "  examora-bank carry OLD.db3 NEW.db3 OUT.db3   (NEW's content with OLD's working tables)\n";
+    "  examora-bank carry OLD.db3 NEW.db3 OUT.db3   (NEW's content with OLD's working tables)\n"
+    "  examora-bank review-replay LOG.csv            (lines question_id,unix_ms,rating)\n";
 
 class UsageError : public std::runtime_error {
 public:
@@ -258,6 +262,16 @@ int cmdCarry(const QStringList& args) {
     return 0;
 }
 
+// A review log replayed with the default weights: one line per question, ascending id,
+// "question_id stability difficulty due_unix_ms". Bad input gets one line on stderr.
+int cmdReviewReplay(const QStringList& args) {
+    if (args.size() != 1) throw UsageError("review-replay takes one log file (lines question_id,unix_ms,rating)");
+    const QByteArray text =
+        banktool::formatReplay(coach::replayReviews(banktool::readReviewLog(args[0]), coach::Fsrs()));
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -277,6 +291,7 @@ int main(int argc, char* argv[]) {
         if (command == QLatin1String("render")) return cmdRender(args);
         if (command == QLatin1String("synth")) return cmdSynth(args);
         if (command == QLatin1String("carry")) return cmdCarry(args);
+        if (command == QLatin1String("review-replay")) return cmdReviewReplay(args);
         throw UsageError("unknown command " + command.toStdString());
     } catch (const UsageError& e) {
         std::fprintf(stderr, "examora-bank: %s\n%s", e.what(), kUsage);
