@@ -156,6 +156,9 @@ void TestUiProbe::item_nested_boxOfItsRow() {
     QCOMPARE(box, QRect(viewport->mapToGlobal(row.topLeft()), row.size()));
     QVERIFY(screenRect(viewport).contains(box));
     QCOMPARE(m_tree->itemAt(viewport->mapFromGlobal(box.center())), chapter);
+    // Without a text: the first item with nothing below it, here the first top row.
+    QCOMPARE(m_tree->itemAt(viewport->mapFromGlobal(boxOf(ask({"item", "TFrm_Test", "dxDBTreeView3", ""})).center())),
+             m_tree->topLevelItem(0));
 }
 
 void TestUiProbe::element_boxFollowsScrollAndZoom() {
@@ -190,8 +193,10 @@ void TestUiProbe::element_boxFollowsScrollAndZoom() {
     QCOMPARE(ask({"element", "TFrm_Test", "wb2", "#hidden"}), QStringLiteral("none"));
     QCOMPARE(ask({"element", "TFrm_Test", "wb2", "#nothing"}), QStringLiteral("none"));
     QCOMPARE(ask({"element", "TFrm_Test", "wb2", "[[not a selector"}), QStringLiteral("none"));
-    QCOMPARE(ask({"value", "TFrm_Test", "wb2", "hidden"}), QStringLiteral("right"));
-    QCOMPARE(ask({"value", "TFrm_Test", "wb2", "nothing"}), QStringLiteral("none"));
+    QCOMPARE(ask({"value", "TFrm_Test", "wb2", "#hidden"}), QStringLiteral("right"));
+    QCOMPARE(ask({"value", "TFrm_Test", "wb2", "input[type=button]"}), QStringLiteral("收藏本题"));
+    QCOMPARE(ask({"value", "TFrm_Test", "wb2", "#top"}), QStringLiteral("none"));
+    QCOMPARE(ask({"value", "TFrm_Test", "wb2", "#nothing"}), QStringLiteral("none"));
 }
 
 EXAMORA_GUI_TEST_MAIN(TestUiProbe)

@@ -64,11 +64,14 @@ QRect screenBox(const QWidget* w, const QRect& r) {
     return {w->mapToGlobal(shown.topLeft()), shown.size()};
 }
 
+// The first item whose text starts with text; for an empty text, the first item with none below it.
 QModelIndex findItem(const QAbstractItemModel* model, const QModelIndex& parent, const QString& text) {
     for (int row = 0; row < model->rowCount(parent); ++row) {
         for (int column = 0; column < model->columnCount(parent); ++column) {
             const QModelIndex i = model->index(row, column, parent);
-            if (i.data(Qt::DisplayRole).toString().startsWith(text)) return i;
+            const bool fits =
+                text.isEmpty() ? !model->hasChildren(i) : i.data(Qt::DisplayRole).toString().startsWith(text);
+            if (fits) return i;
         }
         const QModelIndex found = findItem(model, model->index(row, 0, parent), text);
         if (found.isValid()) return found;
@@ -85,6 +88,13 @@ QString elementBoxScript(const QString& selector) {
                "if(r.left<0||r.top<0||r.right>innerWidth||r.bottom>innerHeight){"
                "e.scrollIntoView({block:'center',inline:'nearest'});r=e.getBoundingClientRect();}"
                "return [r.left,r.top,r.width,r.height];})(") +
+           pages::jsString(selector) + QStringLiteral(")");
+}
+
+QString valueScript(const QString& selector) {
+    return QStringLiteral(
+               "(function(s){var e;try{e=document.querySelector(s);}catch(x){return null;}"
+               "return e===null?null:e.getAttribute('value');})(") +
            pages::jsString(selector) + QStringLiteral(")");
 }
 
@@ -164,8 +174,8 @@ void UiProbe::answer(QLocalSocket* socket, const QStringList& request) {
         if (!view || !onScreen(view->window())) return reply(kNone);
         QTimer::singleShot(kPageWaitMs, socket, [reply] { reply(kNone); });
         if (verb == QLatin1String("value")) {
-            view->readElementValue(request[3],
-                                   [reply](const std::optional<QString>& value) { reply(value.value_or(kNone)); });
+            view->runPageScript(valueScript(request[3]),
+                                [reply](const QVariant& value) { reply(value.isNull() ? kNone : value.toString()); });
             return;
         }
         view->runPageScript(elementBoxScript(request[3]), [view, reply](const QVariant& result) {

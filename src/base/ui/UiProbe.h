@@ -22,9 +22,10 @@ namespace examora::ui {
 //                                  the screen and not fading
 //   property WINDOW WIDGET NAME    a property of a widget, as text (a check box's "checked": "true" or "false");
 //                                  an empty WIDGET is the window itself
-//   item WINDOW VIEW TEXT          the box of the first item of a list, table or tree whose text starts with TEXT
+//   item WINDOW VIEW TEXT          the box of the first item of a list, table or tree whose text starts with TEXT;
+//                                  an empty TEXT is the first item with none below it (a chapter in a tree)
 //   element WINDOW VIEW SELECTOR   the box of the first element of the view's page that matches the CSS selector
-//   value WINDOW VIEW ID           the value attribute of the page's element with that id
+//   value WINDOW VIEW SELECTOR     the value attribute of that element
 class UiProbe final : public QObject {
     Q_OBJECT
 public:

@@ -6,7 +6,7 @@ shows TFrm_Problem "" 30 || fail "the practice window did not appear"
 centre element TFrm_Problem wb1 '#scbt_1' >/dev/null || fail "the practice page did not load"
 shot practice-window
 click_element TFrm_Problem wb1 'input[name=answer_1][value=B]'  # option B, the right answer
-wait_answer right 20 value TFrm_Problem wb1 result_1 || fail "the answer was not judged right"
+wait_answer right 20 value TFrm_Problem wb1 '#result_1' || fail "the answer was not judged right"
 wait_answer 已完成：1题 20 property TFrm_Problem Lbl_Result text || fail "the answer sheet did not count the answer"
 shot practice-answered
 click_element TFrm_Problem wb1 '#scbt_1'  # 收藏本题
