@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "base/LogHandler.h"
 #include "base/QtTranslations.h"
+#include "base/ui/UiProbe.h"
 #include "browser/ui/PageScheme.h"
 
 #include <QApplication>
@@ -27,6 +28,9 @@ int main(int argc, char* argv[]) {
     const QString folder = examora::base::appFolder();
     examora::base::Log::setFolder(examora::base::dataFolderFor(folder));
     examora::base::installQtTranslations(folder);
+
+    // Only for tests that drive the program from outside; nothing listens unless they ask.
+    examora::ui::UiProbe::startFromEnvironment(&app);
 
     examora::ui::Startup startup(folder);
     startup.createAll();

@@ -1,1 +1,2 @@
 examora_test(tst_datafolder SOURCES base/tst_datafolder.cpp LIBS examora_core)
+examora_test(tst_uiprobe SOURCES base/tst_uiprobe.cpp LIBS examora_ui)

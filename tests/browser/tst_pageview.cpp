@@ -23,6 +23,7 @@
 #include <QWebEnginePage>
 
 #include <sys/types.h>
+#include <algorithm>
 #include <csignal>
 
 #ifdef Q_OS_UNIX
@@ -404,15 +405,24 @@ void TestPageView::fastLoad_showsNoIndicator() {
     QVERIFY(show(choice(OptionInput::Radio, "1", "1", "AB", "A")));
     auto* indicator = m_view->findChild<PageLoadIndicator*>();
     QVERIFY(indicator);
-    ShowWatch watch(indicator);
+    // What a small page's load takes is measured on this machine, now: the delay stays the program's own where
+    // such a load is quick, and grows with the slowest of these loads where the machine is slow or busy.
     QElapsedTimer clock;
+    qint64 slowest = 0;
+    for (const char* id : {"2", "1", "2"}) {
+        clock.start();
+        QVERIFY(show(choice(OptionInput::Radio, id, "1", "AB", "B")));
+        slowest = std::max(slowest, clock.elapsed());
+    }
+    const int delay = int(std::max<qint64>(PageView::kLoadIndicatorDelayMs, slowest * 4));
+    m_view->setLoadIndicatorDelay(delay);
+    ShowWatch watch(indicator);
     clock.start();
-    QVERIFY(show(choice(OptionInput::Radio, "2", "1", "AB", "B")));
+    QVERIFY(show(choice(OptionInput::Radio, "1", "1", "AB", "A")));
     const qint64 took = clock.elapsed();
-    if (took >= PageView::kLoadIndicatorDelayMs * 4 / 5)
-        QSKIP(qPrintable(QStringLiteral("a small page took %1 ms on this machine").arg(took)));
+    QVERIFY2(took < delay, qPrintable(QStringLiteral("a load of %1 ms against a delay of %2 ms").arg(took).arg(delay)));
     // Past the delay: the line that was waiting for this load does not turn up late.
-    QTest::qWait(PageView::kLoadIndicatorDelayMs + 300);
+    QTest::qWait(delay + 300);
     QVERIFY(watch.shownAt.isEmpty());
     QVERIFY(!indicator->isVisible());
     QVERIFY(cursorAt(m_view, m_view->rect().center()) != Qt::BusyCursor);

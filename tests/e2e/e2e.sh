@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A candidate's session driven from outside the program, as a person would: the real executable on a virtual
-# screen, keys and clicks with xdotool at the program's fixed window geometry, a screenshot after every step.
-# Fails when a step's window does not appear.
+# screen, keys and clicks with xdotool where the program says its buttons, list items and page elements are, a
+# screenshot after every step. Each step waits for the state it needs; it fails when that state does not come.
 #   e2e.sh APP_DIR OUT_DIR
 set -euo pipefail
 app_src=$1 out=$2
+here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$out" && mkdir -p "$out"
 work=$(mktemp -d /tmp/examora-e2e.XXXXXX)
 cp -a "$app_src" "$work/app"
@@ -16,6 +17,7 @@ Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/nu
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n 1 "$work/display") QTWEBENGINE_DISABLE_SANDBOX=1 TMPDIR=$work
+export EXAMORA_UI_PROBE=$work/probe.sock
 unset QT_QPA_PLATFORM
 pid=
 cleanup() {
@@ -29,7 +31,7 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 step=0
 shot() {  # shot NAME: a screenshot of the whole screen
   step=$((step + 1))
-  sleep 0.6
+  sleep 0.6  # the picture shows the screen settled; no step depends on this wait
   import -window root "$out/$(printf '%02d' $step)-$1.png"
   echo "step $step: $1"
 }
@@ -66,41 +68,82 @@ wait_window() {
   done
   return 1
 }
-# ok_box: answers the program's message box with its OK button (the box has no keyboard focus without a
-# window manager).
-ok_box() {
-  local title
-  for title in 提示 确认; do
-    if wait_window "$title" 1 >/dev/null; then
-      sleep 0.6  # the box fades in
-      [ "$title" = 提示 ] && click "$title" 390 239 || click "$title" 260 239
-      if ! gone "$title"; then
-        # Without a window manager the box may not take the click; give it the keyboard and press Enter.
-        xdotool windowfocus --sync "$(wait_window "$title" 1)" 2>/dev/null || true
-        key Return
-        gone "$title" || fail "the $title box stayed open"
-      fi
-      return 0
-    fi
-  done
-  return 1
-}
 gone() {  # gone NAME: waits until no visible window has that name
   for _ in $(seq 100); do visible_window "$1" >/dev/null || return 0; sleep 0.1; done
   return 1
 }
-# click WINDOW X Y [double]: a click at a point of a window (its name; the native window behind a name may
-# be made anew while the program runs), in window coordinates
-click() {
-  local x y id
-  id=$(wait_window "$1" 5) || fail "no window titled $1 to click"
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  x=$((X + $2)) y=$((Y + $3))
-  xdotool mousemove "$x" "$y"
-  sleep 0.2
-  if [ "${4:-}" = double ]; then xdotool click --repeat 2 --delay 80 1; else xdotool click 1; fi
+
+# Where to click is asked of the program itself (tests/e2e/probe.py; the requests are described in
+# src/base/ui/UiProbe.h): a window or widget by its object name, a list item by its text, a page element by a
+# selector, each read as it is on this screen, with these fonts, now. Nothing here is a pixel position.
+probe() { python3 "$here/probe.py" "$EXAMORA_UI_PROBE" "$@"; }
+# answer_of REQUEST...: the probe's answer, "none" while the thing is not there
+answer_of() { probe "$@" 2>/dev/null || true; }
+# wait_answer WANT SECONDS REQUEST...: waits until the probe answers WANT
+wait_answer() {
+  local want=$1 seconds=$2 got=
+  shift 2
+  for _ in $(seq $((seconds * 5))); do
+    got=$(answer_of "$@")
+    [ "$got" = "$want" ] && return 0
+    sleep 0.2
+  done
+  echo "e2e: \"$*\" answers \"$got\", not \"$want\"" >&2
+  return 1
 }
-key() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
+# centre REQUEST...: waits (up to 20 s) until the probe answers with a box; prints the box's centre as "X Y"
+centre() {
+  local box x y w h
+  for _ in $(seq 100); do
+    box=$(answer_of "$@")
+    if [ -n "$box" ] && [ "$box" != none ]; then
+      read -r x y w h <<<"$box"
+      echo "$((x + w / 2)) $((y + h / 2))"
+      return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+# click_on WHAT [double] REQUEST...: a click in the middle of the box the probe finds
+click_on() {
+  local what=$1 at x y
+  shift
+  local times=1
+  [ "$1" = double ] && { times=2; shift; }
+  at=$(centre "$@") || fail "no $what to click ($*)"
+  read -r x y <<<"$at"
+  xdotool mousemove "$x" "$y"
+  xdotool click --repeat "$times" --delay 80 1
+}
+click_widget() { click_on "widget $2 of $1" widget "$1" "$2"; }       # WINDOW WIDGET
+click_item() { click_on "item \"$3\" of $2" ${4:-} item "$1" "$2" "$3"; }  # WINDOW VIEW TEXT [double]
+click_element() { click_on "element $3 of $2" element "$1" "$2" "$3"; }  # WINDOW VIEW SELECTOR
+# shows WINDOW [WIDGET] [SECONDS]: waits until it is on the screen and takes clicks
+shows() { local n=${3:-20}; for _ in $(seq $((n * 5))); do [ "$(answer_of widget "$1" ${2:+"$2"})" != none ] && return 0; sleep 0.2; done; return 1; }
+# hidden WINDOW: waits until no window of that name shows
+hidden() { wait_answer none 20 property "$1" "" visible; }
+# open_by_click WINDOW WIDGET OPENS: clicks until the window OPENS shows (a click that lands while the program is
+# still closing a box is lost, as it would be for a person)
+open_by_click() {
+  for _ in 1 2 3; do
+    click_widget "$1" "$2"
+    shows "$3" "" 8 && return 0
+  done
+  return 1
+}
+# answer_box TEXT: the program's message box shows TEXT; its OK button answers it.
+answer_box() {
+  wait_answer "$1" 20 property TFrmMessageBox lblText text || fail "no message \"$1\""
+  shows TFrmMessageBox imgYes || fail "the message \"$1\" cannot be answered"
+  click_widget TFrmMessageBox imgYes
+  for _ in $(seq 100); do
+    [ "$(answer_of property TFrmMessageBox lblText text)" != "$1" ] && return 0
+    sleep 0.2
+  done
+  fail "the message \"$1\" stayed open"
+}
+key() { xdotool key --clearmodifiers "$@"; }
 # focused ID: waits until window ID holds the keyboard. The program gives a new window the focus only once the
 # server has shown it, later under load; keys sent before then reach the window underneath.
 focused() {
@@ -163,15 +206,14 @@ popup_in() {
   return 1
 }
 # choose_file ROLE PATH WHAT: answers the open file dialog of that role with PATH. The completer's list opens
-# under the field once the folder is read, and a click on the field just above it closes it (a key would reach
-# the dialog itself if the list had just closed).
+# under the field once the folder is read, and a click on the field closes it (a key would reach the dialog
+# itself if the list had just closed).
 choose_file() {
-  local id popup WINDOW X Y WIDTH HEIGHT SCREEN
+  local id
   id=$(wait_window "role:$1" 10) || fail "the $3 dialog did not appear"
   put_text "$id" "$2"
-  if popup=$(popup_in "$id"); then
-    eval "$(xdotool getwindowgeometry --shell "$popup")"
-    xdotool mousemove $((X + 10)) $((Y - 8)) click 1
+  if popup_in "$id" >/dev/null; then
+    click_widget QFileDialog fileNameEdit
     for _ in $(seq 50); do popup_in "$id" >/dev/null || break; sleep 0.1; done
     popup_in "$id" >/dev/null && fail "the file-name list of the $3 dialog stayed open"
     visible_window "role:$1" >/dev/null || fail "the $3 dialog closed before its answer"
@@ -179,41 +221,38 @@ choose_file() {
   key_in "role:$1" Return
   gone "role:$1" || fail "the $3 dialog stayed open"
 }
-# open_by_click WINDOW X Y NAME: clicks until a window of that name shows (a click that lands while the
-# program is still closing a box is lost, as it would be for a person); prints its name.
-open_by_click() {
-  local id
-  for _ in 1 2 3; do
-    click "$1" "$2" "$3" >&2
-    wait_window "$4" 4 >/dev/null && { echo "$4"; return 0; }
-  done
-  return 1
-}
 
 "$app/examora" >"$work/out.txt" 2>&1 &
 pid=$!
-sleep 1.2
+# The splash, unless the main window has already taken its place.
+for _ in $(seq 100); do
+  [ "$(answer_of widget TfrmSplash)" != none ] || [ "$(answer_of widget TFrm_Main)" != none ] && break
+  sleep 0.2
+done
 shot splash
-wait_window Quillary 20 >/dev/null || fail "the main window did not appear"
-main=Quillary
+shows TFrm_Main "" 30 || fail "the main window did not appear"
 shot home
 
-# Toolbar buttons, left to right, in the main window's coordinates (title bar 34 px, toolbar 113 px).
-toolbar() { click "$main" $((55 + 111 * $1)) 90; }
+# tool BUTTON PANEL: a toolbar button, then the panel it shows
+tool() {
+  click_widget TFrm_Main "$1"
+  shows TFrm_Main "$2" || fail "the toolbar button $1 did not show $2"
+}
 
-toolbar 1; shot chapter-practice
-toolbar 2; shot outline
+tool Img_KaoSTK rzpnlKaoSProblem; shot chapter-practice
+tool Img_KaoSTG rzpnlKaoSDG; shot outline
 
 # Every further step lives in its own file, so that a window's own part is added beside it.
-for part in "$(dirname "$0")"/steps/*.sh; do
+for part in "$here"/steps/*.sh; do
   [ -f "$part" ] && source "$part"
 done
 
-toolbar 0; shot home-again
-click "$main" 1016 17  # the close button
-wait_window "确认" 10 >/dev/null || fail "no confirmation before quitting"
+tool Img_HomePage rzpnlMain_Home; shot home-again
+click_widget TFrm_Main imgClose
+wait_answer 确认 20 property TFrmMessageBox "" windowTitle || fail "no confirmation before quitting"
 shot quit-asked
-key_in "确认" Return
+shows TFrmMessageBox imgYes || fail "the confirmation cannot be answered"
+click_widget TFrmMessageBox imgYes
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "the program did not end after OK"
 pid=

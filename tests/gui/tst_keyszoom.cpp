@@ -272,7 +272,10 @@ void TestKeysZoom::practiceKeys_typingInTextBox_reachesTheBox() {
             .value_or(QVariant())
             .toList();
     QCOMPARE(r.size(), 4);
-    const QRect box(r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt());
+    // The page's own pixels, scaled by the zoom the view holds, are the view's.
+    const double zoom = view->page()->zoomFactor();
+    const QRect box =
+        QRectF(r[0].toDouble() * zoom, r[1].toDouble() * zoom, r[2].toDouble() * zoom, r[3].toDouble() * zoom).toRect();
     QVERIFY(box.isValid());
     // The candidate clicks into the answer box and types: letters, J and Space are text there.
     QTest::mouseClick(keyTarget(view), Qt::LeftButton, {}, box.center());

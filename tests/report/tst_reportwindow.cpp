@@ -68,7 +68,7 @@ void TestReportWindow::homeTile_opensReport_othersStay() {
     QCOMPARE(main.findChild<PictureButton*>(QStringLiteral("Img_phone"))->geometry(), QRect(650, 154, 150, 110));
     QCOMPARE(main.findChild<PictureButton*>(QStringLiteral("Image12"))->geometry(), QRect(820, 30, 150, 110));
     QSignalSpy opened(&main, &MainWindow::reportRequested);
-    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(75, 55));
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
     QCOMPARE(opened.size(), 1);
 }
 

@@ -76,8 +76,11 @@ public:
     // The URL the latest page is served from.
     QUrl pageUrl() const { return m_pageUrl; }
 
-    // How long a load runs before its progress line and busy cursor appear.
+    // How long a load runs before its progress line and busy cursor appear; a test that measures the machine
+    // sets the delay in proportion to it.
     static constexpr int kLoadIndicatorDelayMs = 500;
+    int loadIndicatorDelay() const { return m_loadIndicatorDelay.interval(); }
+    void setLoadIndicatorDelay(int ms) { m_loadIndicatorDelay.setInterval(ms); }
 
     // Zoom of the page text: Ctrl + mouse wheel, Ctrl+= (or Ctrl++), Ctrl+- and Ctrl+0 (back to 100%) step through
     // kZoomSteps. The page reflows; the view keeps its size. The level holds for every page the view loads.

@@ -1,24 +1,22 @@
 # Chapter practice: the first chapter of the first group, an answer, the answer sheet.
-toolbar 1
-sleep 1
+tool Img_KaoSTK rzpnlKaoSProblem
 shot chapter-list
-click "$main" 500 194 double                 # the first line of the chapter grid
-sleep 3
-wait_window "第一节" 15 >/dev/null || fail "the practice window did not appear"
-sleep 2
+click_item TFrm_Main CRDBGrid1 第一节 double
+shows TFrm_Problem "" 30 || fail "the practice window did not appear"
+centre element TFrm_Problem wb1 '#scbt_1' >/dev/null || fail "the practice page did not load"
 shot practice-window
-xdotool mousemove 146 502 click 1            # option B, the right answer: its sheet button turns green
-sleep 1.5
+click_element TFrm_Problem wb1 'input[name=answer_1][value=B]'  # option B, the right answer
+wait_answer right 20 value TFrm_Problem wb1 '#result_1' || fail "the answer was not judged right"
+wait_answer 已完成：1题 20 property TFrm_Problem Lbl_Result text || fail "the answer sheet did not count the answer"
 shot practice-answered
-xdotool mousemove 698 675 click 1            # 收藏本题
-sleep 1
+click_element TFrm_Problem wb1 '#scbt_1'  # 收藏本题
+wait_answer 收藏成功 20 property QMessageBox qt_msgbox_label text || fail "no message after collecting"
 shot practice-collected
-xdotool mousemove 676 378 click 1            # OK of the plain message "收藏成功"
-sleep 0.5
-xdotool mousemove 1151 59 click 1            # close the practice window
-gone "第一节" || fail "the practice window stayed open"
-toolbar 3                                    # my collections now hold the chapter
-sleep 1
-click "$main" 164 210
-sleep 1.5
+click_widget QMessageBox QPushButton  # its OK
+hidden QMessageBox || fail "the message stayed open"
+click_widget TFrm_Problem imgClose
+hidden TFrm_Problem || fail "the practice window stayed open"
+tool Img_MySC rzpnlCommon  # my collections now hold the chapter
+click_item TFrm_Main dxDBTreeView3 第一节
+centre element TFrm_Main wb2 .wk >/dev/null || fail "the collected question did not show"
 shot collections

@@ -1,31 +1,34 @@
 # The mock exam: login, candidate card, the exam window, submission and the scores.
-toolbar 4
-wait_window "卫生专业技术资格考试" 10 >/dev/null || fail "the exam login window did not appear"
+click_widget TFrm_Main ImgPeopleMachine
+shows TFrm_PeopleMachineLogin || fail "the exam login window did not appear"
 shot exam-login
-xdotool mousemove 689 406 click 1            # 登录考场 (the window fills the screen)
-sleep 1.5
+click_widget TFrm_PeopleMachineLogin RzBitBtn1  # 登录考场 (the window fills the screen)
+shows TFrm_PeopleMachineType || fail "the candidate card did not appear"
 shot exam-card
-xdotool mousemove 874 669 click 1            # 开始考试
-wait_window "人机对话" 20 >/dev/null || fail "the exam window did not appear"
-wait_window "提示" 10 >/dev/null || fail "no start message"
-for _ in 1 2; do ok_box || true; sleep 0.5; done   # the start messages
-sleep 1
-xdotool mousemove 40 175 click 1             # option A of the first question
-sleep 1
+click_widget TFrm_PeopleMachineType SpeedButton2  # 开始考试
+answer_box "$(printf '第一部分单选题\r第二部分是多选题\r第三部分是共用题干单选题\r第四部分是案例分析题')"
+answer_box 单选题：（每题1个得分点）：以下每道考题有五个备选答案，请选择一个最佳答案
+shows TFrm_PeopleMachineMain || fail "the exam window did not appear"
+# A wrong answer to the first question, whichever the paper drew: an option outside its right answer.
+right=$(answer_of value TFrm_PeopleMachineMain wb1 .Answer)
+[ -n "$right" ] && [ "$right" != none ] || fail "the exam page has no answer to its first question"
+for wrong in A B C D E; do [[ $right == *"$wrong"* ]] || break; done
+click_element TFrm_PeopleMachineMain wb1 "input[value=$wrong]"
+wait_answer 1 20 property TFrm_PeopleMachineMain Lbl_Curr_Total text || fail "the answer was not counted"
 shot exam-window
-xdotool mousemove 1208 772 click 1           # 交卷
-for _ in 1 2 3; do ok_box || break; done
-wait_window "考试成绩" 20 >/dev/null || fail "the score window did not appear"
+click_widget TFrm_PeopleMachineMain btn5  # 交卷
+shows TFrm_Knowledge || fail "the score window did not appear"
 shot exam-score
-xdotool mousemove 638 519 click 1            # 查看试卷答题情况: the review
-gone "考试成绩" || fail "the score window stayed open"
-sleep 1
+click_widget TFrm_Knowledge SpeedButton1  # 查看试卷答题情况: the review
+hidden TFrm_Knowledge || fail "the score window stayed open"
+centre element TFrm_PeopleMachineMain wb1 .Answer >/dev/null || fail "the review shows no answer"
 shot exam-review
-xdotool mousemove 1260 17 click 1            # close the exam window
-gone "人机对话" || fail "the exam window stayed open"
-toolbar 6                                    # the error book holds the wrong answer
-sleep 1
+click_widget TFrm_PeopleMachineMain img2  # close the exam window
+hidden TFrm_PeopleMachineMain || fail "the exam window stayed open"
+# The error book holds the wrong answer; the page of the search hits gives way to it.
+click_widget TFrm_Main Img_ErrorProblem
+wait_answer none 20 element TFrm_Main wb2 .wk || fail "the error book did not replace the search hits"
 shot error-book
-click "$main" 164 210                        # the chapter in the error book
-sleep 1.5
+click_item TFrm_Main dxDBTreeView3 ""  # the chapter of the wrong answer, the first in the error book
+centre element TFrm_Main wb2 .wk >/dev/null || fail "the error book's chapter did not show"
 shot error-book-chapter
