@@ -3,6 +3,7 @@
 // The user practises, collects and takes notes, starts again and finds them; a newer shipped bank keeps them.
 
 #include "TestSupport.h"
+#include "base/DataFolder.h"
 #include "store/BankSchema.h"
 #include "store/DataModule.h"
 
@@ -168,7 +169,10 @@ QStringList TestInstall::listing(const QString& folder) {
 void TestInstall::installed_ordinaryUser_findsRecordsAfterRestart() {
     QVERIFY(!m_program.isEmpty());
     const QStringList before = listing(m_program);
-    const QString data = m_home + QStringLiteral("/.local/share/Examora/");
+    // One folder per edition: the sample bank is the "zgys" edition.
+    const QString data =
+        m_home + QStringLiteral("/.local/share/Examora/") + base::editionFolderName(m_program) + QLatin1Char('/');
+    QCOMPARE(base::editionFolderName(m_program), QStringLiteral("zgys"));
 
     QByteArray out;
     QCOMPARE(runAsUser(m_session, {m_program, QStringLiteral("practise")}, &out), 0);
