@@ -12,13 +12,18 @@
 #include "base/Log.h"
 #include "base/ui/MessageBox.h"
 #include "maint/BankBackup.h"
+#include "store/BankCarry.h"
+#include "store/BankSchema.h"
 #include "store/DataModule.h"
+#include "store/Database.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <stdexcept>
 
 using namespace examora;
 
@@ -96,9 +101,32 @@ int main(int argc, char* argv[]) {
         maint::backupBank(big, dest);
         DataModule data(folder);
         data.create();
-        const double ref = bench::medianMs(plainCopy);
-        const double ms = bench::medianMs([&] { maint::restoreBank(data, dest); });
-        bench::report("restore.large", ms, ref);
+        // A restore cannot cost less than copying the file once and checking its structure once.
+        const double copyMs = bench::medianMs(plainCopy, 5);
+        const double checkMs = bench::medianMs(
+            [&] {
+                Database db;
+                openBank(db, plain, true);
+                if (db.scalar(QStringLiteral("pragma integrity_check(1)")).toString() != QLatin1String("ok"))
+                    throw std::runtime_error("the copy does not pass the check");
+            },
+            5);
+        bench::report("restore.large.copy", copyMs);
+        bench::report("restore.large.check", checkMs);
+        const double ms = bench::medianMs([&] { maint::restoreBank(data, dest); }, 5);
+        bench::report("restore.large", ms, copyMs + checkMs);
+    }
+    if (bench::selected("carry.large", prefix)) {
+        // The large bank with its 200,000 practice answers carried into a copy of its shipped content.
+        const QString out = tmp.filePath(QStringLiteral("carried.db3"));
+        const double ref = bench::medianMs(plainCopy, 5);
+        const double ms = bench::medianMs(
+            [&] {
+                const CarryReport r = carryBank(big, big, out);
+                if (r.dropped() != 0) throw std::runtime_error("the carry dropped rows of an unchanged bank");
+            },
+            5);
+        bench::report("carry.large", ms, ref);
     }
     ui::setMessageHook({});
     return 0;
