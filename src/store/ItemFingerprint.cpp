@@ -47,13 +47,18 @@ QString normaliseQuestionText(const QString& html) {
                                             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
     QString s = html;
-    s.replace(picture, QStringLiteral("\x01img:\\1\x01"));
-    s.remove(tag);
-    s.replace(QLatin1String("&nbsp;"), QLatin1String(" "), Qt::CaseInsensitive);
-    s.replace(QLatin1String("&lt;"), QLatin1String("<"), Qt::CaseInsensitive);
-    s.replace(QLatin1String("&gt;"), QLatin1String(">"), Qt::CaseInsensitive);
-    s.replace(QLatin1String("&quot;"), QLatin1String("\""), Qt::CaseInsensitive);
-    s.replace(QLatin1String("&amp;"), QLatin1String("&"), Qt::CaseInsensitive);
+    // Most texts have neither tags nor entities: the expressions run only where they can change something.
+    if (s.contains(QLatin1Char('<'))) {
+        s.replace(picture, QStringLiteral("\x01img:\\1\x01"));
+        s.remove(tag);
+    }
+    if (s.contains(QLatin1Char('&'))) {
+        s.replace(QLatin1String("&nbsp;"), QLatin1String(" "), Qt::CaseInsensitive);
+        s.replace(QLatin1String("&lt;"), QLatin1String("<"), Qt::CaseInsensitive);
+        s.replace(QLatin1String("&gt;"), QLatin1String(">"), Qt::CaseInsensitive);
+        s.replace(QLatin1String("&quot;"), QLatin1String("\""), Qt::CaseInsensitive);
+        s.replace(QLatin1String("&amp;"), QLatin1String("&"), Qt::CaseInsensitive);
+    }
     s = s.normalized(QString::NormalizationForm_KC).toCaseFolded();
     QString out;
     out.reserve(s.size());

@@ -10,7 +10,9 @@
 #include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
 #include "store/BankLookups.h"
+#include "store/BankSchema.h"
 #include "store/DataModule.h"
+#include "store/Database.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -35,6 +37,7 @@ private slots:
     void startup_createsInOrder_handsOverAfterSplashTime();
     void startup_badBank_reportedAndGoesOn();
     void splash_placement();
+    void recordsSetAside_toldOnceOverTheMainWindow();
 
 private:
     QStringList m_errors;
@@ -103,6 +106,36 @@ void TestStartup::startup_badBank_reportedAndGoesOn() {
     QVERIFY(m_errors.size() >= 2);
     QVERIFY(m_errors.last().contains(QStringLiteral("未打开")));
     s.mainWindow()->close();
+}
+
+void TestStartup::recordsSetAside_toldOnceOverTheMainWindow() {
+    QTemporaryDir tmp;
+    const QString folder = test::makeAppFolder(tmp, test::sampleBank());
+    base::Log::setFolder(folder);
+    {
+        Database db;
+        openBank(db, DataModule::bankPathFor(folder));
+        db.exec(
+            QStringLiteral("insert into tbl_records_aside (TABLE_NAME, OLD_LEVEL_ID, ITEM_KIND, QUESTION_TEXT, "
+                           "ROW_DATA, SET_ASIDE_AT) values ('tbl_collect', 9001, 1, '旧题', '{}', 0), "
+                           "('tbl_collect', 9002, 1, '旧题', '{}', 0)"));
+    }
+    QStringList told;
+    setMessageHook([&](MessageKind, const QString& text) {
+        told << text;
+        return kAnswerOk;
+    });
+    for (int start = 0; start < 2; ++start) {
+        Startup s(folder);
+        s.createAll();
+        s.showSplash();
+        QTRY_VERIFY_WITH_TIMEOUT(s.mainWindow()->isVisible(), 6000);
+        QTest::qWait(50);
+        s.mainWindow()->close();
+    }
+    const QStringList aside = told.filter(QStringLiteral("已另行保存"));
+    QCOMPARE(aside.size(), 1);
+    QVERIFY2(aside[0].contains(QStringLiteral(" 2 ")), qPrintable(aside[0]));
 }
 
 void TestStartup::splash_placement() {
