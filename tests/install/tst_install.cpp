@@ -6,6 +6,7 @@
 #include "base/DataFolder.h"
 #include "store/BankSchema.h"
 #include "store/DataModule.h"
+#include "store/ItemFingerprint.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -260,6 +261,8 @@ void TestInstall::newShippedBank_userRecordsCarriedOver() {
                                "ICOM_RADIO_QUESTION_TABLE where LEVEL_ID = %1; update ICOM_RADIO_LEVEL_TABLE set "
                                "LEVEL_VALUE = LEVEL_VALUE || '（已修订）' where LEVEL_ID = %2")
                     .arg(items[0], items[1]));
+        // As the bank tool stamps every bank it builds.
+        writeBuildId(db);
     }
     setProgramWritable(false);
 
@@ -279,14 +282,14 @@ void TestInstall::newShippedBank_userRecordsCarriedOver() {
                     .toString()
                     .endsWith(QStringLiteral("（已修订）")));
     }
-    // How many went is in the user's log; the copy from before is gone once the new one has opened.
+    // How many were set aside is in the user's log; the copy from before is gone once the new one has opened.
     QString log;
     for (const QString& name : QDir(data + QStringLiteral("log")).entryList(QDir::Files)) {
         QFile f(data + QStringLiteral("log/") + name);
         QVERIFY(f.open(QIODevice::ReadOnly));
         log += QString::fromLocal8Bit(f.readAll());
     }
-    QVERIFY2(log.contains(QStringLiteral("dropped 2")), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("2 of them set aside")), qPrintable(log));
     QVERIFY(!QFileInfo::exists(data + QStringLiteral("data/Ql_Data.previous.db3")));
 }
 

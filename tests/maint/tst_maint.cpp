@@ -506,6 +506,11 @@ void TestMaint::restore_practiceTables_absentAcceptedPresentCarried() {
     }
     DataModule data(folder);
     data.create();
+    // Progress is read by question: the live bank's chapter 100 holds question 5.
+    data.db().exec(QStringLiteral(
+        "insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE, ORDERNUMBER, SUBJECT_ID) "
+        "values (100, -1, '第一节', 1, 1, 1); insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, "
+        "LEVEL_VALUE, EXPLAIN_VALUE, config_id, SUBJECT_ID) values (5, 100, 1, '题', '', 1, 1)"));
     AnswerStore(data.db()).record({5, 1, 100, 1, QStringLiteral("B"), true, 42, AnswerSource::Chapter});
     const QString backup = tmp.filePath(QStringLiteral("backup.db3"));
     backupBank(data.bankPath(), backup);

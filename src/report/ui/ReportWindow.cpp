@@ -184,6 +184,8 @@ ReportWindow::ReportWindow(DataModule& data, QWidget* parent) : QWidget(parent, 
     m_midnight = new QTimer(this);
     m_midnight->setObjectName(QStringLiteral("tmrReportMidnight"));
     m_midnight->setSingleShot(true);
+    // A coarse timer may wake up to 5% late, which at a day's length is over an hour past midnight.
+    m_midnight->setTimerType(Qt::PreciseTimer);
     connect(m_midnight, &QTimer::timeout, this, [this] {
         refreshSoon();
         armMidnight();
