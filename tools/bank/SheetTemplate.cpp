@@ -37,6 +37,7 @@ enum Field {
     FExplain,
     FPoints,
     FDifficulty,
+    FLetters,  // a matching group's number of answer letters, where its shared stem does not list them as "A. …"
     FieldCount
 };
 
@@ -47,7 +48,8 @@ QStringList templateHeaders() {
                   QStringLiteral("组号"),     QStringLiteral("共用题干编号"), QStringLiteral("共用题干"),
                   QStringLiteral("共用解析"), QStringLiteral("题干")};
     for (int i = 0; i < kOptionColumns; ++i) h << QStringLiteral("选项") + optionLetter(i);
-    h << QStringLiteral("正确答案") << QStringLiteral("解析") << QStringLiteral("分值") << QStringLiteral("难度");
+    h << QStringLiteral("正确答案") << QStringLiteral("解析") << QStringLiteral("分值") << QStringLiteral("难度")
+      << QStringLiteral("备选答案数");
     return h;
 }
 
@@ -91,6 +93,7 @@ int fieldOf(const QString& header) {
         add(FExplain, {"解析", "答案解析", "试题解析"});
         add(FPoints, {"分值", "分数"});
         add(FDifficulty, {"难度"});
+        add(FLetters, {"备选答案数"});
         for (int i = 0; i < kOptionColumns; ++i) {
             const QString l = optionLetter(i);
             f.insert(QStringLiteral("选项") + l, FOption + i);
@@ -389,7 +392,8 @@ struct Row {
     std::optional<std::int64_t> id, stemId;
     QString stem, stemExplain, text, explain;
     QVector<Option> options;
-    QString answer;  // letters
+    QString answer;   // letters
+    int letters = 0;  // 备选答案数
     bool bad = false;
 };
 
@@ -644,6 +648,12 @@ private:
                 else
                     idRows.insert(*row.id, row.row);
             }
+            const auto letters = parsePositive(cell(sheet, r, FLetters), &badId);
+            if (badId || letters.value_or(0) > kOptionColumns)
+                rowProblem(row, FLetters,
+                           QStringLiteral("备选答案数应为 1 到 12：“%1”").arg(cell(sheet, r, FLetters).trimmed()));
+            else
+                row.letters = static_cast<int>(letters.value_or(0));
             row.stemId = parsePositive(cell(sheet, r, FStemId), &badId);
             if (badId)
                 rowProblem(row, FStemId,
@@ -867,8 +877,9 @@ private:
                     }
                     stem.text = matchingStemText(r->options);
                 }
-                stem.letters =
-                    r->options.isEmpty() ? lettersInStemText(stem.text) : static_cast<int>(r->options.size());
+                stem.letters = r->letters > 0         ? r->letters
+                               : r->options.isEmpty() ? lettersInStemText(stem.text)
+                                                      : static_cast<int>(r->options.size());
                 if (stem.letters == 0) {
                     rowProblem(*r, FStem, QStringLiteral("配伍题的共用题干中找不到以“A.”起头的备选答案"));
                     continue;
@@ -980,8 +991,8 @@ SheetImport importWorkbook(const Workbook& book, const SheetImportOptions& optio
 QVector<SheetLayout> templateLayouts() {
     QVector<double> widths{8, 28, 16, 6, 10, 30, 20, 40};
     for (int i = 0; i < kOptionColumns; ++i) widths << 16;
-    widths << 8 << 40 << 6 << 6;
-    return {{kQuestionSheet, {FId, FGroup, FStemId}, widths},
+    widths << 8 << 40 << 6 << 6 << 10;
+    return {{kQuestionSheet, {FId, FGroup, FStemId, FLetters}, widths},
             {kChapterSheet, {0, 1, 3, 4}, {10, 10, 10, 6, 6, 30, 50}},
             {kSettingsSheet, {}, {12, 30}},
             {kTypeSheet, {0, 1}, {8, 8, 36}},
@@ -1051,7 +1062,10 @@ Workbook exportWorkbook(const BankModel& model) {
                 row[FStemExplain] = item.explain;
                 row[FText] = sub.text;
                 if (*rowKind == RowKind::Matching) {
-                    if (shared) optionCells(row, *shared, sub);
+                    if (shared)
+                        optionCells(row, *shared, sub);
+                    else
+                        row[FLetters] = QString::number(item.letters);
                     row[FAnswer] = sub.answer;
                 } else {
                     row[FAnswer] = optionCells(row, sub.options, sub);
