@@ -7,6 +7,8 @@ EXAMORA_PACKAGES=(
   qt6-translations-l10n
   fonts-noto-cjk xvfb xauth x11-utils xdotool xclip imagemagick
   postgresql odbc-postgresql unixodbc tdsodbc python3
+  # spreadsheets: libxlsxwriter writes .xlsx, minizip reads it; openpyxl edits one in the tests as another program
+  libxlsxwriter-dev libminizip-dev python3-openpyxl
   # the install test makes an ordinary user of its own (useradd) and runs the installed program as them (setpriv)
   passwd util-linux
 )

@@ -1,9 +1,12 @@
 // examora-bank: makes and checks question banks. Text in and out is UTF-8.
 
 #include "BankCheck.h"
+#include "BankReader.h"
 #include "BankSource.h"
 #include "BankWriter.h"
 #include "ReviewLogCsv.h"
+#include "SheetFile.h"
+#include "SheetTemplate.h"
 #include "Synth.h"
 #include "SynthHistory.h"
 #include "coach/Fsrs.h"
@@ -42,7 +45,10 @@ const char* const kUsage =
     "  examora-bank render BANK.db3 TREE_ID [--record-kind K] [--body]\n"
     "  examora-bank synth OUT.db3 --items N [--seed S] [--history N]\n"
     "  examora-bank carry OLD.db3 NEW.db3 OUT.db3   (NEW's content with OLD's working tables)\n"
-    "  examora-bank review-replay LOG.csv            (lines question_id,unix_ms,rating)\n";
+    "  examora-bank review-replay LOG.csv            (lines question_id,unix_ms,rating)\n"
+    "  examora-bank import-xlsx IN.xlsx|IN.csv OUT.db3 [--skip-bad]\n"
+    "                                               (a bank from a spreadsheet in the template; see bank/README.md)\n"
+    "  examora-bank export-xlsx BANK.db3 OUT.xlsx    (the whole bank in the template)\n";
 
 class UsageError : public std::runtime_error {
 public:
@@ -251,6 +257,69 @@ int cmdSynth(const QStringList& args) {
     return 0;
 }
 
+// A bank from a spreadsheet. Every row that cannot be read gets a line on stderr (sheet, row, column, reason);
+// nothing is written unless every row is good, or with --skip-bad, the good rows.
+int cmdImportXlsx(const QStringList& args) {
+    QStringList files;
+    bool skipBad = false;
+    for (const QString& a : args) {
+        if (a == QLatin1String("--skip-bad"))
+            skipBad = true;
+        else if (a.startsWith(QLatin1String("--")))
+            throw UsageError("import-xlsx: unexpected argument " + a.toStdString());
+        else
+            files << a;
+    }
+    if (files.size() != 2) throw UsageError("import-xlsx takes a spreadsheet and an output file");
+    const banktool::Workbook book = banktool::readSpreadsheet(files[0]);
+    banktool::SheetImportOptions options;
+    options.defaultTitle = QFileInfo(files[0]).completeBaseName();
+    banktool::SheetImport sheet = banktool::importWorkbook(book, options);
+    for (const banktool::SheetProblem& p : sheet.problems) std::fprintf(stderr, "%s\n", p.text().toUtf8().constData());
+    if (!sheet.problems.isEmpty() && !skipBad) {
+        std::fprintf(
+            stderr, "%s\n",
+            QStringLiteral("未写入题库：%1 行题目有误，共 %2 处问题（改正后重新导入，或加 --skip-bad 只导入无误的行）")
+                .arg(sheet.badRows)
+                .arg(sheet.problems.size())
+                .toUtf8()
+                .constData());
+        return 1;
+    }
+    banktool::assignItemIds(sheet.model);
+    const auto stats = banktool::writeBankFile(files[1], sheet.model);
+    {
+        Database db;
+        openBank(db, files[1]);
+        const QStringList problems = banktool::checkBank(db);
+        if (!problems.isEmpty()) {
+            db.close();
+            QFile::remove(files[1]);
+            for (const QString& p : problems) std::fprintf(stderr, "%s\n", p.toUtf8().constData());
+            return 1;
+        }
+    }
+    std::fprintf(stderr, "%s: %lld questions, %lld rows, %lld options; %d bad rows left out\n",
+                 QFile::encodeName(files[1]).constData(), static_cast<long long>(stats.questions),
+                 static_cast<long long>(stats.items), static_cast<long long>(stats.options), sheet.badRows);
+    return 0;
+}
+
+int cmdExportXlsx(const QStringList& args) {
+    if (args.size() != 2) throw UsageError("export-xlsx takes a bank and an output file");
+    banktool::BankModel model;
+    {
+        Database db;
+        openBank(db, args[0], true);
+        model = banktool::readBankModel(db);
+    }
+    const banktool::Workbook book = banktool::exportWorkbook(model);
+    banktool::writeXlsx(args[1], book, banktool::templateLayouts());
+    std::fprintf(stderr, "%s: %lld rows\n", QFile::encodeName(args[1]).constData(),
+                 static_cast<long long>(book.first().rows.size() - 1));
+    return 0;
+}
+
 // A user's bank brought to a new shipped bank, as the program does at start-up: one line per working table with
 // the rows carried and dropped.
 int cmdCarry(const QStringList& args) {
@@ -292,6 +361,8 @@ int main(int argc, char* argv[]) {
         if (command == QLatin1String("synth")) return cmdSynth(args);
         if (command == QLatin1String("carry")) return cmdCarry(args);
         if (command == QLatin1String("review-replay")) return cmdReviewReplay(args);
+        if (command == QLatin1String("import-xlsx")) return cmdImportXlsx(args);
+        if (command == QLatin1String("export-xlsx")) return cmdExportXlsx(args);
         throw UsageError("unknown command " + command.toStdString());
     } catch (const UsageError& e) {
         std::fprintf(stderr, "examora-bank: %s\n%s", e.what(), kUsage);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace examora::banktool {
+
+// One sheet of a workbook as text: rows[r][c] is the cell of spreadsheet row r+1 and column c+1 (a row may be
+// shorter than others; an empty row is an empty list). Numbers are given as their shortest decimal text.
+struct SheetTable {
+    QString name;
+    QVector<QStringList> rows;
+
+    QString cell(int row, int column) const {
+        return row < rows.size() && column < rows[row].size() ? rows[row][column] : QString();
+    }
+};
+
+using Workbook = QVector<SheetTable>;
+
+// Column letters of a 0-based column index: 0 → A, 26 → AA.
+QString columnName(int column);
+
+// Reads an .xlsx workbook (every sheet, in workbook order). Throws SourceError with a Chinese reason.
+Workbook readXlsx(const QString& path);
+
+// Reads a CSV file (UTF-8, with or without a byte-order mark, or GB18030) as one sheet named after the file.
+Workbook readCsv(const QString& path);
+
+// .csv by its extension, every other file as .xlsx.
+Workbook readSpreadsheet(const QString& path);
+
+// Writes the workbook to `path` atomically (built beside it, then renamed). A cell whose text is a whole number
+// is written as a number where `numericColumns` of its sheet name it; every other cell as text.
+struct SheetLayout {
+    QString sheet;
+    QVector<int> numericColumns;
+    QVector<double> widths;  // in characters, per column; missing ones keep the default
+};
+void writeXlsx(const QString& path, const Workbook& book, const QVector<SheetLayout>& layouts = {});
+
+}  // namespace examora::banktool
