@@ -25,3 +25,7 @@ target_compile_definitions(tst_fsrsreference PRIVATE EXAMORA_NODE="${NODE_EXECUT
                            EXAMORA_TSFSRS_PACKAGE="${TSFSRS_DIR}/package"
                            EXAMORA_FSRS_REFERENCE_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/coach/fsrs_reference.cjs")
 set_tests_properties(tst_fsrsreference PROPERTIES FIXTURES_REQUIRED ts_fsrs)
+
+# Today's review, the plan and the budget as the running program wires them.
+examora_test(tst_coachwiring SOURCES coach/tst_coachwiring.cpp LIBS examora_ui)
+add_dependencies(tst_coachwiring app_folder)

@@ -140,6 +140,7 @@ void CoachPanel::fillChart() {
     yAxis->setTitleText(QStringLiteral("题数"));
     yAxis->setLabelFormat(QStringLiteral("%d"));
     yAxis->setRange(0, static_cast<qreal>(top) * 1.1);
+    yAxis->applyNiceNumbers();
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
     QList<QLineSeries*> lines{reviews, fresh};
