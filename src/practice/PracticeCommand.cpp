@@ -18,7 +18,9 @@ std::optional<PracticeCommand> parsePracticeCommand(const QString& url) {
 }
 
 QString practiceSetTitle(AnswerSource source, const QString& chapterTitle) {
-    return (source == AnswerSource::ErrorBook ? QStringLiteral("模拟考试错题本") : QStringLiteral("练习错题")) %
+    return (source == AnswerSource::ErrorBook ? QStringLiteral("模拟考试错题本")
+            : source == AnswerSource::Review  ? QStringLiteral("今日复习")
+                                              : QStringLiteral("练习错题")) %
            QStringLiteral("：") % chapterTitle;
 }
 

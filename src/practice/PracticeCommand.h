@@ -81,7 +81,7 @@ struct PracticeSet {
     QVector<int> numbers;  // the sheet's buttons in order: the questions' numbers, ascending
 };
 
-// The practice window's title for a set: "练习错题" or "模拟考试错题本", a colon and the chapter's title.
+// The practice window's title for a set: "练习错题", "模拟考试错题本" or "今日复习", a colon and the chapter's title.
 QString practiceSetTitle(AnswerSource source, const QString& chapterTitle);
 
 // The question of the resume offer, asked when a chapter with recorded progress is opened.

@@ -10,7 +10,8 @@ namespace examora {
 class Database;
 
 // Where a practice answer was given.
-enum class AnswerSource : int { Chapter = 0, Mistakes = 1, ErrorBook = 2, RecordPage = 3 };
+// Review: the questions due for review today ("今日复习").
+enum class AnswerSource : int { Chapter = 0, Mistakes = 1, ErrorBook = 2, RecordPage = 3, Review = 4 };
 
 // One attempt at a question (a row of tbl_practice_answer): its last answer and verdict, when it began and was
 // last answered, and the time spent on it.
@@ -50,6 +51,7 @@ struct SetChapter {
 class AnswerStore final {
 public:
     explicit AnswerStore(Database& db) : m_db(db) {}
+    Database& db() const { return m_db; }
 
     // Appends the attempt to the history and makes it the question's latest, as one unit that lands whole or
     // not at all (also inside a caller's transaction). An answer of chapter practice puts the question into the

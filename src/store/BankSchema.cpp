@@ -113,11 +113,11 @@ create table kemu (ID TEXT, mz TEXT);
 // ids are unique only within their table. LEVEL_CODE is the question's number on the answer sheet.
 // IF_RIGHT is 1 for a right and 0 for a wrong verdict; ANSWERED_AT is milliseconds since 1970 (UTC); SOURCE says
 // where the answer was given (0 chapter practice, 1 the mistakes set, 2 the exam's error book, 3 a page of the record
-// browser). IN_PROGRESS is 1 while the answer belongs to the chapter's progress that a reopening offers to resume.
-// A row of tbl_practice_answer is one attempt: every judgment of a question until another question is answered in the
-// same window, holding the last answer and verdict. STARTED_AT (ms since 1970, UTC) is when the attempt began (the
-// question came into view or the previous answer was given) and MS_SPENT the time spent on it, each stretch without
-// an answer counted up to a limit; both are null in rows written before attempts were kept.
+// browser, 4 today's review). IN_PROGRESS is 1 while the answer belongs to the chapter's progress that a reopening
+// offers to resume. A row of tbl_practice_answer is one attempt: every judgment of a question until another question is
+// answered in the same window, holding the last answer and verdict. STARTED_AT (ms since 1970, UTC) is when the attempt
+// began (the question came into view or the previous answer was given) and MS_SPENT the time spent on it, each stretch
+// without an answer counted up to a limit; both are null in rows written before attempts were kept.
 constexpr const char* kPracticeSchema = R"SQL(
 create table if not exists tbl_practice_answer (ANSWER_ID INTEGER PRIMARY KEY, LEVEL_ID INTEGER NOT NULL,
   LEVEL_TYPE INTEGER NOT NULL, TREE_ID INTEGER NOT NULL, LEVEL_CODE INTEGER, USER_ANSWER TEXT NOT NULL,

@@ -2,6 +2,7 @@ examora_test(tst_fsrs SOURCES coach/tst_fsrs.cpp LIBS examora_core)
 examora_test(tst_reviewlog SOURCES coach/tst_reviewlog.cpp LIBS examora_core)
 examora_test(tst_studyplanner SOURCES coach/tst_studyplanner.cpp LIBS examora_core)
 examora_test(tst_predictionscore SOURCES coach/tst_predictionscore.cpp LIBS examora_core)
+examora_test(tst_reviewfeed SOURCES coach/tst_reviewfeed.cpp LIBS examora_core)
 
 # The reference check: ts-fsrs from npm, pinned by its SHA-512 (registry integrity
 # sha512-z4qop4pzTcyTzuJ566d9...RwF+v2g==, as hex) and cached beside the SQLite amalgamation, so that it is
@@ -24,3 +25,7 @@ target_compile_definitions(tst_fsrsreference PRIVATE EXAMORA_NODE="${NODE_EXECUT
                            EXAMORA_TSFSRS_PACKAGE="${TSFSRS_DIR}/package"
                            EXAMORA_FSRS_REFERENCE_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/coach/fsrs_reference.cjs")
 set_tests_properties(tst_fsrsreference PROPERTIES FIXTURES_REQUIRED ts_fsrs)
+
+# Today's review, the plan and the budget as the running program wires them.
+examora_test(tst_coachwiring SOURCES coach/tst_coachwiring.cpp LIBS examora_ui)
+add_dependencies(tst_coachwiring app_folder)

@@ -114,6 +114,9 @@ MainWindow::MainWindow(const QString& appFolder, DataModule& data, QWidget* pare
     auto* mistakes = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
     mistakes->setContext(Qt::WindowShortcut);
     connect(mistakes, &QShortcut::activated, this, &MainWindow::mistakeSetsRequested);
+    auto* review = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    review->setContext(Qt::WindowShortcut);
+    connect(review, &QShortcut::activated, this, &MainWindow::reviewTodayRequested);
 
     m_update = new UpdateCheck(appFolder, this);
 

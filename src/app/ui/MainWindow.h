@@ -90,6 +90,8 @@ signals:
     // laid-out control of the window changes.
     void mistakeSetsRequested();
     void reportRequested();  // the study report window
+    // Ctrl+R: "今日复习", the questions due for review today. A key, like Ctrl+E.
+    void reviewTodayRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -7,6 +7,9 @@
 #include "base/DataFolder.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
+#include "coach/ReviewFeed.h"
+#include "coach/ui/CoachPanel.h"
+#include "coach/ui/ReviewTodayWindow.h"
 #include "exam/ui/CandidateCard.h"
 #include "exam/ui/ExamWindow.h"
 #include "exam/ui/LoginWindow.h"
@@ -72,8 +75,16 @@ MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
     // Notes and feedback asked for by a practice page open over its window, on its question.
     // The study report, made first: every practice window tells it of the answers it records.
     panels.report = new ReportWindow(data, &main);
-    const auto wirePracticeWindow = [&data, report = panels.report](PracticeWindow* window) {
+    // "今日复习" follows every answer too; an attempt reaches the review log when the window moves on or closes.
+    panels.review = new ReviewTodayWindow(data, &main);
+    const auto wirePracticeWindow = [&data, report = panels.report, review = panels.review](PracticeWindow* window) {
         QObject::connect(window, &PracticeWindow::answerRecorded, report, &ReportWindow::refreshSoon);
+        QObject::connect(window, &QObject::destroyed, report, &ReportWindow::refreshSoon);
+        const auto reviewAgain = [review] {
+            if (review->isVisible()) guarded(lcApp(), review, [&] { review->refresh(); });
+        };
+        QObject::connect(window, &PracticeWindow::answerRecorded, review, reviewAgain);
+        QObject::connect(window, &QObject::destroyed, review, reviewAgain);
         QObject::connect(
             window, &PracticeWindow::notesRequested, window,
             [&data, window](const records::NoteContext& context) { NotesWindow::openModal(data, context, window); });
@@ -97,6 +108,29 @@ MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
         return maint::countdown(*exam, base::appNow());
     });
     QObject::connect(&main, &MainWindow::reportRequested, panels.report, &ReportWindow::present);
+    // The review coach in the report: today's review beside the sets to practise again, the plan in a tab.
+    panels.coach = new CoachPanel(data);
+    panels.coach->setDaysLeftSource([&data]() -> std::optional<int> {
+        const std::optional<QDateTime> exam = maint::loadExamDate(data.db());
+        if (!exam) return std::nullopt;
+        return maint::countdown(*exam, base::appNow());
+    });
+    panels.coach->setClock([] { return base::appNow(); });
+    panels.review->setClock([] { return base::appNow(); });
+    panels.report->addPanel(panels.coach, QStringLiteral("复习计划"));
+    panels.report->addSummaryButton(panels.coach->reviewButton());
+    QObject::connect(panels.report, &ReportWindow::summaryRefreshed, panels.coach,
+                     [coach = panels.coach] { guarded(lcApp(), coach, [&] { coach->refreshCount(); }); });
+    QObject::connect(panels.report, &ReportWindow::detailsRefreshed, panels.coach,
+                     [coach = panels.coach] { guarded(lcApp(), coach, [&] { coach->refresh(); }); });
+    QObject::connect(panels.coach, &CoachPanel::reviewRequested, panels.review, &ReviewTodayWindow::present);
+    QObject::connect(&main, &MainWindow::reviewTodayRequested, panels.review, &ReviewTodayWindow::present);
+    QObject::connect(panels.review, &ReviewTodayWindow::practiceRequested, &main,
+                     [&data, &main, wirePracticeWindow](const SetChapter& chapter, const QVector<std::int64_t>& ids) {
+                         if (PracticeWindow* window = PracticeWindow::openItems(data, chapter, AnswerSource::Review,
+                                                                                ids, main.statusText(0), &main))
+                             wirePracticeWindow(window);
+                     });
     QObject::connect(panels.report, &ReportWindow::practiceSetRequested, panels.mistakes,
                      [mistakes = panels.mistakes](AnswerSource source) { mistakes->showSet(source); });
     // Whatever is recorded shows in a report on screen.
@@ -141,6 +175,11 @@ void Startup::createAll() {
     m_order << QStringLiteral("Dm_Sqlite");
     guarded(lcApp(), [&] { base::prepareUserBank(m_appFolder, dataFolder); });
     guarded(lcApp(), [&] { base::openUserBank(*m_data, dataFolder); });
+    // Every finished practice attempt becomes a review event; the memory cache starts out matching the log.
+    setAttemptFeed(&coach::logPracticeAttempt);
+    guarded(lcApp(), [&] {
+        if (m_data->isOpen()) coach::prepareMemoryStates(m_data->db());
+    });
 
     for (const char* name : kLaterWindows) {
         const QString objectName = QString::fromLatin1(name);
@@ -190,9 +229,14 @@ void Startup::createAll() {
     const MainPanels panels = attachMainPanels(*m_main, *m_data);
     m_records = panels.records;
     // The report follows the exam too: a scored paper, a new exam date.
-    QObject::connect(card, &ui::CandidateCard::examStarted, panels.report, [report = panels.report](ExamWindow* exam) {
-        QObject::connect(exam, &ExamWindow::paperSubmitted, report, &ReportWindow::refreshSoon);
-    });
+    QObject::connect(
+        card, &ui::CandidateCard::examStarted, panels.report, [this, report = panels.report](ExamWindow* exam) {
+            // The answers of a scored paper become review events.
+            QObject::connect(exam, &ExamWindow::paperSubmitted, report, [this] {
+                guarded(lcApp(), [&] { coach::logSubmittedPaper(m_data->db(), base::appNow().toMSecsSinceEpoch()); });
+            });
+            QObject::connect(exam, &ExamWindow::paperSubmitted, report, &ReportWindow::refreshSoon);
+        });
     if (auto* setDate = qobject_cast<SetDateWindow*>(window(QStringLiteral("TFrm_SetDate"))))
         QObject::connect(setDate, &SetDateWindow::examDateSaved, panels.report, &ReportWindow::refreshSoon);
     m_records->setSearchWindow(qobject_cast<SearchWindow*>(window(QStringLiteral("TFrm_Problem_Search"))));

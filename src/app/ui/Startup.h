@@ -14,6 +14,8 @@ class DataModule;
 namespace examora::ui {
 
 class ChapterPanel;
+class CoachPanel;
+class ReviewTodayWindow;
 class MainWindow;
 class MistakeSetsWindow;
 class ReportWindow;
@@ -28,6 +30,8 @@ struct MainPanels {
     RecordBrowser* records = nullptr;
     MistakeSetsWindow* mistakes = nullptr;
     ReportWindow* report = nullptr;
+    ReviewTodayWindow* review = nullptr;
+    CoachPanel* coach = nullptr;
 };
 
 // Creates the outline, chapter practice and record panels in the main window, connects its switches to them, and

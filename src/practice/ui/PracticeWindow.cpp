@@ -230,11 +230,19 @@ PracticeWindow* PracticeWindow::open(DataModule& data, const practice::ChapterOp
 PracticeWindow* PracticeWindow::openSet(DataModule& data, const SetChapter& chapter, AnswerSource source,
                                         const QString& statusText, QWidget* owner) {
     AnswerStore answers(data.db());
+    const QVector<std::int64_t> itemIds = source == AnswerSource::ErrorBook
+                                              ? answers.errorBookItems(chapter.treeId)
+                                              : answers.mistakeItems(chapter.itemKind, chapter.treeId);
+    return openItems(data, chapter, source, itemIds, statusText, owner);
+}
+
+PracticeWindow* PracticeWindow::openItems(DataModule& data, const SetChapter& chapter, AnswerSource source,
+                                          const QVector<std::int64_t>& itemIds, const QString& statusText,
+                                          QWidget* owner) {
+    if (itemIds.isEmpty()) return nullptr;
     practice::PracticeSet set;
     set.source = source;
-    set.itemIds = source == AnswerSource::ErrorBook ? answers.errorBookItems(chapter.treeId)
-                                                    : answers.mistakeItems(chapter.itemKind, chapter.treeId);
-    if (set.itemIds.isEmpty()) return nullptr;
+    set.itemIds = itemIds;
     set.numbers = practice::setSheetNumbers(data.db(), chapter.itemKind, set.itemIds);
     const practice::PracticeChapter practiced{chapter.treeId, chapter.itemKind, static_cast<int>(set.numbers.size()),
                                               chapter.title};

@@ -69,6 +69,11 @@ public:
     // same way; nothing when the chapter has none of them left.
     static PracticeWindow* openSet(DataModule& data, const SetChapter& chapter, AnswerSource source,
                                    const QString& statusText, QWidget* owner = nullptr);
+    // Given questions of one chapter as a set (today's review, chosen elsewhere), opened the same way; nothing when
+    // no question is given.
+    static PracticeWindow* openItems(DataModule& data, const SetChapter& chapter, AnswerSource source,
+                                     const QVector<std::int64_t>& itemIds, const QString& statusText,
+                                     QWidget* owner = nullptr);
     // The practice window opened last, while it is open.
     static PracticeWindow* current();
 

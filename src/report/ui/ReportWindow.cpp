@@ -261,6 +261,7 @@ void ReportWindow::refreshSummary() {
     const report::PracticeSetCounts sets = report.practiceSets();
     m_mistakesButton->setText(QStringLiteral("练习错题（%1）").arg(sets.mistakes));
     m_errorBookButton->setText(QStringLiteral("模拟考试错题本（%1）").arg(sets.errorBook));
+    emit summaryRefreshed();
 }
 
 void ReportWindow::refreshDetails() {
@@ -390,6 +391,15 @@ void ReportWindow::refreshDetails() {
     QChart* old = m_paperChart->chart();
     m_paperChart->setChart(chart);
     delete old;
+    emit detailsRefreshed();
+}
+
+void ReportWindow::addPanel(QWidget* panel, const QString& title) { m_tabs->addTab(panel, title); }
+
+void ReportWindow::addSummaryButton(QPushButton* button) {
+    auto* grid = static_cast<QGridLayout*>(m_summary->layout());
+    button->setParent(m_summary);
+    grid->addWidget(button, 0, grid->columnCount(), 1, 1);
 }
 
 void ReportWindow::fillActivity() {

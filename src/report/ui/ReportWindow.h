@@ -59,11 +59,19 @@ public:
     // Opens the chapter of a tree row (through chapterRequested); false for a row that is not a chapter.
     bool openChapterRow(QTreeWidgetItem* row);
 
+    // Parts another feature adds: a tab after the report's own, and a button after the sets to practise again.
+    // They are read again with the report (summaryRefreshed, detailsRefreshed).
+    void addPanel(QWidget* panel, const QString& title);
+    void addSummaryButton(QPushButton* button);
+
 signals:
     // A chapter to open in a practice window: the shell opens it like the chapter list does.
     void chapterRequested(std::int64_t treeId, const QString& title, int itemKind, int questions);
     // One of the sets to practise again: "练习错题" (Mistakes) or the mock exam's error book (ErrorBook).
     void practiceSetRequested(examora::AnswerSource source);
+    // The summary, or the tables and charts, have just been read again.
+    void summaryRefreshed();
+    void detailsRefreshed();
 
 protected:
     void showEvent(QShowEvent* event) override;

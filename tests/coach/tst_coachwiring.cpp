@@ -1,0 +1,208 @@
+// The review coach as the running program wires it: a practice answer reaches the review log when its window
+// closes; Ctrl+R opens today's review, a chapter opens its due questions in a practice window and a right answer
+// takes the question out of today's review; the report shows the count, "今日计划", the plan chart and the daily
+// budget, and says plainly when the budget cannot cover the bank in time.
+
+#include "GuiFixture.h"
+#include "GuiTestMain.h"
+#include "TestSupport.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/Startup.h"
+#include "app/ui/UpdateCheck.h"
+#include "base/AppValues.h"
+#include "base/ui/PictureButton.h"
+#include "browser/ui/PageView.h"
+#include "coach/ReviewLog.h"
+#include "coach/ui/CoachPanel.h"
+#include "coach/ui/ReviewTodayWindow.h"
+#include "maint/Countdown.h"
+#include "practice/ui/PracticeWindow.h"
+#include "report/ui/ReportWindow.h"
+#include "store/DataModule.h"
+#include "store/Database.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+using namespace examora;
+using namespace examora::ui;
+
+class TestCoachWiring : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void review_answersFeedTodaysReview();
+    void report_showsPlanAndBudget();
+
+private:
+    ReportWindow* report() const { return m_startup->mainWindow()->findChild<ReportWindow*>(); }
+    ReviewTodayWindow* review() const { return m_startup->mainWindow()->findChild<ReviewTodayWindow*>(); }
+    CoachPanel* coach() const { return report()->findChild<CoachPanel*>(); }
+    QStringList reviewRows() const {
+        QStringList rows;
+        for (int i = 0; i < review()->tree()->topLevelItemCount(); ++i)
+            rows << review()->tree()->topLevelItem(i)->text(0) + u'|' + review()->tree()->topLevelItem(i)->text(1);
+        return rows;
+    }
+    void answer(PracticeWindow* window, std::int64_t itemId, bool right);
+
+    std::unique_ptr<QTemporaryDir> m_tmp;  // a bank of its own for each test
+    std::unique_ptr<Startup> m_startup;
+    test::WindowHooks m_hooks;
+    std::int64_t m_treeId = 0;
+    QString m_title;
+    std::int64_t m_items[2] = {};
+};
+
+void TestCoachWiring::init() {
+    m_hooks.messages.clear();
+    m_hooks.errors.clear();
+    m_hooks.answer = kAnswerOk;
+    m_hooks.install();
+    m_tmp = std::make_unique<QTemporaryDir>();
+    const QString folder = test::makeWindowTestFolder(*m_tmp, test::sampleBank(), test::Pictures::All);
+    m_startup = std::make_unique<Startup>(folder);
+    m_startup->createAll();
+    QVERIFY(m_startup->data().isOpen());
+    m_startup->mainWindow()->show();
+    m_startup->mainWindow()->updateCheck()->timer()->stop();
+    QVERIFY(QTest::qWaitForWindowExposed(m_startup->mainWindow()));
+    Database& db = m_startup->data().db();
+    Statement first = db.prepare(QStringLiteral(
+        "select t.TREE_ID, t.TREE_TITLE from ICOM_QUESTION_TREE_TABLE t join ICOM_RADIO_LEVEL_TABLE i on i.TREE_ID = "
+        "t.TREE_ID where t.LEVEL_TYPE = 1 group by t.TREE_ID having count(*) >= 3 order by t.TREE_ID limit 1"));
+    QVERIFY(first.next());
+    m_treeId = first.int64(0);
+    m_title = first.text(1);
+    for (int n = 1; n <= 2; ++n)
+        m_items[n - 1] =
+            db.scalar(QStringLiteral("select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE where TREE_ID=? and LEVEL_CODE=?"),
+                      m_treeId, n)
+                .toLongLong();
+}
+
+void TestCoachWiring::cleanup() {
+    m_startup.reset();
+    base::setAppClock({});
+    m_hooks.uninstall();
+    QVERIFY2(m_hooks.errors.isEmpty(), qPrintable(m_hooks.errors.join(QLatin1Char('\n'))));
+}
+
+void TestCoachWiring::answer(PracticeWindow* window, std::int64_t itemId, bool right) {
+    const std::int64_t option =
+        m_startup->data()
+            .db()
+            .scalar(QStringLiteral("select QUESTION_ID from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID=? and "
+                                   "IF_RIGHT=? limit 1"),
+                    itemId, right ? 1 : 0)
+            .toLongLong();
+    QSignalSpy recorded(window, &PracticeWindow::answerRecorded);
+    window->pageView()->runPageScript(
+        QStringLiteral("document.getElementById('answer_select_%1').click();").arg(option));
+    QTRY_COMPARE(recorded.count(), 1);
+}
+
+void TestCoachWiring::review_answersFeedTodaysReview() {
+    Database& db = m_startup->data().db();
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    // The second question was missed three days ago: it is due today.
+    coach::ReviewLog(db).append(
+        {m_items[1], 1, now - 3 * coach::Fsrs::kDayMs, false, 0, coach::ReviewSource::Practice});
+
+    // A wrong answer in chapter practice reaches the log once the window closes.
+    practice::ChapterOpening opening;
+    opening.chapter = ChapterRow{m_treeId, m_title, 1, 3, QString(), 0};
+    opening.windowTitle = m_title;
+    QPointer<PracticeWindow> window = PracticeWindow::open(m_startup->data(), opening, QString());
+    QVERIFY(window);
+    QVERIFY(window->pageView()->waitForLoaded());
+    answer(window, m_items[0], false);
+    QCOMPARE(coach::ReviewLog(db).size(), 1);
+    window->close();
+    QTRY_VERIFY(!window);
+    QCOMPARE(coach::ReviewLog(db).size(), 2);
+    QCOMPARE(db.scalar(QStringLiteral("select RATING from tbl_review_log where LEVEL_ID=?"), m_items[0]).toInt(), 1);
+
+    // Ctrl+R: today only the question missed days ago is due.
+    QApplication::setActiveWindow(m_startup->mainWindow());
+    QTRY_VERIFY(m_startup->mainWindow()->isActiveWindow());
+    QTest::keyClick(m_startup->mainWindow(), Qt::Key_R, Qt::ControlModifier);
+    QTRY_VERIFY(review() && review()->isVisible());
+    QCOMPARE(reviewRows(), QStringList{m_title + QStringLiteral("|1")});
+
+    // Its chapter opens that question alone; a right answer takes it out of today's review.
+    emit review()->tree()->itemDoubleClicked(review()->tree()->topLevelItem(0), 0);
+    QTRY_VERIFY(PracticeWindow::current() && PracticeWindow::current()->isVisible());
+    window = PracticeWindow::current();
+    QVERIFY(window->pageView()->waitForLoaded());
+    QVERIFY(window->sheetButton(2));
+    QVERIFY(!window->sheetButton(1));
+    answer(window, m_items[1], true);
+    window->close();
+    QTRY_VERIFY(!window);
+    QTRY_VERIFY(reviewRows().isEmpty());
+    const std::int64_t dueAt =
+        db.scalar(QStringLiteral("select DUE_AT from tbl_memory_state where LEVEL_TYPE=1 and LEVEL_ID=?"), m_items[1])
+            .toLongLong();
+    QVERIFY(dueAt > QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)).toMSecsSinceEpoch());
+
+    // Tomorrow the wrong answer of today is due.
+    base::setAppClock([] { return QDateTime::currentDateTime().addDays(1); });
+    review()->present();
+    QCOMPARE(reviewRows(), QStringList{m_title + QStringLiteral("|1")});
+}
+
+void TestCoachWiring::report_showsPlanAndBudget() {
+    Database& db = m_startup->data().db();
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    coach::ReviewLog(db).append(
+        {m_items[0], 1, now - 3 * coach::Fsrs::kDayMs, false, 0, coach::ReviewSource::Practice});
+    base::setAppClock([] { return QDate::currentDate().startOfDay().addSecs(9 * 3600); });
+    maint::saveExamDate(db, QDate::currentDate().addDays(60));
+
+    QTest::mouseClick(m_startup->mainWindow()->findChild<PictureButton*>(QStringLiteral("Img_report")), Qt::LeftButton,
+                      {}, QPoint(75, 55));
+    QTRY_VERIFY(report() && report()->isVisible());
+    auto* button = report()->findChild<QPushButton*>(QStringLiteral("btnReviewToday"));
+    QVERIFY(button);
+    QTRY_COMPARE(button->text(), QStringLiteral("今日复习（1）"));
+    QTRY_VERIFY(coach()->todayPlanText().startsWith(QStringLiteral("今日计划：复习 1 题，新题 ")));
+    // One day of plan for each day the report counts to the exam.
+    const int daysLeft = report()->summaryText(QStringLiteral("lblDaysLeft")).toInt();
+    QVERIFY(daysLeft >= 59);
+    QCOMPARE(coach()->plan().days.size(), std::size_t(daysLeft));
+    QVERIFY(coach()->plan().coversInTime);
+    const QList<QAbstractSeries*> series = coach()->planChart()->chart()->series();
+    QVERIFY(series.size() >= 2);
+    QCOMPARE(qobject_cast<QLineSeries*>(series.first())->points().size(), daysLeft);
+
+    // A budget too small for the bank: said plainly, and kept in the bank.
+    coach()->budgetBox()->setValue(1);
+    QCOMPARE(db.scalar(QStringLiteral("select VALUE from tbl_coach_setting where NAME='DAILY_BUDGET'")).toString(),
+             QStringLiteral("1"));
+    QVERIFY(!coach()->plan().coversInTime);
+    QVERIFY2(coach()->planSummaryText().contains(QStringLiteral("练不完全部题目")),
+             qPrintable(coach()->planSummaryText()));
+    QCOMPARE(coach()->todayPlanText(), QStringLiteral("今日计划：复习 1 题，新题 0 题"));
+
+    // The report's button opens today's review.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(review()->isVisible());
+
+    // A look at the plan as the candidate sees it.
+    coach()->budgetBox()->setValue(100);
+    auto* tabs = report()->findChild<QTabWidget*>(QStringLiteral("tabReport"));
+    tabs->setCurrentWidget(coach());
+    QTest::qWait(50);
+    const QString shot = qEnvironmentVariable("EXAMORA_COACH_SCREENSHOT");
+    if (!shot.isEmpty()) QVERIFY(report()->grab().save(shot));
+}
+
+EXAMORA_GUI_TEST_MAIN(TestCoachWiring)
+#include "tst_coachwiring.moc"
