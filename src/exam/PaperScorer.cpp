@@ -52,6 +52,21 @@ int accuracyPercent(int rightTotal, int problemTotal) {
     return static_cast<int>(q);
 }
 
+QVector<SectionMarks> drawnPaperMarks(Database& db, TitleLevel title) {
+    QVector<SectionMarks> out;
+    Statement count = db.prepare(QStringLiteral("select count(*) from ICOM_Person_Machine where level_type=?"));
+    int cents = 0;
+    for (const SectionRow& row : readSectionRows(db, title)) {
+        count.reset();
+        count.bindAll(row.realTypeId);
+        const int problems = count.next() ? static_cast<int>(count.int64(0)) : 0;
+        if (problems == 0) break;
+        cents = pointsPerQuestionCents(row.subjectTypeId, problems, title, cents);
+        out.push_back({row, problems, problems * cents / 100.0});
+    }
+    return out;
+}
+
 void recordPaperHistory(Database& db, TitleLevel title, const PaperStamp& stamp, const QVector<SectionScore>& scores) {
     if (scores.isEmpty()) return;
     int problems = 0, right = 0;

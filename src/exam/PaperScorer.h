@@ -60,6 +60,15 @@ struct PaperStamp {
 QVector<SectionScore> scorePaper(Database& db, TitleLevel title, const PaperStamp& stamp = {},
                                  const std::function<void()>& alsoInTransaction = {});
 
+// A section of the paper now in the exam tables with its number of questions and its full marks, as the scoring
+// will count them (the walk ends at the first section without questions).
+struct SectionMarks {
+    SectionRow row;
+    int problemTotal = 0;
+    double fullPoints = 0;
+};
+QVector<SectionMarks> drawnPaperMarks(Database& db, TitleLevel title);
+
 // Adds a scored paper to the exam history (tbl_exam_paper and its sections); nothing for a paper without sections.
 void recordPaperHistory(Database& db, TitleLevel title, const PaperStamp& stamp, const QVector<SectionScore>& scores);
 

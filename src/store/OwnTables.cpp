@@ -48,6 +48,10 @@ create table if not exists tbl_records_aside (ASIDE_ID INTEGER PRIMARY KEY, TABL
 // in days, difficulty 1..10, the last review and the next due time (milliseconds since 1970, UTC), the number of
 // reviews it was built from and the lapses among them; its index by due time carries what today's queue reads.
 // tbl_coach_setting holds the coach's named values, among them the memory model the cache was built with.
+// tbl_section_forecast keeps, for every mock paper drawn (tbl_exam_session's PAPER_ID), each section's full marks
+// and the points the coach expected on FORECAST_FOR (the exam date, milliseconds since 1970, UTC) when the paper was
+// drawn (FORECAST_AT), from a pool of POOL_SIZE questions of which REVIEWED had a memory; EXAM_PAPER_ID is the
+// paper's row of tbl_exam_paper once it is scored (null before), which gives the score to compare with.
 constexpr const char* kReviewSchema = R"SQL(
 create table if not exists tbl_review_log (REVIEW_ID TEXT PRIMARY KEY NOT NULL, LEVEL_ID INTEGER NOT NULL,
   LEVEL_TYPE INTEGER NOT NULL, REVIEWED_AT INTEGER NOT NULL, RATING INTEGER NOT NULL CHECK (RATING BETWEEN 1 AND 4),
@@ -61,6 +65,10 @@ create table if not exists tbl_memory_state (LEVEL_TYPE INTEGER NOT NULL, LEVEL_
   REVIEWS INTEGER NOT NULL, LAPSES INTEGER NOT NULL, PRIMARY KEY (LEVEL_TYPE, LEVEL_ID)) WITHOUT ROWID;
 create index if not exists idx_memory_state_due on tbl_memory_state (DUE_AT, STABILITY, LAST_REVIEW_AT);
 create table if not exists tbl_coach_setting (NAME TEXT PRIMARY KEY NOT NULL, VALUE TEXT NOT NULL);
+create table if not exists tbl_section_forecast (PAPER_ID INTEGER NOT NULL, SUBJECT_TYPE_ID INTEGER NOT NULL,
+  SUBJECT_TYPE_TITLE TEXT NOT NULL, SCORE_TOTAL REAL NOT NULL, PREDICTED_SCORE REAL NOT NULL,
+  POOL_SIZE INTEGER NOT NULL, REVIEWED INTEGER NOT NULL, FORECAST_FOR INTEGER NOT NULL, FORECAST_AT INTEGER NOT NULL,
+  EXAM_PAPER_ID INTEGER, PRIMARY KEY (PAPER_ID, SUBJECT_TYPE_ID)) WITHOUT ROWID;
 )SQL";
 
 void ensureReviewTables(Database& db) {
@@ -68,9 +76,10 @@ void ensureReviewTables(Database& db) {
     const qint64 present =
         db.scalar(QStringLiteral("select count(*) from sqlite_master where name in ('tbl_review_log', "
                                  "'idx_review_log_question', 'idx_review_log_kind_time', 'trg_review_log_append_only', "
-                                 "'tbl_memory_state', 'idx_memory_state_due', 'tbl_coach_setting')"))
+                                 "'tbl_memory_state', 'idx_memory_state_due', 'tbl_coach_setting', "
+                                 "'tbl_section_forecast')"))
             .toLongLong();
-    if (present == 7) return;
+    if (present == 8) return;
     Transaction tx(db);
     db.exec(QString::fromUtf8(kReviewSchema));
     tx.commit();

@@ -14,7 +14,10 @@
 #include "browser/ui/PageView.h"
 #include "coach/ReviewLog.h"
 #include "coach/ui/CoachPanel.h"
+#include "coach/ui/ForecastPanel.h"
 #include "coach/ui/ReviewTodayWindow.h"
+#include "exam/ui/CandidateCard.h"
+#include "exam/ui/ExamWindow.h"
 #include "maint/Countdown.h"
 #include "practice/ui/PracticeWindow.h"
 #include "report/ui/ReportWindow.h"
@@ -27,6 +30,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 using namespace examora;
@@ -39,6 +43,7 @@ private slots:
     void cleanup();
     void review_answersFeedTodaysReview();
     void report_showsPlanAndBudget();
+    void exam_sectionForecastMeetsScore();
 
 private:
     ReportWindow* report() const { return m_startup->mainWindow()->findChild<ReportWindow*>(); }
@@ -202,6 +207,48 @@ void TestCoachWiring::report_showsPlanAndBudget() {
     QTest::qWait(50);
     const QString shot = qEnvironmentVariable("EXAMORA_COACH_SCREENSHOT");
     if (!shot.isEmpty()) QVERIFY(report()->grab().save(shot));
+}
+
+// A mock exam is forecast section by section on the exam date when it starts, and the report sets the forecast
+// beside the score the paper got once it is submitted.
+void TestCoachWiring::exam_sectionForecastMeetsScore() {
+    Database& db = m_startup->data().db();
+    maint::saveExamDate(db, QDate::currentDate().addDays(30));
+    auto* card = qobject_cast<CandidateCard*>(m_startup->window(QStringLiteral("TFrm_PeopleMachineType")));
+    card->setTitleLevel(exam::TitleLevel::DeputySenior);
+    card->startExam();
+    QPointer<ExamWindow> paper = card->examWindow();
+    QVERIFY(paper);
+    QVERIFY(paper->view()->waitForLoaded());
+    const std::int64_t session = db.scalar(QStringLiteral("select PAPER_ID from tbl_exam_session")).toLongLong();
+    const std::int64_t sections =
+        db.scalar(QStringLiteral("select count(*) from tbl_section_forecast where PAPER_ID=?"), session).toLongLong();
+    QVERIFY(sections >= 2);
+    // Nothing reviewed yet: every question of a pool counts as a coin toss, half of each section's marks.
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from tbl_section_forecast where PAPER_ID=? and "
+                                      "abs(PREDICTED_SCORE - SCORE_TOTAL / 2) < 1e-9 and FORECAST_FOR=?"),
+                       session, std::int64_t(QDate::currentDate().addDays(30).startOfDay().toMSecsSinceEpoch()))
+                 .toLongLong(),
+             sections);
+    const double fullMarks =
+        db.scalar(QStringLiteral("select sum(SCORE_TOTAL) from tbl_section_forecast where PAPER_ID=?"), session)
+            .toDouble();
+
+    // Submitted unanswered, the paper scores nothing: the forecast was half the marks too high.
+    paper->submitPaper();
+    QTRY_VERIFY(db.scalar(QStringLiteral("select count(*) from tbl_section_forecast where EXAM_PAPER_ID is not null"))
+                    .toLongLong() == sections);
+    QTest::mouseClick(m_startup->mainWindow()->findChild<PictureButton*>(QStringLiteral("Img_report")), Qt::LeftButton,
+                      {}, QPoint(75, 55));
+    QTRY_VERIFY(report() && report()->isVisible());
+    auto* forecasts = report()->findChild<ForecastPanel*>();
+    QVERIFY(forecasts);
+    QTRY_COMPARE(forecasts->table()->rowCount(), static_cast<int>(sections));
+    QCOMPARE(forecasts->error().papers, 1);
+    QVERIFY(qFuzzyCompare(forecasts->error().meanAbsolute, fullMarks / 2 / static_cast<double>(sections)));
+    QVERIFY(qFuzzyCompare(forecasts->error().meanSigned, forecasts->error().meanAbsolute));
+    QVERIFY2(forecasts->errorText().startsWith(QStringLiteral("1 次模拟考试")), qPrintable(forecasts->errorText()));
+    QCOMPARE(forecasts->table()->item(0, 4)->text(), QStringLiteral("0.0"));
 }
 
 EXAMORA_GUI_TEST_MAIN(TestCoachWiring)

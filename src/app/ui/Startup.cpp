@@ -8,8 +8,11 @@
 #include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
 #include "coach/ReviewFeed.h"
+#include "coach/SectionForecast.h"
 #include "coach/ui/CoachPanel.h"
+#include "coach/ui/ForecastPanel.h"
 #include "coach/ui/ReviewTodayWindow.h"
+#include "exam/PaperScorer.h"
 #include "exam/ui/CandidateCard.h"
 #include "exam/ui/ExamWindow.h"
 #include "exam/ui/LoginWindow.h"
@@ -47,6 +50,15 @@ const char* const kLaterWindows[] = {
     "TFrm_Knowledge",          "TFrm_Feedback",          "TFrm_SetDate",  "TFrm_Problem",
 };
 }  // namespace
+
+std::vector<coach::SectionForecast> forecastDrawnPaper(Database& db, exam::TitleLevel title) {
+    std::vector<coach::SectionShape> shapes;
+    for (const exam::SectionMarks& m : exam::drawnPaperMarks(db, title))
+        shapes.push_back({m.row.subjectTypeId, m.row.title, m.row.realTypeId, m.fullPoints});
+    const std::int64_t now = base::appNow().toMSecsSinceEpoch();
+    const std::optional<QDateTime> examDate = maint::loadExamDate(db);
+    return coach::storeSectionForecasts(db, shapes, examDate ? examDate->toMSecsSinceEpoch() : now, now);
+}
 
 MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
     MainPanels panels;
@@ -123,6 +135,11 @@ MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
                      [coach = panels.coach] { guarded(lcApp(), coach, [&] { coach->refreshCount(); }); });
     QObject::connect(panels.report, &ReportWindow::detailsRefreshed, panels.coach,
                      [coach = panels.coach] { guarded(lcApp(), coach, [&] { coach->refresh(); }); });
+    // The forecast of each mock exam section beside the score the paper got.
+    panels.forecasts = new ForecastPanel(data);
+    panels.report->addPanel(panels.forecasts, QStringLiteral("预测得分"));
+    QObject::connect(panels.report, &ReportWindow::detailsRefreshed, panels.forecasts,
+                     [forecasts = panels.forecasts] { guarded(lcApp(), forecasts, [&] { forecasts->refresh(); }); });
     QObject::connect(panels.coach, &CoachPanel::reviewRequested, panels.review, &ReviewTodayWindow::present);
     QObject::connect(&main, &MainWindow::reviewTodayRequested, panels.review, &ReviewTodayWindow::present);
     QObject::connect(panels.review, &ReviewTodayWindow::practiceRequested, &main,
@@ -231,9 +248,12 @@ void Startup::createAll() {
     // The report follows the exam too: a scored paper, a new exam date.
     QObject::connect(
         card, &ui::CandidateCard::examStarted, panels.report, [this, report = panels.report](ExamWindow* exam) {
-            // The answers of a scored paper become review events.
+            // Before the paper is answered, the coach's forecast of each section on the exam date.
+            guarded(lcApp(), [&] { forecastDrawnPaper(m_data->db(), exam->session().title()); });
+            // The answers of a scored paper become review events; its scores meet the forecast.
             QObject::connect(exam, &ExamWindow::paperSubmitted, report, [this] {
                 guarded(lcApp(), [&] { coach::logSubmittedPaper(m_data->db(), base::appNow().toMSecsSinceEpoch()); });
+                guarded(lcApp(), [&] { coach::linkSubmittedForecast(m_data->db()); });
             });
             QObject::connect(exam, &ExamWindow::paperSubmitted, report, &ReportWindow::refreshSoon);
         });

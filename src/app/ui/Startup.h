@@ -1,5 +1,8 @@
 #pragma once
 
+#include "coach/SectionForecast.h"
+#include "exam/ExamTypes.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -8,13 +11,15 @@
 #include <vector>
 
 namespace examora {
+class Database;
 class DataModule;
-}
+}  // namespace examora
 
 namespace examora::ui {
 
 class ChapterPanel;
 class CoachPanel;
+class ForecastPanel;
 class ReviewTodayWindow;
 class MainWindow;
 class MistakeSetsWindow;
@@ -32,7 +37,12 @@ struct MainPanels {
     ReportWindow* report = nullptr;
     ReviewTodayWindow* review = nullptr;
     CoachPanel* coach = nullptr;
+    ForecastPanel* forecasts = nullptr;
 };
+
+// Before a mock exam: the coach's forecast of each section of the paper just drawn, on the stored exam date (now
+// when there is none). Returns what was stored (nothing for a paper forecast already).
+std::vector<coach::SectionForecast> forecastDrawnPaper(Database& db, exam::TitleLevel title);
 
 // Creates the outline, chapter practice and record panels in the main window, connects its switches to them, and
 // opens the notes and feedback windows that their pages ask for.
