@@ -7,6 +7,7 @@
 #include "coach/PredictionScore.h"
 #include "coach/ReviewLog.h"
 #include "coach/StudyPlanner.h"
+#include "coach/WeightFit.h"
 #include "store/BankSchema.h"
 #include "store/Database.h"
 
@@ -70,6 +71,17 @@ int main(int argc, char* argv[]) {
             bench::report("coach.due", bench::medianMs([&] { due = log.dueQuestions(now, endOfDay).size(); }));
             std::fprintf(stderr, "coach.due: %zu questions due of %lld reviewed\n", due,
                          static_cast<long long>(log.memoryStates().size()));
+        }
+        if (bench::selected("coach.fit", prefix)) {
+            // Personal weights fitted on the first 20,000 reviews of the log, as the background fit runs.
+            std::vector<coach::ReviewEvent> events = log.events();
+            std::sort(events.begin(), events.end(),
+                      [](const coach::ReviewEvent& a, const coach::ReviewEvent& b) { return a.atMs < b.atMs; });
+            events.resize(std::min<std::size_t>(events.size(), 20'000));
+            coach::WeightFit fit;
+            bench::report("coach.fit", bench::medianMs([&] { fit = coach::fitWeights(events); }, 1));
+            std::fprintf(stderr, "coach.fit: held-out log loss default %.4f fitted %.4f\n", fit.defaults.logLoss,
+                         fit.fitted.logLoss);
         }
         if (bench::selected("coach.score", prefix)) {
             // Not a time: how well the default weights predict the synthetic history (its later fifth).

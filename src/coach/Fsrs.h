@@ -13,6 +13,8 @@ enum class Rating : int { Again = 1, Hard = 2, Good = 3, Easy = 4 };
 // collection of reviews.
 using FsrsWeights = std::array<double, 21>;
 const FsrsWeights& defaultFsrsWeights();
+// The range the model clips each weight to: {lowest, highest}.
+std::array<double, 2> fsrsWeightRange(std::size_t index);
 
 // A question's memory after its reviews so far: stability in days (the interval after which recall falls to 90%),
 // difficulty 1..10, the time of the last review and when it is next due (milliseconds since 1970, UTC).

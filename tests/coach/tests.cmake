@@ -4,6 +4,7 @@ examora_test(tst_studyplanner SOURCES coach/tst_studyplanner.cpp LIBS examora_co
 examora_test(tst_predictionscore SOURCES coach/tst_predictionscore.cpp LIBS examora_core)
 examora_test(tst_reviewfeed SOURCES coach/tst_reviewfeed.cpp LIBS examora_core)
 examora_test(tst_sectionforecast SOURCES coach/tst_sectionforecast.cpp LIBS examora_core)
+examora_test(tst_weightfit SOURCES coach/tst_weightfit.cpp LIBS examora_core)
 
 # The reference check: ts-fsrs from npm, pinned by its SHA-512 (registry integrity
 # sha512-z4qop4pzTcyTzuJ566d9...RwF+v2g==, as hex) and cached beside the SQLite amalgamation, so that it is
