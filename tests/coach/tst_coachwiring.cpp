@@ -1,7 +1,8 @@
 // The review coach as the running program wires it: a practice answer reaches the review log when its window
 // closes; Ctrl+R opens today's review, a chapter opens its due questions in a practice window and a right answer
 // takes the question out of today's review; the report shows the count, "今日计划", the plan chart and the daily
-// budget, and says plainly when the budget cannot cover the bank in time.
+// budget, and says plainly when the budget cannot cover the bank in time. A log over the threshold gets personal
+// weights fitted in the background and the report says which weights are in use.
 
 #include "GuiFixture.h"
 #include "GuiTestMain.h"
@@ -12,7 +13,9 @@
 #include "base/AppValues.h"
 #include "base/ui/PictureButton.h"
 #include "browser/ui/PageView.h"
+#include "coach/CoachSettings.h"
 #include "coach/ReviewLog.h"
+#include "coach/WeightFitRunner.h"
 #include "coach/ui/CoachPanel.h"
 #include "coach/ui/ForecastPanel.h"
 #include "coach/ui/ReviewTodayWindow.h"
@@ -21,6 +24,7 @@
 #include "maint/Countdown.h"
 #include "practice/ui/PracticeWindow.h"
 #include "report/ui/ReportWindow.h"
+#include "store/BankSchema.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
 
@@ -28,10 +32,12 @@
 #include <QChartView>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QUuid>
 
 using namespace examora;
 using namespace examora::ui;
@@ -44,6 +50,8 @@ private slots:
     void review_answersFeedTodaysReview();
     void report_showsPlanAndBudget();
     void exam_sectionForecastMeetsScore();
+    void fit_personalWeightsOverThreshold_data();
+    void fit_personalWeightsOverThreshold();
 
 private:
     ReportWindow* report() const { return m_startup->mainWindow()->findChild<ReportWindow*>(); }
@@ -57,6 +65,7 @@ private:
     }
     void answer(PracticeWindow* window, std::int64_t itemId, bool right);
 
+    QString m_folder;
     std::unique_ptr<QTemporaryDir> m_tmp;  // a bank of its own for each test
     std::unique_ptr<Startup> m_startup;
     test::WindowHooks m_hooks;
@@ -71,8 +80,8 @@ void TestCoachWiring::init() {
     m_hooks.answer = kAnswerOk;
     m_hooks.install();
     m_tmp = std::make_unique<QTemporaryDir>();
-    const QString folder = test::makeWindowTestFolder(*m_tmp, test::sampleBank(), test::Pictures::All);
-    m_startup = std::make_unique<Startup>(folder);
+    m_folder = test::makeWindowTestFolder(*m_tmp, test::sampleBank(), test::Pictures::All);
+    m_startup = std::make_unique<Startup>(m_folder);
     m_startup->createAll();
     QVERIFY(m_startup->data().isOpen());
     m_startup->mainWindow()->show();
@@ -249,6 +258,115 @@ void TestCoachWiring::exam_sectionForecastMeetsScore() {
     QVERIFY(qFuzzyCompare(forecasts->error().meanSigned, forecasts->error().meanAbsolute));
     QVERIFY2(forecasts->errorText().startsWith(QStringLiteral("1 次模拟考试")), qPrintable(forecasts->errorText()));
     QCOMPARE(forecasts->table()->item(0, 4)->text(), QStringLiteral("0.0"));
+}
+
+namespace {
+// A candidate who forgets faster than the default weights expect, over `days` days up to now, each answer drawn
+// with that memory's recall; `perQuestion` reviews at most per question.
+void writeForgetfulLog(Database& db, int questions, int days, int perQuestion) {
+    coach::FsrsWeights w = coach::defaultFsrsWeights();
+    w[0] = 0.1;
+    w[1] = 0.4;
+    w[2] = 0.8;
+    w[3] = 2.5;
+    w[8] = 1.2;
+    w[20] = 0.4;
+    const coach::Fsrs truth(w);
+    QRandomGenerator rng(11);
+    const std::int64_t end = QDateTime::currentMSecsSinceEpoch(), start = end - days * coach::Fsrs::kDayMs;
+    coach::ReviewLog log(db);
+    Transaction tx(db);
+    for (int q = 0; q < questions; ++q) {
+        std::int64_t at = start + rng.bounded(std::max(1, days / 4)) * coach::Fsrs::kDayMs + rng.bounded(3600000);
+        std::optional<coach::MemoryState> state;
+        for (int n = 0; n < perQuestion && at < end; ++n) {
+            const double p = state ? truth.recallAt(*state, at) : 0.6;
+            const coach::Rating r = rng.generateDouble() < p ? coach::Rating::Good : coach::Rating::Again;
+            log.appendLogged({QUuid::createUuid().toString(QUuid::WithoutBraces), 900000 + q, 1, at, r, 0,
+                              coach::ReviewSource::Practice});
+            state = truth.review(state, at, r);
+            at += std::max<std::int64_t>(1, std::llround(state->intervalDays * (0.5 + 1.5 * rng.generateDouble()))) *
+                  coach::Fsrs::kDayMs;
+        }
+    }
+    tx.commit();
+}
+}  // namespace
+
+void TestCoachWiring::fit_personalWeightsOverThreshold_data() {
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<int>("perQuestion");
+    QTest::addColumn<bool>("due");
+    QTest::addColumn<bool>("closeWhileFitting");
+    QTest::newRow("over the threshold") << 600 << 240 << 100 << true << false;
+    QTest::newRow("closed while fitting") << 600 << 240 << 100 << true << true;
+    // Twelve days back from now touch at most thirteen calendar days.
+    QTest::newRow("many reviews on too few days") << 600 << 12 << 100 << false << false;
+    QTest::newRow("one review short") << int(coach::FitThreshold::kMinimumReviews - 1) << 60 << 1 << false << false;
+}
+
+// Personal weights are fitted in the background with the report open, saved when they predict the later part of the
+// log better, and the report says which weights are in use; a log below the threshold keeps the defaults. Closing
+// the program stops a fit under way and stores nothing.
+void TestCoachWiring::fit_personalWeightsOverThreshold() {
+    QFETCH(int, questions);
+    QFETCH(int, days);
+    QFETCH(int, perQuestion);
+    QFETCH(bool, due);
+    QFETCH(bool, closeWhileFitting);
+    Database& db = m_startup->data().db();
+    writeForgetfulLog(db, questions, days, perQuestion);
+    auto* runner = m_startup->mainWindow()->findChild<coach::WeightFitRunner*>(QStringLiteral("weightFitRunner"));
+    QVERIFY(runner);
+    report()->present();
+    QTRY_VERIFY(report()->isVisible());
+    auto* forecasts = report()->findChild<ForecastPanel*>();
+    QTRY_VERIFY(!forecasts->modelText().isEmpty());
+    QVERIFY2(forecasts->modelText().startsWith(QStringLiteral("记忆模型：默认参数（复习记录满 1000 次、跨 14 天后")),
+             qPrintable(forecasts->modelText()));
+
+    QSignalSpy progressed(runner, &coach::WeightFitRunner::progressed);
+    QSignalSpy finished(runner, &coach::WeightFitRunner::finished);
+    QVERIFY(coach::ReviewLog(db).size() >= (due ? 1000 : 999));
+    QCOMPARE(runner->startIfDue(), due);
+    if (!due) {
+        QVERIFY(!runner->isRunning());
+        QVERIFY(!coach::CoachSettings(db).personalWeights());
+        return;
+    }
+    // The window answers while the fit runs, and shows its progress.
+    QTRY_VERIFY(progressed.count() >= 1);
+    QTRY_VERIFY(forecasts->fitProgressText().startsWith(QStringLiteral("正在后台用你的复习记录拟合个人参数：第 ")));
+    if (closeWhileFitting) {
+        QVERIFY(runner->isRunning());
+        m_startup.reset();
+        Database bank;
+        openBank(bank, DataModule::bankPathFor(m_folder), true);
+        QCOMPARE(bank.scalar(QStringLiteral("select count(*) from tbl_coach_setting where NAME in "
+                                            "('PERSONAL_WEIGHTS', 'WEIGHT_FIT_DAY')"))
+                     .toLongLong(),
+                 0);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+    QCOMPARE(progressed.count(), coach::WeightFitRunner::kSteps);
+    QCOMPARE(finished.first().first().toBool(), true);
+    coach::CoachSettings settings(db);
+    QVERIFY(settings.personalWeights().has_value());
+    // The memory cache follows the weights now in use.
+    QVERIFY(coach::ReviewLog(db, settings.model()).memoryStatesCurrent());
+    QTRY_VERIFY(forecasts->fitProgressText().isEmpty());
+    QTRY_VERIFY2(forecasts->modelText().startsWith(QStringLiteral("记忆模型：个人参数。")),
+                 qPrintable(forecasts->modelText()));
+    const std::optional<coach::FitRecord> fit = coach::FitRecord::load(db);
+    QVERIFY(fit);
+    QVERIFY(fit->fitted.logLoss < fit->defaults.logLoss);
+    QVERIFY(forecasts->modelText().contains(QString::number(fit->fitted.logLoss, 'f', 4)));
+    qInfo("held-out log loss default %.4f fitted %.4f on %lld reviews", fit->defaults.logLoss, fit->fitted.logLoss,
+          static_cast<long long>(fit->defaults.reviews));
+    // At most once a day.
+    QVERIFY(!runner->startIfDue());
 }
 
 EXAMORA_GUI_TEST_MAIN(TestCoachWiring)

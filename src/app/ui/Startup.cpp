@@ -89,9 +89,17 @@ MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
     panels.report = new ReportWindow(data, &main);
     // "今日复习" follows every answer too; an attempt reaches the review log when the window moves on or closes.
     panels.review = new ReviewTodayWindow(data, &main);
-    const auto wirePracticeWindow = [&data, report = panels.report, review = panels.review](PracticeWindow* window) {
+    // Personal weights are fitted in the background once the log is large enough: at start and whenever a
+    // practice window has added reviews, at most once a day; stopped when the main window goes.
+    panels.weightFit = new coach::WeightFitRunner(data.db(), &main);
+    panels.weightFit->setObjectName(QStringLiteral("weightFitRunner"));
+    panels.weightFit->setClock([] { return base::appNow(); });
+    const auto fitWhenDue = [fit = panels.weightFit] { guarded(lcApp(), [&] { fit->startIfDue(); }); };
+    const auto wirePracticeWindow = [&data, report = panels.report, review = panels.review,
+                                     fitWhenDue](PracticeWindow* window) {
         QObject::connect(window, &PracticeWindow::answerRecorded, report, &ReportWindow::refreshSoon);
         QObject::connect(window, &QObject::destroyed, report, &ReportWindow::refreshSoon);
+        QObject::connect(window, &QObject::destroyed, report, fitWhenDue);
         const auto reviewAgain = [review] {
             if (review->isVisible()) guarded(lcApp(), review, [&] { review->refresh(); });
         };
@@ -140,6 +148,14 @@ MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
     panels.report->addPanel(panels.forecasts, QStringLiteral("预测得分"));
     QObject::connect(panels.report, &ReportWindow::detailsRefreshed, panels.forecasts,
                      [forecasts = panels.forecasts] { guarded(lcApp(), forecasts, [&] { forecasts->refresh(); }); });
+    // The fit's progress shows there; once it ends, the model in use shows everywhere the report reads it.
+    QObject::connect(panels.weightFit, &coach::WeightFitRunner::progressed, panels.forecasts,
+                     &ForecastPanel::showFitProgress);
+    QObject::connect(panels.weightFit, &coach::WeightFitRunner::finished, panels.forecasts,
+                     &ForecastPanel::endFitProgress);
+    QObject::connect(panels.weightFit, &coach::WeightFitRunner::failed, panels.forecasts,
+                     &ForecastPanel::endFitProgress);
+    QObject::connect(panels.weightFit, &coach::WeightFitRunner::finished, panels.report, &ReportWindow::refreshSoon);
     QObject::connect(panels.coach, &CoachPanel::reviewRequested, panels.review, &ReviewTodayWindow::present);
     QObject::connect(&main, &MainWindow::reviewTodayRequested, panels.review, &ReviewTodayWindow::present);
     QObject::connect(panels.review, &ReviewTodayWindow::practiceRequested, &main,
@@ -247,7 +263,8 @@ void Startup::createAll() {
     m_records = panels.records;
     // The report follows the exam too: a scored paper, a new exam date.
     QObject::connect(
-        card, &ui::CandidateCard::examStarted, panels.report, [this, report = panels.report](ExamWindow* exam) {
+        card, &ui::CandidateCard::examStarted, panels.report,
+        [this, report = panels.report, fit = panels.weightFit](ExamWindow* exam) {
             // Before the paper is answered, the coach's forecast of each section on the exam date.
             guarded(lcApp(), [&] { forecastDrawnPaper(m_data->db(), exam->session().title()); });
             // The answers of a scored paper become review events; its scores meet the forecast.
@@ -256,10 +273,14 @@ void Startup::createAll() {
                 guarded(lcApp(), [&] { coach::linkSubmittedForecast(m_data->db()); });
             });
             QObject::connect(exam, &ExamWindow::paperSubmitted, report, &ReportWindow::refreshSoon);
+            QObject::connect(exam, &ExamWindow::paperSubmitted, fit,
+                             [fit] { guarded(lcApp(), [&] { fit->startIfDue(); }); });
         });
     if (auto* setDate = qobject_cast<SetDateWindow*>(window(QStringLiteral("TFrm_SetDate"))))
         QObject::connect(setDate, &SetDateWindow::examDateSaved, panels.report, &ReportWindow::refreshSoon);
     m_records->setSearchWindow(qobject_cast<SearchWindow*>(window(QStringLiteral("TFrm_Problem_Search"))));
+    // A fit due since the last run starts once the event loop does, never holding up the start.
+    QTimer::singleShot(0, panels.weightFit, [fit = panels.weightFit] { guarded(lcApp(), [&] { fit->startIfDue(); }); });
 
     // Feedback that did not reach the server is sent again in the background while the program runs.
     auto* outbox = new records::FeedbackOutbox(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "coach/SectionForecast.h"
+#include "coach/WeightFitRunner.h"
 #include "exam/ExamTypes.h"
 
 #include <QPointer>
@@ -38,6 +39,7 @@ struct MainPanels {
     ReviewTodayWindow* review = nullptr;
     CoachPanel* coach = nullptr;
     ForecastPanel* forecasts = nullptr;
+    coach::WeightFitRunner* weightFit = nullptr;
 };
 
 // Before a mock exam: the coach's forecast of each section of the paper just drawn, on the stored exam date (now

@@ -1,5 +1,9 @@
 #include "ForecastPanel.h"
 
+#include "base/ui/ErrorReport.h"
+#include "coach/CoachLogging.h"
+#include "coach/CoachSettings.h"
+#include "coach/WeightFitRunner.h"
 #include "store/DataModule.h"
 
 #include <QDateTime>
@@ -12,6 +16,7 @@ namespace examora::ui {
 
 namespace {
 QString points(double v) { return QString::number(v, 'f', 1); }
+QString score(double v) { return QString::number(v, 'f', 4); }
 }  // namespace
 
 ForecastPanel::ForecastPanel(DataModule& data, QWidget* parent) : QWidget(parent), m_data(data) {
@@ -22,6 +27,16 @@ ForecastPanel::ForecastPanel(DataModule& data, QWidget* parent) : QWidget(parent
     m_errorLine->setWordWrap(true);
     m_errorLine->setStyleSheet(QStringLiteral("color:#1d5fa5; font-size:14px;"));
     layout->addWidget(m_errorLine);
+    m_modelLine = new QLabel(this);
+    m_modelLine->setObjectName(QStringLiteral("lblModelWeights"));
+    m_modelLine->setWordWrap(true);
+    m_modelLine->setStyleSheet(QStringLiteral("color:#23344a;"));
+    layout->addWidget(m_modelLine);
+    m_fitProgress = new QLabel(this);
+    m_fitProgress->setObjectName(QStringLiteral("lblWeightFitProgress"));
+    m_fitProgress->setStyleSheet(QStringLiteral("color:#1d5fa5;"));
+    m_fitProgress->hide();
+    layout->addWidget(m_fitProgress);
     m_table = new QTableWidget(this);
     m_table->setObjectName(QStringLiteral("tblSectionForecast"));
     m_table->setColumnCount(5);
@@ -34,6 +49,18 @@ ForecastPanel::ForecastPanel(DataModule& data, QWidget* parent) : QWidget(parent
 }
 
 QString ForecastPanel::errorText() const { return m_errorLine->text(); }
+QString ForecastPanel::modelText() const { return m_modelLine->text(); }
+QString ForecastPanel::fitProgressText() const { return m_fitProgress->isHidden() ? QString() : m_fitProgress->text(); }
+
+void ForecastPanel::showFitProgress(int done, int total) {
+    m_fitProgress->setText(QStringLiteral("正在后台用你的复习记录拟合个人参数：第 %1/%2 步").arg(done).arg(total));
+    m_fitProgress->show();
+}
+
+void ForecastPanel::endFitProgress() {
+    m_fitProgress->hide();
+    guarded(lcCoach(), this, [&] { refresh(); });
+}
 
 void ForecastPanel::refresh() {
     const std::vector<coach::ForecastOutcome> outcomes = coach::forecastOutcomes(m_data.db());
@@ -48,6 +75,24 @@ void ForecastPanel::refresh() {
                                  .arg(points(m_error.meanAbsolute))
                                  .arg(m_error.meanSigned >= 0 ? QStringLiteral("高") : QStringLiteral("低"))
                                  .arg(points(std::abs(m_error.meanSigned))));
+    const bool personal = coach::CoachSettings(m_data.db()).personalWeights().has_value();
+    const std::optional<coach::FitRecord> fit = coach::FitRecord::load(m_data.db());
+    QString model =
+        QStringLiteral("记忆模型：%1").arg(personal ? QStringLiteral("个人参数") : QStringLiteral("默认参数"));
+    if (fit && !personal) model += QStringLiteral("（拟合出的个人参数没有预测得更准，未采用）");
+    if (!fit)
+        model += QStringLiteral("（复习记录满 %1 次、跨 %2 天后，会在后台用你的记录拟合个人参数，预测更准时才采用）")
+                     .arg(coach::FitThreshold::kMinimumReviews)
+                     .arg(coach::FitThreshold::kMinimumDays);
+    else
+        model += QStringLiteral(
+                     "。%1 拟合，在较晚的 %2 次复习上检验：默认参数 对数损失 %3、分箱均方根误差 %4；"
+                     "个人参数 对数损失 %5、分箱均方根误差 %6（越低越准）")
+                     .arg(fit->day.toString(QStringLiteral("yyyy-MM-dd")))
+                     .arg(fit->defaults.reviews)
+                     .arg(score(fit->defaults.logLoss), score(fit->defaults.rmseBins), score(fit->fitted.logLoss),
+                          score(fit->fitted.rmseBins));
+    m_modelLine->setText(model);
     m_table->setRowCount(static_cast<int>(outcomes.size()));
     // Newest paper first.
     int row = 0;
