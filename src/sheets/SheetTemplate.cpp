@@ -1,6 +1,6 @@
 #include "SheetTemplate.h"
 
-#include "BankSource.h"
+#include "SheetError.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <map>
 
-namespace examora::banktool {
+namespace examora::sheets {
 
 namespace {
 
@@ -1119,4 +1119,4 @@ Workbook exportWorkbook(const BankModel& model) {
     return {questions, chapters, settings, types, exam, outline};
 }
 
-}  // namespace examora::banktool
+}  // namespace examora::sheets

@@ -3,7 +3,7 @@
 #include "BankModel.h"
 #include "SheetFile.h"
 
-namespace examora::banktool {
+namespace examora::sheets {
 
 // The question bank template: a workbook whose sheet "题目" holds one question a row (a sub-question of a shared
 // stem a row too, its group number and shared stem repeated on each row of the group), with sheets for the
@@ -46,4 +46,4 @@ QVector<SheetLayout> templateLayouts();
 // The settings a workbook without its own gets: the question types, their configuration and the mock exam.
 BankModel defaultSettings();
 
-}  // namespace examora::banktool
+}  // namespace examora::sheets
