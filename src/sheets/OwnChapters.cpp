@@ -114,7 +114,8 @@ SheetImport readOwnWorkbook(Database& db, Workbook book) {
     return importWorkbook(book, options);
 }
 
-OwnGroup addOwnGroup(Database& db, const BankModel& model, const QString& title) {
+OwnGroup addOwnGroup(Database& db, const BankModel& model, const QString& title,
+                     const std::function<void(int done, int total)>& progress) {
     Transaction tx(db);
     std::int64_t nextTree = nextOwnId(db, {kTree}, QStringLiteral("TREE_ID"));
     const QVariant subject = db.scalar(
@@ -145,6 +146,8 @@ OwnGroup addOwnGroup(Database& db, const BankModel& model, const QString& title)
     std::int64_t nextItem = nextOwnId(db, itemTables(), QStringLiteral("LEVEL_ID"));
     ItemWriter writer(db, nextOwnId(db, optionTables(), QStringLiteral("QUESTION_ID")));
     writer.onRow = [&](const QString& table, std::int64_t key) { listRow(db, group.treeId, table, key); };
+    const int total = static_cast<int>(std::count_if(model.tree.begin(), model.tree.end(),
+                                                     [](const TreeNode& n) { return n.kind && !n.items.isEmpty(); }));
     for (const TreeNode& source : model.tree) {
         if (!source.kind || source.items.isEmpty()) continue;
         TreeNode chapter = source;
@@ -162,6 +165,7 @@ OwnGroup addOwnGroup(Database& db, const BankModel& model, const QString& title)
         listRow(db, group.treeId, kTree, chapter.treeId);
         writer.chapter(chapter);
         group.questions += countQuestions(chapter);
+        if (progress) progress(group.chapters, total);
     }
     tx.commit();
     writeItemFingerprints(db);
@@ -211,6 +215,11 @@ bool removeOwnGroup(Database& db, std::int64_t groupTreeId) {
             .bindAll(groupTreeId, table)
             .exec();
     }
+    // A chapter list of the group shown in the chapter grid goes with it.
+    db.prepare(QStringLiteral("delete from tbl_temp_threetree where TREE_ID in (select ROW_ID from tbl_own_content "
+                              "where GROUP_ID = ? and TABLE_NAME = 'ICOM_QUESTION_TREE_TABLE')"))
+        .bind(1, groupTreeId)
+        .exec();
     db.prepare(QStringLiteral("delete from tbl_own_content where GROUP_ID = ?")).bind(1, groupTreeId).exec();
     // The root goes with the last group.
     if (!db.scalar(QStringLiteral("select 1 from tbl_own_content where GROUP_ID <> 0")).isValid()) {

@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <functional>
 
 namespace examora {
 class Database;
@@ -36,7 +37,9 @@ SheetImport readOwnWorkbook(Database& db, Workbook book);
 // Adds every chapter of `model` that has questions as a chapter of a new group titled `title`, under the root
 // "自编题目" (made when missing, after the other roots). Ids are taken from kOwnIdFirst up and every row is listed
 // in tbl_own_content, so the group survives an update of the shipped bank. One transaction; throws DbError.
-OwnGroup addOwnGroup(Database& db, const BankModel& model, const QString& title);
+// `progress` is told after each chapter written (chapters written, chapters in all).
+OwnGroup addOwnGroup(Database& db, const BankModel& model, const QString& title,
+                     const std::function<void(int done, int total)>& progress = {});
 
 // The candidate's groups, in the order they were added.
 QVector<OwnGroup> ownGroups(Database& db);

@@ -438,15 +438,8 @@ private:
     }
 
     const SheetTable* questionSheet() {
-        const SheetTable* named = sheetNamed(kQuestionSheet);
-        if (named && findHeaders(*named).row >= 0) return named;
-        for (const SheetTable& s : m_book) {
-            if (s.name == kChapterSheet || s.name == kSettingsSheet || s.name == kTypeSheet || s.name == kExamSheet ||
-                s.name == kOutlineSheet)
-                continue;
-            if (findHeaders(s).row >= 0) return &s;
-        }
-        return nullptr;
+        const int i = findQuestionSheet(m_book).sheet;
+        return i < 0 ? nullptr : &m_book[i];
     }
 
     std::optional<std::int64_t> integerCell(const SheetTable& sheet, int row, int column, const QString& text,
@@ -982,6 +975,20 @@ BankModel defaultSettings() {
                       {3, 3, QStringLiteral("共用题干单选题"), 24, 99},
                       {4, 7, QStringLiteral("案例分析题"), 36, 88}};
     return m;
+}
+
+QuestionSheet findQuestionSheet(const Workbook& book) {
+    auto found = [&book](int i) { return QuestionSheet{i, findHeaders(book[i]).row}; };
+    for (int i = 0; i < book.size(); ++i)
+        if (book[i].name == kQuestionSheet && findHeaders(book[i]).row >= 0) return found(i);
+    for (int i = 0; i < book.size(); ++i) {
+        const QString& name = book[i].name;
+        if (name == kChapterSheet || name == kSettingsSheet || name == kTypeSheet || name == kExamSheet ||
+            name == kOutlineSheet)
+            continue;
+        if (findHeaders(book[i]).row >= 0) return found(i);
+    }
+    return {};
 }
 
 SheetImport importWorkbook(const Workbook& book, const SheetImportOptions& options) {

@@ -114,6 +114,9 @@ MainWindow::MainWindow(const QString& appFolder, DataModule& data, QWidget* pare
     auto* mistakes = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
     mistakes->setContext(Qt::WindowShortcut);
     connect(mistakes, &QShortcut::activated, this, &MainWindow::mistakeSetsRequested);
+    auto* ownQuestions = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
+    ownQuestions->setContext(Qt::WindowShortcut);
+    connect(ownQuestions, &QShortcut::activated, this, &MainWindow::ownQuestionsRequested);
 
     m_update = new UpdateCheck(appFolder, this);
 

@@ -90,6 +90,8 @@ signals:
     // laid-out control of the window changes.
     void mistakeSetsRequested();
     void reportRequested();  // the study report window
+    // Ctrl+I: "导入自编题目", the candidate's own chapter groups from spreadsheets. A key, like Ctrl+E.
+    void ownQuestionsRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -16,6 +16,7 @@ namespace examora::ui {
 class ChapterPanel;
 class MainWindow;
 class MistakeSetsWindow;
+class OwnQuestionsWindow;
 class ReportWindow;
 class OutlinePanel;
 class RecordBrowser;
@@ -27,6 +28,7 @@ struct MainPanels {
     ChapterPanel* chapters = nullptr;
     RecordBrowser* records = nullptr;
     MistakeSetsWindow* mistakes = nullptr;
+    OwnQuestionsWindow* ownQuestions = nullptr;
     ReportWindow* report = nullptr;
 };
 
