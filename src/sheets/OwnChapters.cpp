@@ -7,6 +7,7 @@
 #include "store/Database.h"
 #include "store/ItemFingerprint.h"
 #include "store/OwnTables.h"
+#include "store/SearchIndex.h"
 
 #include <QHash>
 #include <QSet>
@@ -80,6 +81,13 @@ int countQuestions(const TreeNode& node) {
     int n = 0;
     for (const Item& item : node.items) n += item.isStem ? static_cast<int>(item.subs.size()) : 1;
     return n;
+}
+
+// What is made from the content follows it: the fingerprints, and the search index where the bank has one (a
+// stale index is not answered from, so the search would otherwise scan every question).
+void refreshDerived(Database& db) {
+    writeItemFingerprints(db);
+    if (searchIndexAvailable(db)) buildSearchIndex(db);
 }
 
 }  // namespace
@@ -168,7 +176,7 @@ OwnGroup addOwnGroup(Database& db, const BankModel& model, const QString& title,
         if (progress) progress(group.chapters, total);
     }
     tx.commit();
-    writeItemFingerprints(db);
+    refreshDerived(db);
     return group;
 }
 
@@ -229,7 +237,7 @@ bool removeOwnGroup(Database& db, std::int64_t groupTreeId) {
         db.exec(QStringLiteral("delete from tbl_own_content where GROUP_ID = 0"));
     }
     tx.commit();
-    writeItemFingerprints(db);
+    refreshDerived(db);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "practice/ui/OwnQuestionsWindow.h"
 #include "store/DataModule.h"
 #include "store/OwnTables.h"
+#include "store/SearchIndex.h"
 
 #include <QFile>
 #include <QLabel>
@@ -135,6 +136,8 @@ void TestOwnQuestions::import_previewsBadRowsByCell_thenAddsGroupToPractice() {
     QCOMPARE(m_window->progressLine()->text(), QStringLiteral("已导入 2 题（2 章）到“自编题目 > 药理课堂”。"));
     QCOMPARE(m_window->groups()->count(), 1);
     QCOMPARE(m_window->groups()->item(0)->text(), QStringLiteral("药理课堂（2 章，2 题）"));
+    // The search answers from its index, which holds the new questions.
+    QCOMPARE(searchIndexState(m_data->db()), SearchIndexState::Current);
 
     // In chapter practice: the root after the shipped roots, the group under it, its chapters with their counts.
     m_data->reloadPracticeTree();
