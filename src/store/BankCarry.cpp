@@ -7,6 +7,7 @@
 #include "DurableFile.h"
 #include "ItemFingerprint.h"
 #include "RecordStore.h"
+#include "SearchIndex.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -640,6 +641,11 @@ CarryReport carryBank(const QString& previousBank, const QString& shippedBank, c
             Database db;
             openBank(db, part);
             report = carryWorkingTables(db, previousBank);
+            // The new bank's index and fingerprints were made without the candidate's own questions.
+            if (report.ownContent > 0) {
+                writeItemFingerprints(db);
+                if (searchIndexAvailable(db)) buildSearchIndex(db);
+            }
         }
         syncFileToDisk(part);
         renameDurably(part, out);

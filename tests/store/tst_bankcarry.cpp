@@ -443,6 +443,7 @@ void TestBankCarry::carry_ownChapter_survivesWithItsRecords() {
                                      ">= %1")
                           .arg(kOwnIdFirst)),
              QStringLiteral("%1:%2").arg(ownItem).arg(ownChapter));
+    QCOMPARE(searchIndexState(db), SearchIndexState::Current);
     const QVector<sheets::OwnGroup> groups = sheets::ownGroups(db);
     QCOMPARE(groups.size(), 1);
     QCOMPARE(groups[0].questions, 2);
