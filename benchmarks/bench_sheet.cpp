@@ -4,9 +4,10 @@
 #include "BankReader.h"
 #include "BankWriter.h"
 #include "BenchSupport.h"
-#include "SheetFile.h"
-#include "SheetTemplate.h"
+#include "SheetWriter.h"
 #include "Synth.h"
+#include "sheets/SheetFile.h"
+#include "sheets/SheetTemplate.h"
 #include "store/BankSchema.h"
 #include "store/Database.h"
 

@@ -5,7 +5,7 @@ import os
 import re
 import sys
 
-LAYERS = {"store": 0, "pages": 1, "browser": 2, "base": 3,
+LAYERS = {"store": 0, "pages": 1, "sheets": 1, "browser": 2, "base": 3,
           "practice": 4, "records": 4, "exam": 4, "maint": 4, "report": 4, "coach": 4, "app": 5}
 # Features that share nothing with another feature, logic included: what they need of one goes through app.
 SEPARATE_FEATURES = {"coach"}

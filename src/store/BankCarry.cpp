@@ -7,6 +7,7 @@
 #include "DurableFile.h"
 #include "ItemFingerprint.h"
 #include "RecordStore.h"
+#include "SearchIndex.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -146,6 +147,7 @@ public:
             };
             return aside(a) && !aside(b);
         });
+        carryOwnContent();
         bool paths = false;
         for (const PriorTable& t : tables) {
             if (t.name.compare(QLatin1String("COLLECT_TREE"), Qt::CaseInsensitive) == 0) {
@@ -182,6 +184,39 @@ private:
             out.push_back({name, sql});
         }
         return out;
+    }
+
+    // The candidate's own chapters are content that no shipped bank brings: the rows tbl_own_content lists (tree
+    // nodes, items, options) are copied first, so that the records on them are carried like any others. Their ids
+    // are in a range no shipped bank uses.
+    void carryOwnContent() {
+        if (!m_db.scalar(QStringLiteral("select 1 from prior.sqlite_master where type = 'table' and name = "
+                                        "'tbl_own_content'"))
+                 .isValid())
+            return;
+        QStringList tables;
+        {
+            Statement st = m_db.prepare(QStringLiteral("select distinct TABLE_NAME from prior.tbl_own_content"));
+            while (st.next()) tables << st.text(0);
+        }
+        for (const QString& table : tables) {
+            if (!isContentTable(table)) continue;
+            const QStringList target = columnsOf(m_db, QStringLiteral("main"), table);
+            const QStringList prior = columnsOf(m_db, QStringLiteral("prior"), table);
+            QStringList common;
+            for (const QString& c : target)
+                if (hasColumn(prior, c)) common << c;
+            const QString key =
+                m_db.scalar(QStringLiteral("select name from pragma_table_info(?1, 'main') where pk = 1"), table)
+                    .toString();
+            if (common.isEmpty() || key.isEmpty()) continue;
+            m_db.prepare(QStringLiteral("insert into main.%1 (%2) select %2 from prior.%1 where %3 in (select ROW_ID "
+                                        "from prior.tbl_own_content where TABLE_NAME = ?1)")
+                             .arg(quoted(table), quotedList(common), quoted(key)))
+                .bind(1, table)
+                .exec();
+            m_report.ownContent += m_db.changes();
+        }
     }
 
     void createLikePrior(const PriorTable& t) {
@@ -606,6 +641,11 @@ CarryReport carryBank(const QString& previousBank, const QString& shippedBank, c
             Database db;
             openBank(db, part);
             report = carryWorkingTables(db, previousBank);
+            // The new bank's index and fingerprints were made without the candidate's own questions.
+            if (report.ownContent > 0) {
+                writeItemFingerprints(db);
+                if (searchIndexAvailable(db)) buildSearchIndex(db);
+            }
         }
         syncFileToDisk(part);
         renameDurably(part, out);

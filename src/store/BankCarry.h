@@ -17,7 +17,8 @@ struct CarriedTable {
 // What a carry did, table by table in the order they were carried.
 struct CarryReport {
     QVector<CarriedTable> tables;
-    qint64 setAside = 0;  // rows kept in tbl_records_aside because their question is gone
+    qint64 setAside = 0;    // rows kept in tbl_records_aside because their question is gone
+    qint64 ownContent = 0;  // rows of the candidate's own chapters (tbl_own_content) copied into the new bank
 
     qint64 kept() const;
     qint64 dropped() const;
@@ -45,6 +46,9 @@ bool isContentTable(const QString& name);
 //   its chapters still exists; otherwise emptied, to be filled again at the next chapter group choice.
 // - The last paper, its options and scores, the exam date and every other table: kept whole (the paper holds its
 //   own copy of the texts it was set with).
+//
+// - The candidate's own chapters: the content rows tbl_own_content lists are copied before any working table,
+//   so the records on their questions are kept like the others.
 //
 // The previous bank is only read. Throws DbError; the target is then left as it was.
 CarryReport carryWorkingTables(Database& target, const QString& previousBank);

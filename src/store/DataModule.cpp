@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace examora {
 
 DataModule::DataModule(const QString& appFolder) : m_bankPath(bankPathFor(appFolder)) {}
@@ -60,18 +62,29 @@ void DataModule::runStartupQueries() {
         }
     }
     selectOutlineNode(m_outline.isEmpty() ? std::nullopt : std::optional<double>(m_outline.first().id));
-    {
-        Statement st = m_db.prepare(
-            QStringLiteral("select * from (select * from ICOM_QUESTION_TREE_TABLE where ico_tree_id =-1\r\nunion\r\n"
-                           "select * from ICOM_QUESTION_TREE_TABLE where ico_tree_id in (select tree_id from "
-                           "ICOM_QUESTION_TREE_TABLE where ico_tree_id =-1)) order by ORDERNUMBER"));
-        while (st.next()) {
-            m_practiceTree.push_back({st.int64(u"TREE_ID"), st.int64(u"ICO_TREE_ID"), st.text(u"TREE_TITLE"),
-                                      st.value(u"LEVEL_TYPE"), st.int64(u"ORDERNUMBER"), st.value(u"SUBJECT_ID")});
-        }
-    }
+    readPracticeTree();
     currentPracticeNode.reset();
     if (!m_practiceTree.isEmpty()) currentPracticeNode = m_practiceTree.first();
+}
+
+void DataModule::readPracticeTree() {
+    m_practiceTree.clear();
+    Statement st = m_db.prepare(
+        QStringLiteral("select * from (select * from ICOM_QUESTION_TREE_TABLE where ico_tree_id =-1\r\nunion\r\n"
+                       "select * from ICOM_QUESTION_TREE_TABLE where ico_tree_id in (select tree_id from "
+                       "ICOM_QUESTION_TREE_TABLE where ico_tree_id =-1)) order by ORDERNUMBER"));
+    while (st.next()) {
+        m_practiceTree.push_back({st.int64(u"TREE_ID"), st.int64(u"ICO_TREE_ID"), st.text(u"TREE_TITLE"),
+                                  st.value(u"LEVEL_TYPE"), st.int64(u"ORDERNUMBER"), st.value(u"SUBJECT_ID")});
+    }
+}
+
+void DataModule::reloadPracticeTree() {
+    readPracticeTree();
+    if (currentPracticeNode && std::none_of(m_practiceTree.begin(), m_practiceTree.end(), [this](const TreeNode& n) {
+            return n.treeId == currentPracticeNode->treeId;
+        }))
+        currentPracticeNode.reset();
 }
 
 QString DataModule::loadOutlineText(double outlineId) {

@@ -68,6 +68,9 @@ public:
     // Start-up queries.
     const QVector<OutlineNode>& outline() const { return m_outline; }
     const QVector<TreeNode>& practiceTree() const { return m_practiceTree; }
+    // Reads the practice tree again (a chapter group was added or removed); the current node is kept when it
+    // is still there.
+    void reloadPracticeTree();
 
     // Lookups shared by several windows.
     int chapterQuestionCount(std::int64_t treeId, int itemKind);
@@ -87,6 +90,7 @@ public:
 
 private:
     void runStartupQueries();
+    void readPracticeTree();
     QString loadOutlineText(double outlineId);
 
     QString m_bankPath;

@@ -38,6 +38,8 @@ create table if not exists tbl_feedback_outbox (LEVEL_ID INTEGER NOT NULL, LEVEL
 create table if not exists tbl_records_aside (ASIDE_ID INTEGER PRIMARY KEY, TABLE_NAME TEXT NOT NULL,
   OLD_LEVEL_ID INTEGER, ITEM_KIND INTEGER, QUESTION_TEXT TEXT, ROW_DATA TEXT NOT NULL, SET_ASIDE_AT INTEGER NOT NULL,
   TOLD INTEGER NOT NULL DEFAULT 0);
+create table if not exists tbl_own_content (GROUP_ID INTEGER NOT NULL, TABLE_NAME TEXT NOT NULL,
+  ROW_ID INTEGER NOT NULL, PRIMARY KEY (TABLE_NAME, ROW_ID));
 )SQL";
 
 // The review log: one row per answer given in practice or in a mock exam, appended and never rewritten (a trigger
@@ -119,13 +121,14 @@ void ensureOwnTables(Database& db) {
     ensureReviewTables(db);
     // Checked first, so that opening a bank that has them writes nothing.
     const qint64 present = db.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name in "
-                                                    "('tbl_exam_session', 'tbl_feedback_outbox', 'tbl_records_aside')"))
+                                                    "('tbl_exam_session', 'tbl_feedback_outbox', 'tbl_records_aside', "
+                                                    "'tbl_own_content')"))
                                .toLongLong();
     const auto whole = [&db] {
         return std::all_of(std::begin(kAddedColumns), std::end(kAddedColumns),
                            [&db](const AddedColumn& c) { return hasColumn(db, c.table, c.name); });
     };
-    if (present == 3 && whole()) return;
+    if (present == 4 && whole()) return;
     Transaction tx(db);
     db.exec(QString::fromUtf8(kOwnSchema));
     for (const AddedColumn& c : kAddedColumns)

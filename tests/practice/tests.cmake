@@ -5,3 +5,4 @@ examora_test(tst_practicecommand SOURCES practice/tst_practicecommand.cpp LIBS e
 examora_test(tst_notespage SOURCES practice/tst_notespage.cpp LIBS examora_core)
 examora_test(tst_practicewindow SOURCES practice/tst_practicewindow.cpp LIBS examora_ui)
 add_dependencies(tst_practicewindow app_folder)
+examora_test(tst_ownquestions SOURCES practice/tst_ownquestions.cpp LIBS examora_ui)

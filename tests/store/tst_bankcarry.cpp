@@ -2,8 +2,10 @@
 // what goes with a question or chapter that no longer exists, and the tables no rule names.
 
 #include "TestSupport.h"
+#include "sheets/OwnChapters.h"
 #include "store/BankCarry.h"
 #include "store/BankSchema.h"
+#include "store/OwnTables.h"
 #include "store/RecordStore.h"
 #include "store/SearchIndex.h"
 
@@ -26,6 +28,7 @@ private slots:
     void carry_recordsStayWithTheirQuestion_data();
     void carry_recordsStayWithTheirQuestion();
     void carry_goneQuestion_recordsSetAsideWhole_toldOnce();
+    void carry_ownChapter_survivesWithItsRecords();
 
 private:
     // The shipped bank with `change` applied and its search index made again.
@@ -387,6 +390,82 @@ void TestBankCarry::carry_goneQuestion_recordsSetAsideWhole_toldOnce() {
     QVERIFY(second.setAside >= 3);
     QCOMPARE(db2.scalar(QStringLiteral("select count(*) from tbl_records_aside where TOLD = 0")).toLongLong(),
              second.setAside);
+}
+
+void TestBankCarry::carry_ownChapter_survivesWithItsRecords() {
+    std::int64_t ownItem = 0, ownChapter = 0;
+    {
+        Database db;
+        openBank(db, m_previous);
+        const sheets::Workbook book{
+            {QStringLiteral("题目"),
+             {{QStringLiteral("题型"), QStringLiteral("题干"), QStringLiteral("选项A"), QStringLiteral("选项B"),
+               QStringLiteral("正确答案"), QStringLiteral("章节")},
+              {QStringLiteral("单选题"), QStringLiteral("自编题一"), QStringLiteral("甲"), QStringLiteral("乙"),
+               QStringLiteral("A"), QStringLiteral("课堂笔记 > 第一讲")},
+              {QStringLiteral("多选题"), QStringLiteral("自编题二"), QStringLiteral("丙"), QStringLiteral("丁"),
+               QStringLiteral("AB"), QStringLiteral("课堂笔记 > 第二讲")}}}};
+        const sheets::SheetImport sheet = sheets::readOwnWorkbook(db, book);
+        QVERIFY2(sheet.problems.isEmpty(), qPrintable(sheet.problems.value(0).text()));
+        sheets::addOwnGroup(db, sheet.model, QStringLiteral("我的题"));
+        ownItem =
+            db.scalar(QStringLiteral("select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE where LEVEL_VALUE = '自编题一'"))
+                .toLongLong();
+        ownChapter = db.scalar(QStringLiteral("select TREE_ID from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = ?"), ownItem)
+                         .toLongLong();
+        QVERIFY(ownItem >= kOwnIdFirst && ownChapter >= kOwnIdFirst);
+        RecordStore(db).addCollection(ownItem, 1, ownChapter);
+    }
+    const QString out = m_tmp->path() + QStringLiteral("/out.db3");
+    carryBank(m_previous,
+              shippedWith(QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = '青霉素的主要作用' where "
+                                         "LEVEL_ID = 1002; delete from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = 1003")),
+              out);
+
+    Database db;
+    openBank(db, out);
+    QCOMPARE(
+        rows(db, QStringLiteral("select count(*) from tbl_records_aside where OLD_LEVEL_ID >= %1").arg(kOwnIdFirst)),
+        QStringLiteral("0"));
+    // The shipped edit and the candidate's chapters side by side, the collect still on its question.
+    QCOMPARE(rows(db, QStringLiteral("select LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID in (1002, ?1)")
+                          .replace(QStringLiteral("?1"), QString::number(ownItem))),
+             QStringLiteral("青霉素的主要作用 自编题一"));
+    QCOMPARE(rows(db, QStringLiteral("select TREE_TITLE from ICOM_QUESTION_TREE_TABLE where TREE_ID >= %1 order by "
+                                     "TREE_ID")
+                          .arg(kOwnIdFirst)),
+             QStringLiteral("自编题目 我的题 课堂笔记 > 第一讲 课堂笔记 > 第二讲"));
+    QCOMPARE(rows(db, QStringLiteral("select group_concat(QUESTION_CODE || QUESTION_VALUE || IF_RIGHT, ',') from "
+                                     "ICOM_CHECK_QUESTION_TABLE where LEVEL_ID >= %1")
+                          .arg(kOwnIdFirst)),
+             QStringLiteral("A丙1,B丁1"));
+    QCOMPARE(rows(db, QStringLiteral("select LEVEL_ID, TREE_ID from tbl_collect where FUNCTION_TYPE = 1 and LEVEL_ID "
+                                     ">= %1")
+                          .arg(kOwnIdFirst)),
+             QStringLiteral("%1:%2").arg(ownItem).arg(ownChapter));
+    QCOMPARE(searchIndexState(db), SearchIndexState::Current);
+    const QVector<sheets::OwnGroup> groups = sheets::ownGroups(db);
+    QCOMPARE(groups.size(), 1);
+    QCOMPARE(groups[0].questions, 2);
+
+    // A second update keeps them once, and removing the group takes its content and leaves the shipped bank whole.
+    const QString again = m_tmp->path() + QStringLiteral("/again.db3");
+    const QString shipped = shippedWith(QString());
+    carryBank(out, shipped, again);
+    Database next;
+    openBank(next, again);
+    QCOMPARE(sheets::ownGroups(next).size(), 1);
+    QVERIFY(sheets::removeOwnGroup(next, sheets::ownGroups(next)[0].treeId));
+    QCOMPARE(rows(next, QStringLiteral("select (select count(*) from ICOM_QUESTION_TREE_TABLE where TREE_ID >= %1) + "
+                                       "(select count(*) from ICOM_CHECK_LEVEL_TABLE where LEVEL_ID >= %1) + (select "
+                                       "count(*) from ICOM_CHECK_QUESTION_TABLE where QUESTION_ID >= %1) + (select "
+                                       "count(*) from tbl_own_content)")
+                            .arg(kOwnIdFirst)),
+             QStringLiteral("0"));
+    Database fresh;
+    openBank(fresh, shipped, true);
+    const QString radio = QStringLiteral("select group_concat(LEVEL_ID || LEVEL_VALUE) from ICOM_RADIO_LEVEL_TABLE");
+    QCOMPARE(next.scalar(radio), fresh.scalar(radio));
 }
 
 QTEST_GUILESS_MAIN(TestBankCarry)

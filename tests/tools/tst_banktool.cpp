@@ -516,6 +516,13 @@ void TestBankTool::build_keepsIdsWhenSourceIsEdited() {
         QVERIFY2(e.message().contains(QStringLiteral("t.txt:6")) && e.message().contains(QStringLiteral("t.txt:3")),
                  qPrintable(e.message()));
     }
+    // Ids from 2,000,000,000 up are the candidates' own chapters and never shipped.
+    banktool::BankModel own;
+    banktool::parseSource(own,
+                          QStringLiteral("@kemu a | b\n@node 3 | -1 | 1 | 1 | 1 | 节\n@q config=1 id=2000000000\n"
+                                         "甲\n+ A 对\n"),
+                          QStringLiteral("t.txt"));
+    QVERIFY_THROWS_EXCEPTION(banktool::SourceError, banktool::assignItemIds(own));
 }
 
 void TestBankTool::number_writesIdsOnce_sampleSourceIsNumbered() {

@@ -1,5 +1,7 @@
 #include "BankSource.h"
 
+#include "store/OwnTables.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -256,6 +258,11 @@ std::int64_t assignItemIds(BankModel& model) {
     forEachItem(model, [&](Item& item) {
         if (!item.id) item.id = ++highest;
     });
+    // Ids from kOwnIdFirst up belong to the chapters candidates import into their own bank.
+    std::int64_t treeHigh = 0;
+    for (const TreeNode& n : model.tree) treeHigh = std::max(treeHigh, n.treeId);
+    if (highest >= kOwnIdFirst || treeHigh >= kOwnIdFirst)
+        throw SourceError(QStringLiteral("题目或章节编号达到 %1：这以上的编号留给考生自编的题目").arg(kOwnIdFirst));
     return highest;
 }
 

@@ -4,18 +4,7 @@
 
 #include <QStringList>
 
-#include <stdexcept>
-
 namespace examora::banktool {
-
-class SourceError : public std::runtime_error {
-public:
-    explicit SourceError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 // Reads the human-readable bank source (see bank/README.md). `source` is a file or a folder whose *.txt files
 // are read in name order. Throws SourceError naming the file and line.

@@ -2,17 +2,13 @@
 
 #include "BankModel.h"
 
+#include "sheets/ItemWriter.h"
+
 namespace examora {
 class Database;
 }
 
 namespace examora::banktool {
-
-struct WriteStats {
-    std::int64_t items = 0;      // rows of the item tables
-    std::int64_t questions = 0;  // rows that are questions (not stems)
-    std::int64_t options = 0;
-};
 
 // Writes a whole bank model into an empty bank in one transaction. Question numbers (LEVEL_CODE) are given
 // 1..N per chapter in the order written; a stem carries the number of its first sub-question; ids are unique

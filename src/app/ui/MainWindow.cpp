@@ -117,6 +117,9 @@ MainWindow::MainWindow(const QString& appFolder, DataModule& data, QWidget* pare
     auto* review = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
     review->setContext(Qt::WindowShortcut);
     connect(review, &QShortcut::activated, this, &MainWindow::reviewTodayRequested);
+    auto* ownQuestions = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
+    ownQuestions->setContext(Qt::WindowShortcut);
+    connect(ownQuestions, &QShortcut::activated, this, &MainWindow::ownQuestionsRequested);
 
     m_update = new UpdateCheck(appFolder, this);
 

@@ -92,6 +92,8 @@ signals:
     void reportRequested();  // the study report window
     // Ctrl+R: "今日复习", the questions due for review today. A key, like Ctrl+E.
     void reviewTodayRequested();
+    // Ctrl+I: "导入自编题目", the candidate's own chapter groups from spreadsheets. A key, like Ctrl+E.
+    void ownQuestionsRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -25,6 +25,7 @@
 #include "practice/ui/ChapterPanel.h"
 #include "practice/ui/MistakeSetsWindow.h"
 #include "practice/ui/OutlinePanel.h"
+#include "practice/ui/OwnQuestionsWindow.h"
 #include "practice/ui/PracticeWindow.h"
 #include "records/FeedbackOutbox.h"
 #include "records/ui/FeedbackWindow.h"
@@ -120,6 +121,11 @@ MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
     QObject::connect(panels.mistakes, &MistakeSetsWindow::practiceWindowOpened, &main, wirePracticeWindow);
     QObject::connect(&main, &MainWindow::mistakeSetsRequested, panels.mistakes,
                      [mistakes = panels.mistakes] { mistakes->showSet(std::nullopt); });
+    // The candidate's own questions from a spreadsheet; the practice tree follows the groups added or removed.
+    panels.ownQuestions = new OwnQuestionsWindow(data, &main);
+    QObject::connect(&main, &MainWindow::ownQuestionsRequested, panels.ownQuestions, &OwnQuestionsWindow::present);
+    QObject::connect(panels.ownQuestions, &OwnQuestionsWindow::ownChaptersChanged, panels.chapters,
+                     &ChapterPanel::reloadTree);
     // The study report; its chapters open like a double click in the chapter list, its sets in the sets window.
     // The exam date as the bank keeps it, counted as the home panel counts it.
     panels.report->setDaysLeftSource([&data]() -> std::optional<int> {

@@ -24,6 +24,7 @@ class ForecastPanel;
 class ReviewTodayWindow;
 class MainWindow;
 class MistakeSetsWindow;
+class OwnQuestionsWindow;
 class ReportWindow;
 class OutlinePanel;
 class RecordBrowser;
@@ -35,6 +36,7 @@ struct MainPanels {
     ChapterPanel* chapters = nullptr;
     RecordBrowser* records = nullptr;
     MistakeSetsWindow* mistakes = nullptr;
+    OwnQuestionsWindow* ownQuestions = nullptr;
     ReportWindow* report = nullptr;
     ReviewTodayWindow* review = nullptr;
     CoachPanel* coach = nullptr;

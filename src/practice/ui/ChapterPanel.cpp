@@ -77,6 +77,15 @@ ChapterPanel::ChapterPanel(ShellAccess& shell, DataModule& data)
     if (m_data.isOpen()) guarded(lcPractice(), m_grid, [&] { showRows(practice::loadStoredChapterList(m_data)); });
 }
 
+void ChapterPanel::reloadTree() {
+    if (!m_data.isOpen()) return;
+    guarded(lcPractice(), m_grid, [&] {
+        m_data.reloadPracticeTree();
+        loadTree();
+        showRows(practice::loadStoredChapterList(m_data));
+    });
+}
+
 void ChapterPanel::loadTree() {
     if (m_treeLoaded && sameTree(m_loadedTree, m_data.practiceTree())) return;
     m_treeLoaded = true;

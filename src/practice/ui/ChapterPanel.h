@@ -34,6 +34,8 @@ public:
 
     // The main window's switch: collapse the first two nodes, select the second and list its chapters.
     void openPanel();
+    // The practice tree and the stored chapter list read again, after a chapter group was added or removed.
+    void reloadTree();
 
 signals:
     // A practice window has been opened for a chapter; the shell connects what it asks of other features.

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QVector>
 
-namespace examora::banktool {
+namespace examora::sheets {
 
 // One sheet of a workbook as text: rows[r][c] is the cell of spreadsheet row r+1 and column c+1 (a row may be
 // shorter than others; an empty row is an empty list). Numbers are given as their shortest decimal text.
@@ -31,13 +31,12 @@ Workbook readCsv(const QString& path);
 // .csv by its extension, every other file as .xlsx.
 Workbook readSpreadsheet(const QString& path);
 
-// Writes the workbook to `path` atomically (built beside it, then renamed). A cell whose text is a whole number
-// is written as a number where `numericColumns` of its sheet name it; every other cell as text.
+// How a sheet is laid out when written: cells of `numericColumns` that hold a whole number are numbers, the
+// others text; `widths` in characters, per column (missing ones keep the default).
 struct SheetLayout {
     QString sheet;
     QVector<int> numericColumns;
-    QVector<double> widths;  // in characters, per column; missing ones keep the default
+    QVector<double> widths;
 };
-void writeXlsx(const QString& path, const Workbook& book, const QVector<SheetLayout>& layouts = {});
 
-}  // namespace examora::banktool
+}  // namespace examora::sheets

@@ -1,6 +1,6 @@
 #include "SheetTemplate.h"
 
-#include "BankSource.h"
+#include "SheetError.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <map>
 
-namespace examora::banktool {
+namespace examora::sheets {
 
 namespace {
 
@@ -438,15 +438,8 @@ private:
     }
 
     const SheetTable* questionSheet() {
-        const SheetTable* named = sheetNamed(kQuestionSheet);
-        if (named && findHeaders(*named).row >= 0) return named;
-        for (const SheetTable& s : m_book) {
-            if (s.name == kChapterSheet || s.name == kSettingsSheet || s.name == kTypeSheet || s.name == kExamSheet ||
-                s.name == kOutlineSheet)
-                continue;
-            if (findHeaders(s).row >= 0) return &s;
-        }
-        return nullptr;
+        const int i = findQuestionSheet(m_book).sheet;
+        return i < 0 ? nullptr : &m_book[i];
     }
 
     std::optional<std::int64_t> integerCell(const SheetTable& sheet, int row, int column, const QString& text,
@@ -984,6 +977,20 @@ BankModel defaultSettings() {
     return m;
 }
 
+QuestionSheet findQuestionSheet(const Workbook& book) {
+    auto found = [&book](int i) { return QuestionSheet{i, findHeaders(book[i]).row}; };
+    for (int i = 0; i < book.size(); ++i)
+        if (book[i].name == kQuestionSheet && findHeaders(book[i]).row >= 0) return found(i);
+    for (int i = 0; i < book.size(); ++i) {
+        const QString& name = book[i].name;
+        if (name == kChapterSheet || name == kSettingsSheet || name == kTypeSheet || name == kExamSheet ||
+            name == kOutlineSheet)
+            continue;
+        if (findHeaders(book[i]).row >= 0) return found(i);
+    }
+    return {};
+}
+
 SheetImport importWorkbook(const Workbook& book, const SheetImportOptions& options) {
     return Importer(book, options).run();
 }
@@ -1119,4 +1126,4 @@ Workbook exportWorkbook(const BankModel& model) {
     return {questions, chapters, settings, types, exam, outline};
 }
 
-}  // namespace examora::banktool
+}  // namespace examora::sheets

@@ -3,7 +3,7 @@
 #include "BankModel.h"
 #include "SheetFile.h"
 
-namespace examora::banktool {
+namespace examora::sheets {
 
 // The question bank template: a workbook whose sheet "题目" holds one question a row (a sub-question of a shared
 // stem a row too, its group number and shared stem repeated on each row of the group), with sheets for the
@@ -34,6 +34,14 @@ struct SheetImportOptions {
     const BankModel* settings = nullptr;  // settings to use when the workbook has none (the sample's otherwise)
 };
 
+// The sheet of a workbook that holds the questions: the one named "题目", else the first other than the settings
+// sheets with a heading row that has a "题干" column (searched in its first 10 rows). -1 when there is none.
+struct QuestionSheet {
+    int sheet = -1;
+    int headerRow = -1;  // 0-based
+};
+QuestionSheet findQuestionSheet(const Workbook& book);
+
 // Reads a workbook into a bank model. Every problem is listed; the model holds the good rows only.
 SheetImport importWorkbook(const Workbook& book, const SheetImportOptions& options = {});
 
@@ -46,4 +54,4 @@ QVector<SheetLayout> templateLayouts();
 // The settings a workbook without its own gets: the question types, their configuration and the mock exam.
 BankModel defaultSettings();
 
-}  // namespace examora::banktool
+}  // namespace examora::sheets
