@@ -237,6 +237,17 @@ PrintSet readChapterSubset(Database& db, std::int64_t treeId, const QSet<std::in
     return set;
 }
 
+PrintSet readChapterSubsets(Database& db, const QVector<ChapterIds>& chapters, const QString& name) {
+    if (chapters.size() == 1) return readChapterSubset(db, chapters.first().treeId, chapters.first().itemIds, name);
+    PrintSet set;
+    set.name = name;
+    for (const ChapterIds& c : chapters) {
+        const Chapter chapter = readChapter(db, c.treeId);
+        ChapterReader(db, &c.itemIds, nullptr).append(c.treeId, chapter.itemKind, chapter.title, set.groups);
+    }
+    return set;
+}
+
 PrintSet readRecordSet(Database& db, int recordKind, std::optional<std::int64_t> nodeId) {
     PrintSet set;
     set.name = recordSetName(recordKind);

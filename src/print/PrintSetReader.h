@@ -24,6 +24,14 @@ PrintSet readChapterSet(Database& db, std::int64_t treeId);
 // practice, the error book's questions of the chapter, today's review.
 PrintSet readChapterSubset(Database& db, std::int64_t treeId, const QSet<std::int64_t>& itemIds, const QString& name);
 
+// The questions of several chapters, each chapter's by its ids as above, under the chapters' titles when there is
+// more than one: a whole set of mistakes or of today's review.
+struct ChapterIds {
+    std::int64_t treeId = 0;
+    QSet<std::int64_t> itemIds;
+};
+PrintSet readChapterSubsets(Database& db, const QVector<ChapterIds>& chapters, const QString& name);
+
 // The study records of one kind (collections, notes, error book), of the chapters below `nodeId` (a chapter or a
 // node above chapters) or of every chapter; chapters in the tree's order, each under its own title, notes with
 // their questions.

@@ -20,6 +20,7 @@
 #include "practice/ui/MistakeSetsWindow.h"
 #include "practice/ui/OutlinePanel.h"
 #include "practice/ui/PracticeWindow.h"
+#include "print/ui/PrintWindow.h"
 #include "records/FeedbackOutbox.h"
 #include "records/ui/FeedbackWindow.h"
 #include "records/ui/NotesWindow.h"
@@ -72,7 +73,25 @@ MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
     // Notes and feedback asked for by a practice page open over its window, on its question.
     // The study report, made first: every practice window tells it of the answers it records.
     panels.report = new ReportWindow(data, &main);
-    const auto wirePracticeWindow = [&data, report = panels.report](PracticeWindow* window) {
+    // Print and PDF of the sets the other windows show.
+    panels.print = new PrintWindow(data, &main);
+    QObject::connect(panels.records, &RecordBrowser::printRequested, panels.print,
+                     [print = panels.print, &main](int recordKind, std::int64_t nodeId) {
+                         guarded(lcApp(), &main, [&] {
+                             print->showRecords(recordKind, nodeId < 0 ? std::nullopt : std::optional(nodeId), &main);
+                         });
+                     });
+    const auto wirePracticeWindow = [&data, report = panels.report, print = panels.print](PracticeWindow* window) {
+        QObject::connect(
+            window, &PracticeWindow::printRequested, print,
+            [print, window](std::int64_t treeId, const QVector<std::int64_t>& ids, const QString& name) {
+                guarded(lcApp(), window, [&] {
+                    if (ids.isEmpty())
+                        print->showChapter(treeId, window);
+                    else
+                        print->showChapterSets({{treeId, QSet<std::int64_t>(ids.begin(), ids.end())}}, name, window);
+                });
+            });
         QObject::connect(window, &PracticeWindow::answerRecorded, report, &ReportWindow::refreshSoon);
         QObject::connect(
             window, &PracticeWindow::notesRequested, window,
@@ -87,6 +106,23 @@ MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
     panels.mistakes = new MistakeSetsWindow(data, &main);
     panels.mistakes->setStatusSource([&main] { return main.statusText(0); });
     QObject::connect(panels.mistakes, &MistakeSetsWindow::practiceWindowOpened, &main, wirePracticeWindow);
+    QObject::connect(
+        panels.mistakes, &MistakeSetsWindow::printRequested, panels.print,
+        [&data, print = panels.print, mistakes = panels.mistakes](AnswerSource source, std::int64_t treeId) {
+            guarded(lcApp(), mistakes, [&] {
+                const bool errorBook = source == AnswerSource::ErrorBook;
+                AnswerStore answers(data.db());
+                QVector<print::ChapterIds> chapters;
+                for (const SetChapter& c : errorBook ? answers.errorBookChapters() : answers.mistakeChapters()) {
+                    if (treeId >= 0 && c.treeId != treeId) continue;
+                    const QVector<std::int64_t> ids =
+                        errorBook ? answers.errorBookItems(c.treeId) : answers.mistakeItems(c.itemKind, c.treeId);
+                    chapters.push_back({c.treeId, QSet<std::int64_t>(ids.begin(), ids.end())});
+                }
+                print->showChapterSets(
+                    chapters, errorBook ? QStringLiteral("模拟考试错题本") : QStringLiteral("练习错题"), mistakes);
+            });
+        });
     QObject::connect(&main, &MainWindow::mistakeSetsRequested, panels.mistakes,
                      [mistakes = panels.mistakes] { mistakes->showSet(std::nullopt); });
     // The study report; its chapters open like a double click in the chapter list, its sets in the sets window.
@@ -196,6 +232,10 @@ void Startup::createAll() {
     if (auto* setDate = qobject_cast<SetDateWindow*>(window(QStringLiteral("TFrm_SetDate"))))
         QObject::connect(setDate, &SetDateWindow::examDateSaved, panels.report, &ReportWindow::refreshSoon);
     m_records->setSearchWindow(qobject_cast<SearchWindow*>(window(QStringLiteral("TFrm_Problem_Search"))));
+    // The paper just scored, printed from the score window.
+    QObject::connect(score, &ui::ScoreWindow::printPaperRequested, panels.print, [print = panels.print, score] {
+        guarded(lcApp(), score, [&] { print->showScoredPaper(score); });
+    });
 
     // Feedback that did not reach the server is sent again in the background while the program runs.
     auto* outbox = new records::FeedbackOutbox(

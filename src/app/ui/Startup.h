@@ -22,12 +22,15 @@ class RecordBrowser;
 class SplashWindow;
 
 // The panels that work inside the main window, owned by it.
+class PrintWindow;
+
 struct MainPanels {
     OutlinePanel* outline = nullptr;
     ChapterPanel* chapters = nullptr;
     RecordBrowser* records = nullptr;
     MistakeSetsWindow* mistakes = nullptr;
     ReportWindow* report = nullptr;
+    PrintWindow* print = nullptr;
 };
 
 // Creates the outline, chapter practice and record panels in the main window, connects its switches to them, and
