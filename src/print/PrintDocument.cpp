@@ -36,7 +36,7 @@ h1 { font-size: 15pt; text-align: center; margin: 0 0 1mm; }
 .text .num { font-weight: bold; margin-right: 1mm; }
 .text p, .stem p, .opt p, .explain p { display: inline; margin: 0; }
 .opt { margin-left: 6mm; }
-.blank { letter-spacing: 2em; }
+.blank { white-space: nowrap; margin-left: 1em; }
 .answer { margin: 1mm 0 0 6mm; padding: 1mm 2mm; background: #f1f5fa; border-left: 0.8mm solid #8fa8c8; }
 .answer .right { color: #1d6b2c; } .answer .wrong { color: #b3261e; }
 .note { margin: 1mm 0 0 6mm; padding: 1mm 2mm; border: 0.3pt dashed #888; }
@@ -71,6 +71,7 @@ const char* const kScript = R"(
   // An element too tall for a page, alone on it: its parts go on as many pages as they need.
   function split(el) {
     var kids = Array.prototype.slice.call(el.childNodes);
+    if (kids.length === 1 && kids[0].nodeType === 1) { split(kids[0]); return; }
     if (kids.length < 2) { body.parentNode.classList.add('long'); return; }
     while (el.firstChild) el.removeChild(el.firstChild);
     var cur = el;
@@ -193,7 +194,7 @@ void appendAnswer(QString& out, const PrintQuestion& q, bool withNumber) {
 void appendQuestion(QString& out, const PrintQuestion& q, AnswerPlacement placement) {
     out += QStringLiteral("<div class=\"question\"><div class=\"text\"><span class=\"num\">") %
            q.number.toHtmlEscaped() % QStringLiteral(".</span>") % q.text;
-    if (q.form == QuestionForm::Matching) out += QStringLiteral("<span class=\"blank\">（ ）</span>");
+    if (q.form == QuestionForm::Matching) out += QStringLiteral("<span class=\"blank\">（　　）</span>");
     out += QStringLiteral("</div>");
     for (const PrintOption& o : q.options)
         out += QStringLiteral("<div class=\"opt\">") % o.letter.toHtmlEscaped() % QStringLiteral("、") % o.text %
