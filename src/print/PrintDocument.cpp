@@ -30,7 +30,7 @@ h1 { font-size: 15pt; text-align: center; margin: 0 0 1mm; }
 .summary { text-align: center; margin: 0 0 3mm; }
 .chapter { font-size: 13pt; font-weight: bold; margin: 3mm 0 2mm; border-left: 1.2mm solid #456; padding-left: 2mm; }
 .section { font-size: 11.5pt; font-weight: bold; margin: 2mm 0 2mm; }
-.group { margin: 0 0 3.5mm; }
+.group { margin: 0 0 2.5mm; }
 .stem { margin: 0 0 1.5mm; }
 .question { margin: 0 0 2.5mm; }
 .text .num { font-weight: bold; margin-right: 1mm; }
@@ -244,10 +244,14 @@ QString printDocument(const PrintSet& set, AnswerPlacement placement, const Docu
                 QStringLiteral("<div class=\"chapter keep\">") % g.chapter.toHtmlEscaped() % QStringLiteral("</div>");
         if (!g.sectionTitle.isEmpty())
             html += QStringLiteral("<div class=\"section keep\">") % g.sectionTitle % QStringLiteral("</div>");
-        html += QStringLiteral("<div class=\"group\">");
-        if (!g.stem.isEmpty()) html += QStringLiteral("<div class=\"stem\">") % g.stem % QStringLiteral("</div>");
-        for (const PrintQuestion& q : g.questions) appendQuestion(html, q, placement);
-        html += QStringLiteral("</div>");
+        // Each question is a block of its own, kept whole on a page; a stem goes with its first question.
+        for (qsizetype i = 0; i < g.questions.size(); ++i) {
+            html += QStringLiteral("<div class=\"group\">");
+            if (i == 0 && !g.stem.isEmpty())
+                html += QStringLiteral("<div class=\"stem\">") % g.stem % QStringLiteral("</div>");
+            appendQuestion(html, g.questions[i], placement);
+            html += QStringLiteral("</div>");
+        }
     }
 
     if (placement == AnswerPlacement::AtEnd && !set.isEmpty()) {

@@ -241,6 +241,7 @@ private slots:
         QVERIFY(window.showChapter(100, nullptr));
         QVERIFY(window.isVisible());
         QCOMPARE(window.set().questionCount(), 6);
+        test::saveShot(&window, "print_window");
         const QString pdf = m_tmp.filePath(QStringLiteral("window.pdf"));
         ui::setFileDialogHook([&](const ui::FileRequest& r) {
             return r.save ? m_tmp.filePath(QStringLiteral("window")) : QString();  // the extension is added
