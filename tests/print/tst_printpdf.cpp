@@ -10,7 +10,9 @@
 #include "print/ui/PrintWindow.h"
 #include "store/DataModule.h"
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -230,7 +232,7 @@ private slots:
         QCOMPARE(firstMissingInOrder(all, tallOptions), QString());
     }
 
-    void window_exportPdf_cancel_emptySet() {
+    void window_exportPdf_emptySet() {
         DataModule data(m_folder);
         data.create();
         ui::PrintWindow window(data);
@@ -246,20 +248,51 @@ private slots:
         ui::setFileDialogHook([&](const ui::FileRequest& r) {
             return r.save ? m_tmp.filePath(QStringLiteral("window")) : QString();  // the extension is added
         });
-        // Cancelled at once: no file, nothing half-written.
-        window.exportPdf();
-        QVERIFY(window.isBusy());
-        window.cancel();
-        QTest::qWait(1500);
-        QVERIFY(!QFile::exists(pdf));
-        QVERIFY(!QFile::exists(pdf + QStringLiteral(".part")));
-
         QSignalSpy exported(&window, &ui::PrintWindow::pdfExported);
         window.findChild<QPushButton*>(QStringLiteral("btnExportPdf"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(exported.size(), 1, 60000);
         QCOMPARE(exported.first().first().toString(), pdf);
         QCOMPARE(m_hooks.messageTexts().last(), QStringLiteral("已导出 PDF：") + QDir::toNativeSeparators(pdf));
         QCOMPARE(firstMissingInOrder(pdfText(pdf), kChapterTexts), QString());
+        ui::setFileDialogHook({});
+    }
+
+    // Work that lasts: the progress line shows after half a second, and a cancel leaves no file behind.
+    void window_longExport_progressThenCancel() {
+        DataModule data(m_folder);
+        data.create();
+        ui::PrintWindow window(data);
+        print::PrintSet set;
+        set.name = QStringLiteral("长集合");
+        for (int i = 1; i <= 600; ++i) {
+            print::PrintQuestion q;
+            q.number = QString::number(i);
+            q.text = QStringLiteral("第%1题的题干").arg(i);
+            for (const char* letter : {"A", "B", "C", "D", "E"})
+                q.options.push_back({QString::fromLatin1(letter), q.text});
+            q.answer = QStringLiteral("A");
+            set.groups.push_back({QString(), QString(), QString(), {q}});
+        }
+        QVERIFY(window.showSet(set, nullptr));
+        const QString pdf = m_tmp.filePath(QStringLiteral("long.pdf"));
+        ui::setFileDialogHook([&](const ui::FileRequest&) { return pdf; });
+        auto* progress = window.findChild<QLabel*>(QStringLiteral("Lbl_PrintProgress"));
+        auto* cancel = window.findChild<QPushButton*>(QStringLiteral("btnPrintCancel"));
+        QElapsedTimer clock;
+        clock.start();
+        window.exportPdf();
+        QVERIFY(window.isBusy());
+        QVERIFY(!progress->isVisible() && !cancel->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(cancel->isVisible(), 10000);
+        QVERIFY(clock.elapsed() >= ui::PrintWindow::kProgressDelayMs);
+        QVERIFY(progress->isVisible());
+        test::saveShot(&window, "print_progress");
+        cancel->click();
+        QVERIFY(!window.isBusy());
+        QVERIFY(!cancel->isVisible());
+        QTest::qWait(2000);
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(!QFile::exists(pdf + QStringLiteral(".part")));
         ui::setFileDialogHook({});
     }
 

@@ -59,6 +59,12 @@ PrintPages::PrintPages(QObject* parent) : QObject(parent) {
     });
     connect(page, &QWebEnginePage::pdfPrintingFinished, this, [this](const QString& file, bool ok) {
         if (file != m_target + QStringLiteral(".part")) return;
+        m_saving = false;
+        if (m_abandoned) {
+            QFile::remove(file);
+            deleteLater();
+            return;
+        }
         bool done = ok && QFileInfo(file).size() > 0;
         if (done) {
             QFile::remove(m_target);
@@ -87,8 +93,15 @@ void PrintPages::load(const QString& html) {
     m_view->page()->load(QUrl::fromLocalFile(file));
 }
 
+void PrintPages::abandon() {
+    disconnect(this, nullptr, nullptr, nullptr);
+    m_abandoned = true;
+    if (!m_saving) deleteLater();
+}
+
 void PrintPages::savePdf(const QString& filePath) {
     m_target = filePath;
+    m_saving = true;
     m_view->page()->printToPdf(filePath + QStringLiteral(".part"), a4());
 }
 

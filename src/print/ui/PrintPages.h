@@ -30,6 +30,9 @@ public:
     // Writes the PDF; pdfSaved tells how it ended. The file is written beside its final name and renamed, so a
     // failed or cancelled export leaves no file behind.
     void savePdf(const QString& filePath);
+    // Gives the document up: it deletes itself, at once or, while a PDF is being written, once the engine has
+    // finished with the file, which it then removes. Nothing is signalled any more.
+    void abandon();
     // Draws the pages on a printer and returns when done (false when the engine failed).
     bool printOn(QPrinter* printer);
 
@@ -44,6 +47,8 @@ private:
     QWebEngineView* m_view;
     int m_pageCount = 0;
     QString m_target;
+    bool m_saving = false;
+    bool m_abandoned = false;
 };
 
 // The Chinese font the program brings, in fonts/ of a program folder; empty when it is not there.

@@ -261,7 +261,7 @@ void PrintWindow::laidOut() {
 
 void PrintWindow::cancel() {
     m_task = Task::None;
-    m_pages.reset();
+    if (m_pages) m_pages.release()->abandon();
     setBusy(false);
 }
 
