@@ -1,5 +1,6 @@
 // Print and PDF on the large synthetic bank: a PDF of 500 single-choice questions, answers under each question,
-// from reading the bank to the file on disk; beside it, building the document's text alone.
+// from reading the bank to the file on disk, against the engine writing the same texts as plain paragraphs in its
+// own page flow (no pages laid out, no title lines); beside it, building the document's text alone.
 // usage: bench_print BANK.db3 [name-prefix]
 
 #include "BenchSupport.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <cstdlib>
 
@@ -62,11 +64,31 @@ int main(int argc, char* argv[]) {
     if (bench::selected("print.pdf.500", prefix)) {
         QString error;
         const double ms = bench::medianMs([&] { error += ui::writePdfAndWait(document(), pdf); }, 5);
+        const print::PrintSet set = print::readChapterSubset(db, treeId, ids, QStringLiteral("错题本"));
+        const QString font = ui::printFontIn(QStringLiteral(EXAMORA_APP_DIR));
+        QString plain = QStringLiteral(
+                            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>@font-face { "
+                            "font-family: F; src: url(\"") +
+                        QUrl::fromLocalFile(font).toString() +
+                        QStringLiteral(
+                            "\"); } body { font-family: F, sans-serif; font-size: 10.5pt; }</style>"
+                            "</head><body>");
+        for (const print::PrintGroup& g : set.groups)
+            for (const print::PrintQuestion& q : g.questions) {
+                plain += QStringLiteral("<p>") + q.number + QStringLiteral(". ") + q.text + QStringLiteral("</p>");
+                for (const print::PrintOption& o : q.options)
+                    plain += QStringLiteral("<p>") + o.letter + QStringLiteral("、") + o.text + QStringLiteral("</p>");
+                plain += QStringLiteral("<p>正确答案：") + q.answer + QStringLiteral("</p>");
+            }
+        plain +=
+            QStringLiteral("<script>document.fonts.load('1em F', '\u4e2d').then(function () { document.title = '") +
+            QString::fromLatin1(print::kPrintReadyTitle) + QStringLiteral("1'; });</script></body></html>");
+        const double reference = bench::medianMs([&] { error += ui::writePdfAndWait(plain, pdf); }, 5);
         if (!error.isEmpty()) {
             std::fprintf(stderr, "bench_print: %s\n", error.toUtf8().constData());
             return 1;
         }
-        bench::report("print.pdf.500", ms);
+        bench::report("print.pdf.500", ms, reference);
     }
     return 0;
 }

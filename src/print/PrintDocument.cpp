@@ -125,7 +125,57 @@ const char* const kScript = R"(
   // Hidden pages have their timers slowed down; messages are not.
   var channel = new MessageChannel();
   channel.port1.onmessage = step;
-  function start() { newPage(); step(); }
+
+  // The quick way: the blocks laid out once in a column as wide as a page, cut into pages by their positions.
+  // A heading left at the foot of a page goes over with the block it opens; a block taller than a page is placed
+  // the slow way.
+  function plan() {
+    var height = body.clientHeight - 2;
+    flow.style.cssText = 'display:block;position:absolute;left:-100000px;top:0;width:' + body.clientWidth + 'px';
+    var top = [], bottom = [], keep = [];
+    for (var i = 0; i < blocks.length; ++i) {
+      var r = blocks[i].getBoundingClientRect(), cs = getComputedStyle(blocks[i]);
+      top[i] = r.top - parseFloat(cs.marginTop);
+      bottom[i] = r.bottom + parseFloat(cs.marginBottom);
+      keep[i] = blocks[i].classList.contains('keep');
+    }
+    flow.style.cssText = '';
+    var entries = [], cur = [];
+    for (var j = 0; j < blocks.length; ++j) {
+      if (cur.length && bottom[j] - top[cur[0]] > height) {
+        var k = cur.length;
+        while (k > 0 && keep[cur[k - 1]]) --k;
+        var moved = k > 0 ? cur.splice(k) : [];
+        entries.push({ blocks: cur });
+        cur = moved;
+      }
+      cur.push(j);
+      if (bottom[j] - top[cur[0]] > height) { entries.push({ blocks: cur, slow: true }); cur = []; }
+    }
+    if (cur.length) entries.push({ blocks: cur });
+    return entries;
+  }
+  // Fills the pages as planned, checking each; where a page does not hold what was planned, the rest goes the slow
+  // way from the first block that did not fit. Returns whether every block is placed.
+  function run(entries) {
+    for (var e = 0; e < entries.length; ++e) {
+      var ids = entries[e].blocks;
+      if (e > 0) newPage();
+      if (entries[e].slow) { ids.forEach(function (i) { place(blocks[i]); }); continue; }
+      ids.forEach(function (i) { body.appendChild(blocks[i]); });
+      if (fits()) continue;
+      var n = ids.length;
+      while (n > 0 && !fits()) body.removeChild(blocks[ids[--n]]);
+      next = ids[n];
+      return false;
+    }
+    next = blocks.length;
+    return true;
+  }
+  function start() {
+    newPage();
+    if (run(plan())) finish(); else step();
+  }
   // Text laid out before its font has loaded would print blank: load the font first.
   function begin() {
     var fonts = document.fonts;
