@@ -131,10 +131,11 @@ private slots:
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("第1页/共\\d页"))));
     }
 
-    // Every font embedded; the picture of the first question at its own size.
+    // Every font embedded; the picture of the first question at its own size; a file others may read.
     void bankTool_fontsEmbedded_pictureAtItsSize() {
         const QString pdf = m_tmp.filePath(QStringLiteral("fonts.pdf"));
         QCOMPARE(tool({QStringLiteral("pdf"), m_bank, pdf, QStringLiteral("--chapter"), QStringLiteral("100")}), 0);
+        QVERIFY(QFileInfo(pdf).permissions() & QFileDevice::ReadOther);  // a document to pass on
         const QStringList fonts = run(QStringLiteral("pdffonts"), {pdf}).split(u'\n', Qt::SkipEmptyParts).mid(2);
         QVERIFY(!fonts.isEmpty());
         for (const QString& line : fonts) {

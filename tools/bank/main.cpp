@@ -30,6 +30,10 @@
 
 #include <sqlite3.h>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 #include <cstdio>
 #include <memory>
 
@@ -335,6 +339,11 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<QCoreApplication> application;
     if (pdfVerb) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef Q_OS_UNIX
+        // The engine's sandbox cannot run as root (a build server, a container): it would refuse to start.
+        if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         application = std::make_unique<QApplication>(argc, argv);
     } else {

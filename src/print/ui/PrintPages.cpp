@@ -69,6 +69,11 @@ PrintPages::PrintPages(QObject* parent) : QObject(parent) {
         if (done) {
             QFile::remove(m_target);
             done = QFile::rename(file, m_target);
+            // The engine writes its files for the owner only; a PDF is a document to pass on.
+            if (done)
+                QFile::setPermissions(m_target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
         }
         if (!done) QFile::remove(file);
         if (!done) qCWarning(lcPrint) << "PDF not written:" << m_target;

@@ -37,6 +37,8 @@ public:
 
     // Each shows the window on a set, modal and centred on `over`; an empty set gets a message instead and false.
     bool showChapter(std::int64_t treeId, QWidget* over);
+    // Sets of questions chosen chapter by chapter: the mistakes, the error book, and today's review when the shell
+    // connects its request here.
     bool showChapterSets(const QVector<print::ChapterIds>& chapters, const QString& name, QWidget* over);
     bool showRecords(int recordKind, std::optional<std::int64_t> nodeId, QWidget* over);
     bool showScoredPaper(QWidget* over);
