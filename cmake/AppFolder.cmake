@@ -43,6 +43,17 @@ else()
   message(WARNING "${_qm} not found (Debian: qt6-translations-l10n): Qt's own texts will be English")
 endif()
 
+# The font print and PDF bring along (cmake/PrintFont.cmake).
+if(EXAMORA_PRINT_FONT)
+  add_custom_command(
+    OUTPUT "${EXAMORA_APP_DIR}/fonts/${_font_name}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${EXAMORA_APP_DIR}/fonts"
+    COMMAND ${CMAKE_COMMAND} -E copy "${EXAMORA_PRINT_FONT}" "${EXAMORA_APP_DIR}/fonts/${_font_name}"
+    DEPENDS "${EXAMORA_PRINT_FONT}"
+    VERBATIM)
+  list(APPEND _outputs "${EXAMORA_APP_DIR}/fonts/${_font_name}")
+endif()
+
 set(_pictures_stamp "${CMAKE_BINARY_DIR}/pictures.stamp")
 add_custom_command(
   OUTPUT "${_pictures_stamp}"

@@ -6,9 +6,10 @@ import re
 import sys
 
 LAYERS = {"store": 0, "pages": 1, "sheets": 1, "browser": 2, "base": 3,
-          "practice": 4, "records": 4, "exam": 4, "maint": 4, "report": 4, "coach": 4, "app": 5}
+          "practice": 4, "records": 4, "exam": 4, "maint": 4, "report": 4, "coach": 4, "print": 4,
+          "app": 5}
 # Features that share nothing with another feature, logic included: what they need of one goes through app.
-SEPARATE_FEATURES = {"coach"}
+SEPARATE_FEATURES = {"coach", "print"}
 root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
 include = re.compile(r'^\s*#\s*include\s+"([a-z]+)/([^"]+)"', re.M)
 

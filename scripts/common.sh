@@ -5,7 +5,8 @@ EXAMORA_PACKAGES=(
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-charts-dev libqt6webenginecore6-bin libqt6sql6-odbc libgl-dev
   qt6-translations-l10n
-  fonts-noto-cjk xvfb xauth x11-utils xdotool xclip imagemagick
+  # pdftotext, pdffonts and pdftoppm: the print tests read the PDFs back
+  fonts-noto-cjk poppler-utils xvfb xauth x11-utils xdotool xclip imagemagick
   postgresql odbc-postgresql unixodbc tdsodbc python3
   # spreadsheets: libxlsxwriter writes .xlsx, minizip reads it; openpyxl edits one in the tests as another program
   libxlsxwriter-dev libminizip-dev python3-openpyxl

@@ -23,6 +23,7 @@
 #include "exam/ui/ExamWindow.h"
 #include "exam/ui/LoginWindow.h"
 #include "exam/ui/ScoreWindow.h"
+#include "print/ui/PrintWindow.h"
 #include "store/BankSchema.h"
 #include "store/DataModule.h"
 
@@ -434,6 +435,17 @@ void TestExamWindows::wholeExam_fromMainWindow() {
         QTest::qWait(200);
         score->grab().save(shots + QStringLiteral("/score.png"));
     }
+
+    // "打印试卷" opens the print window on the paper just scored, over the score window.
+    click(child(score, "btnPrintPaper"));
+    auto* print = m_startup->mainWindow()->findChild<PrintWindow*>(QStringLiteral("TFrm_Print"));
+    QVERIFY(print);
+    QTRY_VERIFY(print->isVisible());
+    QCOMPARE(print->set().name, QStringLiteral("模拟考试试卷"));
+    QCOMPARE(print->set().questionCount(), n);
+    QVERIFY(print->document().contains(QStringLiteral("你的答案：")));
+    print->reject();
+    QVERIFY(score->isVisible());
 
     // The wrong answers are in the error book.
     QCOMPARE(intOf(db, QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=3")), int(wrongIds.size()));

@@ -21,6 +21,7 @@
 #include "practice/ui/MistakeSetsWindow.h"
 #include "practice/ui/OutlinePanel.h"
 #include "practice/ui/PracticeWindow.h"
+#include "print/ui/PrintWindow.h"
 #include "records/ui/FeedbackWindow.h"
 #include "records/ui/NotesWindow.h"
 #include "store/AnswerStore.h"
@@ -34,6 +35,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -943,9 +945,27 @@ void TestPracticeWindow::mistakes_wrongListedRightLeaves_errorBookKept() {
     QCOMPARE(mistakes->childCount(), 1);
     QCOMPARE(mistakes->child(0)->text(1), QStringLiteral("1"));
 
+    // "打印…" puts the chosen set on paper, and so does Ctrl+P in a window practising it.
+    auto* print = m_main->findChild<PrintWindow*>(QStringLiteral("TFrm_Print"));
+    QVERIFY(print);
+    const QString printed = QStringLiteral("练习错题 · 第一节 药物的结构、性质与稳定性");
+    tree->setCurrentItem(mistakes);
+    m_mistakes->findChild<QPushButton*>(QStringLiteral("btnPrintSet"))->click();
+    QTRY_VERIFY(print->isVisible());
+    QCOMPARE(print->set().name, printed);
+    QCOMPARE(print->set().questionCount(), 1);
+    print->reject();
+
     PracticeWindow* set = m_mistakes->openRow(mistakes->child(0));
     QVERIFY(set);
     QVERIFY(set->pageView()->waitForLoaded());
+    QApplication::setActiveWindow(set);
+    QTRY_VERIFY(set->isActiveWindow());
+    QTest::keyClick(set, Qt::Key_P, Qt::ControlModifier);
+    QTRY_VERIFY(print->isVisible());
+    QCOMPARE(print->set().name, printed);
+    QCOMPARE(print->set().questionCount(), 1);
+    print->reject();
     QCOMPARE(set->findChild<QLabel*>(QStringLiteral("Lbl_Title"))->text().left(5), QStringLiteral("练习错题："));
     QCOMPARE(set->findChildren<SheetButton*>().size(), 1);
     QVERIFY(set->sheetButton(fourth.code));

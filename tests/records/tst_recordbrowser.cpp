@@ -15,6 +15,7 @@
 #include "base/ui/PictureButton.h"
 #include "browser/ui/PageView.h"
 #include "pages/PageFrame.h"
+#include "print/ui/PrintWindow.h"
 #include "records/ui/FeedbackWindow.h"
 #include "records/ui/NotesWindow.h"
 #include "records/ui/RecordBrowser.h"
@@ -75,6 +76,7 @@ private slots:
     void page_notesAndFeedback_windowsOnPageChapter();
     void search_window_rules();
     void search_hitsInAllGroups_thenNone();
+    void printKeys_chosenChapterOrAll();
 
 private:
     void clickEntry(const char* name);
@@ -494,4 +496,30 @@ void TestRecordBrowser::search_hitsInAllGroups_thenNone() {
 }
 
 EXAMORA_GUI_TEST_MAIN(TestRecordBrowser)
+// Ctrl+P on the record panel puts the chosen chapter's records on paper, Ctrl+Shift+P those of every chapter.
+void TestRecordBrowser::printKeys_chosenChapterOrAll() {
+    RecordStore store(m_data->db());
+    store.addCollection(1, 1, 111);
+    store.addCollection(3, 1, 111);
+    store.addCollection(259, 4, 422);
+    clickEntry("Img_MySC");
+    const QString chapter = QStringLiteral("第一节 药物的结构、性质与稳定性");
+    QVERIFY(clickChapter(chapter));
+    auto* print = m_main->findChild<PrintWindow*>(QStringLiteral("TFrm_Print"));
+    QVERIFY(print);
+
+    QTest::keyClick(m_browser->tree(), Qt::Key_P, Qt::ControlModifier);
+    QTRY_VERIFY(print->isVisible());
+    QCOMPARE(print->set().name, QStringLiteral("收藏 · ") + chapter);
+    QCOMPARE(print->set().questionCount(), 2);
+    print->reject();
+
+    QTest::keyClick(m_browser->tree(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_VERIFY(print->isVisible());
+    QCOMPARE(print->set().name, QStringLiteral("收藏"));
+    QCOMPARE(print->set().questionCount(), 3);
+    print->reject();
+    QVERIFY(m_hooks.messages.isEmpty());
+}
+
 #include "tst_recordbrowser.moc"

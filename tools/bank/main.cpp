@@ -12,6 +12,9 @@
 #include "coach/ReviewReplay.h"
 #include "pages/PageFrame.h"
 #include "pages/PageRenderer.h"
+#include "print/PrintDocument.h"
+#include "print/PrintSetReader.h"
+#include "print/ui/PrintPages.h"
 #include "sheets/SheetFile.h"
 #include "sheets/SheetTemplate.h"
 #include "store/BankCarry.h"
@@ -21,6 +24,7 @@
 #include "store/ItemFingerprint.h"
 #include "store/SearchIndex.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -30,7 +34,12 @@
 
 #include <sqlite3.h>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 #include <cstdio>
+#include <memory>
 
 using namespace examora;
 
@@ -49,7 +58,8 @@ const char* const kUsage =
     "  examora-bank review-replay LOG.csv            (lines question_id,unix_ms,rating)\n"
     "  examora-bank import-xlsx IN.xlsx|IN.csv OUT.db3 [--skip-bad]\n"
     "                                               (a bank from a spreadsheet in the template; see bank/README.md)\n"
-    "  examora-bank export-xlsx BANK.db3 OUT.xlsx    (the whole bank in the template)\n";
+    "  examora-bank export-xlsx BANK.db3 OUT.xlsx    (the whole bank in the template)\n"
+    "  examora-bank pdf BANK.db3 OUT.pdf --chapter TREE_ID [--answers inline|end]\n";
 
 class UsageError : public std::runtime_error {
 public:
@@ -342,10 +352,74 @@ int cmdReviewReplay(const QStringList& args) {
     return 0;
 }
 
+// A chapter as a printable PDF, the same document the program prints. Nothing is written for an empty chapter.
+int cmdPdf(const QStringList& args) {
+    QString bank, pdf, chapter;
+    auto placement = print::AnswerPlacement::Inline;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--chapter") && i + 1 < args.size()) {
+            chapter = args[++i];
+        } else if (args[i] == QLatin1String("--answers") && i + 1 < args.size()) {
+            const QString a = args[++i];
+            if (a == QLatin1String("inline"))
+                placement = print::AnswerPlacement::Inline;
+            else if (a == QLatin1String("end"))
+                placement = print::AnswerPlacement::AtEnd;
+            else
+                throw std::runtime_error("pdf: --answers takes inline or end, not " + a.toStdString());
+        } else if (args[i].startsWith(QLatin1String("--"))) {
+            throw std::runtime_error("pdf: unexpected argument " + args[i].toStdString());
+        } else if (bank.isEmpty()) {
+            bank = args[i];
+        } else if (pdf.isEmpty()) {
+            pdf = args[i];
+        } else {
+            throw std::runtime_error("pdf: unexpected argument " + args[i].toStdString());
+        }
+    }
+    if (bank.isEmpty() || pdf.isEmpty() || chapter.isEmpty())
+        throw std::runtime_error("pdf takes a bank, an output file and --chapter TREE_ID");
+    bool ok = false;
+    const std::int64_t treeId = chapter.toLongLong(&ok);
+    if (!ok) throw std::runtime_error("pdf: chapter id is not a number: " + chapter.toStdString());
+
+    Database db;
+    openBank(db, bank, true);
+    const print::PrintSet set = print::readChapterSet(db, treeId);
+    if (set.isEmpty())
+        throw std::runtime_error("pdf: chapter " + chapter.toStdString() + " has no questions; no file written");
+    // The font beside the bank's program folder, else the one this tool was built with.
+    QString font = ui::printFontIn(programFolderOf(bank));
+    if (font.isEmpty() && QFileInfo::exists(QStringLiteral(EXAMORA_PRINT_FONT)))
+        font = QStringLiteral(EXAMORA_PRINT_FONT);
+    if (!ui::canPrintChinese(font)) throw std::runtime_error("pdf: " + ui::noChineseFontMessage().toStdString());
+    const QString html = print::printDocument(
+        set, placement, {print::readProductTitle(db), QDate::currentDate(), programFolderOf(bank), font});
+    const QString error = ui::writePdfAndWait(html, pdf);
+    if (!error.isEmpty()) throw std::runtime_error("pdf: " + error.toStdString());
+    std::fprintf(stderr, "%s: %d questions\n", QFile::encodeName(pdf).constData(), set.questionCount());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    // The PDF is laid out by the page engine, which needs a GUI application; it runs without a screen.
+    const bool pdfVerb = argc > 1 && qstrcmp(argv[1], "pdf") == 0;
+    std::unique_ptr<QCoreApplication> application;
+    if (pdfVerb) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef Q_OS_UNIX
+        // The engine's sandbox cannot run as root (a build server, a container): it would refuse to start.
+        if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        application = std::make_unique<QApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication& app = *application;
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
         std::fprintf(stderr, "examora-bank: no command given\n%s", kUsage);
@@ -364,6 +438,7 @@ int main(int argc, char* argv[]) {
         if (command == QLatin1String("review-replay")) return cmdReviewReplay(args);
         if (command == QLatin1String("import-xlsx")) return cmdImportXlsx(args);
         if (command == QLatin1String("export-xlsx")) return cmdExportXlsx(args);
+        if (command == QLatin1String("pdf")) return cmdPdf(args);
         throw UsageError("unknown command " + command.toStdString());
     } catch (const UsageError& e) {
         std::fprintf(stderr, "examora-bank: %s\n%s", e.what(), kUsage);

@@ -27,6 +27,7 @@
 #include "practice/ui/OutlinePanel.h"
 #include "practice/ui/OwnQuestionsWindow.h"
 #include "practice/ui/PracticeWindow.h"
+#include "print/ui/PrintWindow.h"
 #include "records/FeedbackOutbox.h"
 #include "records/ui/FeedbackWindow.h"
 #include "records/ui/NotesWindow.h"
@@ -96,8 +97,26 @@ MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
     panels.weightFit->setObjectName(QStringLiteral("weightFitRunner"));
     panels.weightFit->setClock([] { return base::appNow(); });
     const auto fitWhenDue = [fit = panels.weightFit] { guarded(lcApp(), [&] { fit->startIfDue(); }); };
-    const auto wirePracticeWindow = [&data, report = panels.report, review = panels.review,
-                                     fitWhenDue](PracticeWindow* window) {
+    // Print and PDF of the sets the other windows show.
+    panels.print = new PrintWindow(data, &main);
+    QObject::connect(panels.records, &RecordBrowser::printRequested, panels.print,
+                     [print = panels.print, &main](int recordKind, std::int64_t nodeId) {
+                         guarded(lcApp(), &main, [&] {
+                             print->showRecords(recordKind, nodeId < 0 ? std::nullopt : std::optional(nodeId), &main);
+                         });
+                     });
+    const auto wirePracticeWindow = [&data, report = panels.report, review = panels.review, fitWhenDue,
+                                     print = panels.print](PracticeWindow* window) {
+        QObject::connect(
+            window, &PracticeWindow::printRequested, print,
+            [print, window](std::int64_t treeId, const QVector<std::int64_t>& ids, const QString& name) {
+                guarded(lcApp(), window, [&] {
+                    if (ids.isEmpty())
+                        print->showChapter(treeId, window);
+                    else
+                        print->showChapterSets({{treeId, QSet<std::int64_t>(ids.begin(), ids.end())}}, name, window);
+                });
+            });
         QObject::connect(window, &PracticeWindow::answerRecorded, report, &ReportWindow::refreshSoon);
         QObject::connect(window, &QObject::destroyed, report, &ReportWindow::refreshSoon);
         QObject::connect(window, &QObject::destroyed, report, fitWhenDue);
@@ -119,6 +138,23 @@ MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
     panels.mistakes = new MistakeSetsWindow(data, &main);
     panels.mistakes->setStatusSource([&main] { return main.statusText(0); });
     QObject::connect(panels.mistakes, &MistakeSetsWindow::practiceWindowOpened, &main, wirePracticeWindow);
+    QObject::connect(
+        panels.mistakes, &MistakeSetsWindow::printRequested, panels.print,
+        [&data, print = panels.print, mistakes = panels.mistakes](AnswerSource source, std::int64_t treeId) {
+            guarded(lcApp(), mistakes, [&] {
+                const bool errorBook = source == AnswerSource::ErrorBook;
+                AnswerStore answers(data.db());
+                QVector<print::ChapterIds> chapters;
+                for (const SetChapter& c : errorBook ? answers.errorBookChapters() : answers.mistakeChapters()) {
+                    if (treeId >= 0 && c.treeId != treeId) continue;
+                    const QVector<std::int64_t> ids =
+                        errorBook ? answers.errorBookItems(c.treeId) : answers.mistakeItems(c.itemKind, c.treeId);
+                    chapters.push_back({c.treeId, QSet<std::int64_t>(ids.begin(), ids.end())});
+                }
+                print->showChapterSets(
+                    chapters, errorBook ? QStringLiteral("模拟考试错题本") : QStringLiteral("练习错题"), mistakes);
+            });
+        });
     QObject::connect(&main, &MainWindow::mistakeSetsRequested, panels.mistakes,
                      [mistakes = panels.mistakes] { mistakes->showSet(std::nullopt); });
     // The candidate's own questions from a spreadsheet; the practice tree follows the groups added or removed.
@@ -287,6 +323,10 @@ void Startup::createAll() {
     m_records->setSearchWindow(qobject_cast<SearchWindow*>(window(QStringLiteral("TFrm_Problem_Search"))));
     // A fit due since the last run starts once the event loop does, never holding up the start.
     QTimer::singleShot(0, panels.weightFit, [fit = panels.weightFit] { guarded(lcApp(), [&] { fit->startIfDue(); }); });
+    // The paper just scored, printed from the score window.
+    QObject::connect(score, &ui::ScoreWindow::printPaperRequested, panels.print, [print = panels.print, score] {
+        guarded(lcApp(), score, [&] { print->showScoredPaper(score); });
+    });
 
     // Feedback that did not reach the server is sent again in the background while the program runs.
     auto* outbox = new records::FeedbackOutbox(

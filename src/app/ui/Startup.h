@@ -31,6 +31,8 @@ class RecordBrowser;
 class SplashWindow;
 
 // The panels that work inside the main window, owned by it.
+class PrintWindow;
+
 struct MainPanels {
     OutlinePanel* outline = nullptr;
     ChapterPanel* chapters = nullptr;
@@ -42,6 +44,7 @@ struct MainPanels {
     CoachPanel* coach = nullptr;
     ForecastPanel* forecasts = nullptr;
     coach::WeightFitRunner* weightFit = nullptr;
+    PrintWindow* print = nullptr;
 };
 
 // Before a mock exam: the coach's forecast of each section of the paper just drawn, on the stored exam date (now

@@ -87,6 +87,14 @@ ScoreWindow::ScoreWindow(Database& db, QWidget* parent)
                        "QPushButton:pressed{border-image:url(%1dlg_btn_3.png) 4; padding-top:2px;}")
             .arg(images));
     connect(review, &QPushButton::clicked, this, &ScoreWindow::closeToReview);
+    // In the free right end of the bottom strip.
+    auto* print = new QPushButton(QStringLiteral("打印试卷"), this);
+    print->setObjectName(QStringLiteral("btnPrintPaper"));
+    print->setGeometry(kWidth - 96 - 12, kHeight - kBottomHeight + 8, 96, 28);
+    print->setAutoDefault(false);
+    print->setCursor(Qt::PointingHandCursor);
+    print->setStyleSheet(review->styleSheet());
+    connect(print, &QPushButton::clicked, this, &ScoreWindow::printPaperRequested);
 
     setStyleSheet(QStringLiteral("#TFrm_Knowledge{background:#f3f7fc; border:1px solid #7f9bbd;}"));
 

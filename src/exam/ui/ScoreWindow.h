@@ -41,6 +41,10 @@ public:
     void closeToReview();
     void reject() override { closeToReview(); }
 
+signals:
+    // "打印试卷": the paper just scored on paper, with the candidate's answers, the right answers and the points.
+    void printPaperRequested();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -5,8 +5,10 @@
 #include "practice/PracticeLogging.h"
 #include "store/DataModule.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -35,6 +37,15 @@ MistakeSetsWindow::MistakeSetsWindow(DataModule& data, QWidget* parent) : QWidge
     m_tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_tree->header()->setStretchLastSection(false);
     layout->addWidget(m_tree);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* print = new QPushButton(QStringLiteral("打印…"), this);
+    print->setObjectName(QStringLiteral("btnPrintSet"));
+    print->setToolTip(QStringLiteral("打印或导出所选的错题集或章节（PDF）"));
+    print->setAutoDefault(false);
+    buttons->addWidget(print);
+    layout->addLayout(buttons);
+    connect(print, &QPushButton::clicked, this, &MistakeSetsWindow::printCurrent);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* row) { guarded(lcPractice(), [&] { openRow(row); }); });
 }
@@ -77,6 +88,19 @@ void MistakeSetsWindow::refresh() {
     fill(errorBook, answers.errorBookChapters(), AnswerSource::ErrorBook);
     mistakes->setHidden(m_only == AnswerSource::ErrorBook);
     errorBook->setHidden(m_only == AnswerSource::Mistakes);
+}
+
+void MistakeSetsWindow::printCurrent() {
+    QTreeWidgetItem* row = m_tree->currentItem();
+    if (!row) row = m_tree->topLevelItem(m_only == AnswerSource::ErrorBook ? 1 : 0);
+    if (!row) return;
+    if (row->data(0, kTreeRole).isValid()) {
+        emit printRequested(static_cast<AnswerSource>(row->data(0, kSourceRole).toInt()),
+                            row->data(0, kTreeRole).toLongLong());
+    } else {
+        emit printRequested(m_tree->indexOfTopLevelItem(row) == 1 ? AnswerSource::ErrorBook : AnswerSource::Mistakes,
+                            -1);
+    }
 }
 
 PracticeWindow* MistakeSetsWindow::openRow(QTreeWidgetItem* row) {

@@ -37,10 +37,14 @@ public:
     void refresh();
     // Opens the chapter of a tree row in a practice window; nothing for a row that is not a chapter.
     PracticeWindow* openRow(QTreeWidgetItem* row);
+    // "打印…": the set or chapter of the current row.
+    void printCurrent();
 
 signals:
     // A practice window has been opened on a set; the shell connects what it asks of other features.
     void practiceWindowOpened(examora::ui::PracticeWindow* window);
+    // The chosen set on paper: one chapter of it, or the whole set when `treeId` is -1.
+    void printRequested(examora::AnswerSource source, std::int64_t treeId);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -31,6 +31,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -198,6 +199,14 @@ PracticeWindow::PracticeWindow(DataModule& data, const practice::PracticeChapter
     root->setSpacing(0);
     root->addWidget(buildTitleBar());
     root->addWidget(buildMiddle(), 1);
+    auto* printKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    connect(printKey, &QShortcut::activated, this, [this] {
+        const auto& set = m_commands.set();
+        emit printRequested(m_commands.chapter().treeId, set ? set->itemIds : QVector<std::int64_t>(),
+                            !set                                     ? QString()
+                            : set->source == AnswerSource::ErrorBook ? QStringLiteral("模拟考试错题本")
+                                                                     : QStringLiteral("练习错题"));
+    });
     root->addWidget(buildStatusBar());
 
     centreOnScreen(this);

@@ -101,6 +101,8 @@ signals:
     void notesRequested(const examora::records::NoteContext& context);
     // The page asks for the error-feedback window of a question.
     void feedbackRequested(std::int64_t itemId, int itemKind);
+    // Ctrl+P: the chapter on paper; on a set, the set's questions of the chapter (`itemIds` empty: every question).
+    void printRequested(std::int64_t treeId, const QVector<std::int64_t>& itemIds, const QString& setName);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QShortcut>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
@@ -64,6 +65,13 @@ RecordBrowser::RecordBrowser(ShellAccess& shell, DataModule& data)
     m_page->setCommandPrefixes(pages::recordBrowserCommandPrefixes());
 
     connect(m_tree, &QTreeView::clicked, this, &RecordBrowser::showChapterRecords);
+    QWidget* panel = m_tree->parentWidget() ? m_tree->parentWidget() : m_tree;
+    auto* printChosenKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), panel);
+    printChosenKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(printChosenKey, &QShortcut::activated, this, &RecordBrowser::printChosen);
+    auto* printAllKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), panel);
+    printAllKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(printAllKey, &QShortcut::activated, this, &RecordBrowser::printAll);
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { selectNode(current); });
     // A page loaded by anyone (a blank page included) ends the page's tie to its chapter; a chapter page sets
@@ -146,6 +154,18 @@ void RecordBrowser::selectNode(const QModelIndex& index) {
 }
 
 QString RecordBrowser::nodeTitle(const QModelIndex& index) const { return index.data(Qt::DisplayRole).toString(); }
+
+void RecordBrowser::printChosen() {
+    const QModelIndex index = m_tree->currentIndex();
+    const int row = index.isValid() ? index.data(kRowRole).toInt() : -1;
+    if (row < 0 || row >= m_rows.items.size()) {
+        printAll();
+        return;
+    }
+    emit printRequested(recordKind(), m_rows.items[row].node.treeId);
+}
+
+void RecordBrowser::printAll() { emit printRequested(recordKind(), -1); }
 
 void RecordBrowser::showChapterRecords(const QModelIndex& index) {
     selectNode(index);

@@ -57,6 +57,10 @@ public:
     // The chapter the page on show belongs to (the chapter clicked for it); none for a blank page.
     std::optional<TreeNode> pageChapter() const { return m_pageChapter; }
     QString nodeTitle(const QModelIndex& index) const;
+    // Ctrl+P on the record panel: the records of the chosen node (every chapter when none is chosen) on paper;
+    // Ctrl+Shift+P: those of every chapter.
+    void printChosen();
+    void printAll();
 
 signals:
     // The notes and feedback windows for a question of the page: the receiver shows its window modally and
@@ -65,6 +69,8 @@ signals:
     void feedbackRequested(std::int64_t levelId);
     // An answer given on a record page has been recorded in the practice tables.
     void answerRecorded();
+    // The records of a kind on paper: those of the chapters below `nodeId`, or of every chapter when it is -1.
+    void printRequested(int recordKind, std::int64_t nodeId);
 
 private:
     void readNext();
