@@ -1,0 +1,117 @@
+// Start-up in process, offscreen: the creation order, the splash and its hand-over to the main window, and a
+// bank that cannot be opened.
+
+#include "GuiTestMain.h"
+#include "TestSupport.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/SplashWindow.h"
+#include "app/ui/Startup.h"
+#include "base/Log.h"
+#include "base/ui/ErrorReport.h"
+#include "base/ui/MessageBox.h"
+#include "store/BankLookups.h"
+#include "store/DataModule.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QtTest>
+
+using namespace examora;
+using namespace examora::ui;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        m_errors.clear();
+        setErrorReportHandler([this](const QString& t) { m_errors << t; });
+        // Leaving the program is confirmed in the box; the tests answer OK.
+        setMessageHook([](MessageKind, const QString&) { return kAnswerOk; });
+    }
+    void cleanup() {
+        setErrorReportHandler({});
+        setMessageHook({});
+    }
+    void startup_createsInOrder_handsOverAfterSplashTime();
+    void startup_badBank_reportedAndGoesOn();
+    void splash_placement();
+
+private:
+    QStringList m_errors;
+};
+
+void TestStartup::startup_createsInOrder_handsOverAfterSplashTime() {
+    QTemporaryDir tmp;
+    const QString folder = test::makeAppFolder(tmp, test::sampleBank());
+    QDir().mkpath(folder + QStringLiteral("Images"));
+    QFile::copy(QStringLiteral(EXAMORA_APP_DIR "/Images/Splash.jpg"), folder + QStringLiteral("Images/Splash.jpg"));
+    base::Log::setFolder(folder);
+
+    QElapsedTimer clock;
+    clock.start();
+    Startup s(folder);
+    s.createAll();
+    QCOMPARE(s.creationOrder(),
+             (QStringList{"TfrmSplash", "TFrm_Main", "Dm_Sqlite", "TFrm_PeopleMachineLogin", "TFrm_PeopleMachineType",
+                          "TFrm_data_bak", "TFrm_data_huiF", "TFrm_Problem_Search", "TFrm_Knowledge", "TFrm_Feedback",
+                          "TFrm_SetDate", "TFrm_Problem"}));
+    QVERIFY(s.data().isOpen());
+    QCOMPARE(s.splash()->size(), QSize(523, 285));
+    s.showSplash();
+    QVERIFY(s.splash()->isVisible());
+    QVERIFY(!s.mainWindow()->isVisible());
+
+    QTRY_VERIFY_WITH_TIMEOUT(s.mainWindow()->isVisible(), 6000);
+    QVERIFY2(clock.elapsed() >= 2400, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!s.splash()->isVisible());
+    QCOMPARE(m_errors, QStringList());
+
+    // The main window shows the product title and the bank's question total.
+    const qint64 total = countBankQuestions(s.data().db());
+    QVERIFY(total > 100);
+    QCOMPARE(s.mainWindow()->statusText(0),
+             QStringLiteral("                         正式版试题量：") + QString::number(total));
+    QCOMPARE(s.mainWindow()->productTitle(), s.data().db().scalar(QStringLiteral("select ID from kemu")).toString());
+    QCOMPARE(s.mainWindow()->mainFunctionType(), QStringLiteral("99"));
+
+    // Closing the main window closes the splash: the program ends.
+    QSignalSpy quit(qApp, &QCoreApplication::aboutToQuit);
+    s.mainWindow()->close();
+    QVERIFY(!s.splash()->isVisible());
+}
+
+void TestStartup::startup_badBank_reportedAndGoesOn() {
+    QTemporaryDir tmp;
+    const QString folder = test::makeAppFolder(tmp, {});
+    QFile bad(folder + QStringLiteral("data/Ql_Data.db3"));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(4096, 'x'));
+    bad.close();
+    base::Log::setFolder(folder);
+
+    Startup s(folder);
+    s.createAll();
+    QVERIFY(!s.data().isOpen());
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors[0].contains(QStringLiteral("Ql_Data.db3")), qPrintable(m_errors[0]));
+    // No picture in this folder: the splash shows empty and says so in the log.
+    QVERIFY(!s.splash()->pictureLoaded());
+    QVERIFY(QFile::exists(base::Log::pathFor(base::Log::now())));
+
+    // The main window still comes up; its queries fail with a clear error instead of a crash.
+    s.mainWindow()->show();
+    QVERIFY(m_errors.size() >= 2);
+    QVERIFY(m_errors.last().contains(QStringLiteral("未打开")));
+    s.mainWindow()->close();
+}
+
+void TestStartup::splash_placement() {
+    QTemporaryDir tmp;
+    base::Log::setFolder(tmp.path());
+    SplashWindow splash(tmp.path());
+    QCOMPARE(splash.placement(QRect(0, 0, 1920, 1080)), QPoint(698, 337));
+    QCOMPARE(splash.placement(QRect(0, 0, 1024, 768)), QPoint(250, 181));
+}
+
+EXAMORA_GUI_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"
