@@ -12,6 +12,7 @@
 #include "base/ui/FileDialogs.h"
 #include "base/ui/MessageBox.h"
 #include "maint/BankBackup.h"
+#include "store/DurableFile.h"
 #include "maint/Countdown.h"
 #include "maint/ui/BackupWindow.h"
 #include "maint/ui/RestoreWindow.h"
@@ -253,10 +254,10 @@ void TestMaintWindows::backup_window() {
     m_data->db().exec(QStringLiteral("delete from tbl_temp_threetree"));
     // A folder that refuses writes (a full or read-only disk): no file appears.
     m_nextFile = m_tmp->filePath(QStringLiteral("refused"));
-    maint::setMaintWriteFault([] { return true; });
+    setDurableWriteFault([] { return true; });
     click(&w, "SpeedButton1");
     click(&w, "SpeedButton2");
-    maint::setMaintWriteFault({});
+    setDurableWriteFault({});
     QCOMPARE(texts().last(), QStringLiteral("备份失败，请重试！"));
     QVERIFY(w.isVisible());
     QCOMPARE(QDir(m_tmp->path()).entryList({QStringLiteral("refused*")}, QDir::Files), QStringList());
