@@ -62,8 +62,8 @@ private slots:
     void messageBox_layoutByKind();
     void messageBox_failure_loggedAndCancel();
     void guarded_exception_loggedThenReported();
-    void windowDrag_leftButtonOnly_data();
-    void windowDrag_leftButtonOnly();
+    void windowDrag_anyButton_data();
+    void windowDrag_anyButton();
 
     void main_firstShow_titleTotalCountdown();
     void main_switches_panelAndFunctionType_data();
@@ -241,17 +241,16 @@ void TestShell::guarded_exception_loggedThenReported() {
              qPrintable(lines[0]));
 }
 
-void TestShell::windowDrag_leftButtonOnly_data() {
+void TestShell::windowDrag_anyButton_data() {
     QTest::addColumn<Qt::MouseButton>("button");
-    QTest::addColumn<bool>("moves");
-    QTest::newRow("left, as a title bar") << Qt::LeftButton << true;
-    QTest::newRow("right") << Qt::RightButton << false;
-    QTest::newRow("middle") << Qt::MiddleButton << false;
+    QTest::newRow("left, as a title bar") << Qt::LeftButton;
+    QTest::newRow("right") << Qt::RightButton;
+    QTest::newRow("middle") << Qt::MiddleButton;
 }
 
-void TestShell::windowDrag_leftButtonOnly() {
+// A bar drags its window with whichever mouse button is pressed on it.
+void TestShell::windowDrag_anyButton() {
     QFETCH(Qt::MouseButton, button);
-    QFETCH(bool, moves);
     QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
     window.resize(300, 200);
     auto* bar = new QWidget(&window);
@@ -268,12 +267,7 @@ void TestShell::windowDrag_leftButtonOnly() {
                      Qt::NoModifier);
     QApplication::sendEvent(bar, &move);
     QTest::mouseRelease(bar, button, {}, to);
-    if (moves) {
-        QTRY_COMPARE(window.pos(), start + QPoint(40, 25));
-    } else {
-        QTest::qWait(50);
-        QCOMPARE(window.pos(), start);
-    }
+    QTRY_COMPARE(window.pos(), start + QPoint(40, 25));
 }
 
 // ---- main window ------------------------------------------------------------------------------------------
@@ -468,11 +462,11 @@ void TestShell::main_hoverPictures_byControlName() {
 void TestShell::main_titleBar_dragsWindow_data() {
     QTest::addColumn<Qt::MouseButton>("button");
     QTest::newRow("left button") << Qt::LeftButton;
-    QTest::newRow("right button") << Qt::RightButton;
     QTest::newRow("middle button") << Qt::MiddleButton;
 }
 
-// The title bar and the bottom bar drag the window with any mouse button.
+// The title bar and the bottom bar drag the window with any mouse button that reaches them (the program's filter
+// keeps every right click from its windows).
 void TestShell::main_titleBar_dragsWindow() {
     QFETCH(Qt::MouseButton, button);
     auto w = makeMain();

@@ -71,7 +71,7 @@ private slots:
     void tree_parentClick_keepsPage_badKind_message();
     void exerciseRecords_membersUnderStem();
     void page_collectAndUncollect_useThePagesChapter();
-    void page_collectUnknownCaption_changesNothing();
+    void page_collectUnknownCaption_uncollects();
     void page_notesAndFeedback_windowsOnPageChapter();
     void search_window_rules();
     void search_hitsInAllGroups_thenNone();
@@ -350,7 +350,7 @@ void TestRecordBrowser::page_collectAndUncollect_useThePagesChapter() {
     QCOMPARE(store.loadNote(1), QStringLiteral("笔记"));
 }
 
-void TestRecordBrowser::page_collectUnknownCaption_changesNothing() {
+void TestRecordBrowser::page_collectUnknownCaption_uncollects() {
     RecordStore store(m_data->db());
     store.addCollection(1, 1, 111);
     store.addCollection(3, 1, 111);
@@ -358,19 +358,20 @@ void TestRecordBrowser::page_collectUnknownCaption_changesNothing() {
     QVERIFY(clickChapter(QStringLiteral("第一节 药物的结构、性质与稳定性")));
     QCOMPARE(value(QStringLiteral("scbt_1")), QStringLiteral("取消收藏"));
 
-    // A caption the page never offers is neither a collect nor an uncollect. The collect on question 3 is sent once
-    // the first command has reached the browser, so it is carried out after it.
+    // Only "收藏本题" collects: a caption the page never offers uncollects, as "取消收藏" does. The click on
+    // question 3 is sent once the first command has reached the browser, so it is carried out after it.
     int commands = 0;
     connect(m_browser->page(), &browser::PageView::pageCommand, this, [&] { ++commands; });
     m_browser->page()->runPageScript(
         QStringLiteral("var b=document.getElementById('scbt_1');b.setAttribute('value','收藏');b.click();"));
     QTRY_COMPARE(commands, 1);
     m_browser->page()->runPageScript(QStringLiteral("document.getElementById('scbt_3').click();"));
-    QTRY_COMPARE(m_hooks.messages.size(), 1);
-    QCOMPARE(m_hooks.messages[0], qMakePair(MessageKind::System, QStringLiteral("取消收藏成功！")));
+    QTRY_COMPARE(m_hooks.messages.size(), 2);
+    for (const auto& message : std::as_const(m_hooks.messages))
+        QCOMPARE(message, qMakePair(MessageKind::System, QStringLiteral("取消收藏成功！")));
     QCOMPARE(store.countRecords(Collection, 3), 0);
-    QCOMPARE(store.countRecords(Collection, 1), 1);
-    QCOMPARE(value(QStringLiteral("scbt_1")), QStringLiteral("收藏"));
+    QCOMPARE(store.countRecords(Collection, 1), 0);
+    QTRY_COMPARE(value(QStringLiteral("scbt_1")), QStringLiteral("收藏本题"));
 }
 
 void TestRecordBrowser::page_notesAndFeedback_windowsOnPageChapter() {
