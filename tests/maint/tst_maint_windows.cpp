@@ -2,6 +2,7 @@
 // answered by the test.
 
 #include "GuiFixture.h"
+#include "GuiTestCase.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "base/AppValues.h"
@@ -12,13 +13,13 @@
 #include "base/ui/FileDialogs.h"
 #include "base/ui/MessageBox.h"
 #include "maint/BankBackup.h"
-#include "store/DurableFile.h"
 #include "maint/Countdown.h"
 #include "maint/ui/BackupWindow.h"
 #include "maint/ui/RestoreWindow.h"
 #include "maint/ui/SetDateWindow.h"
 #include "store/BankSchema.h"
 #include "store/DataModule.h"
+#include "store/DurableFile.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -100,7 +101,7 @@ QByteArray readAll(const QString& path) {
 }
 }  // namespace
 
-class TestMaintWindows : public QObject {
+class TestMaintWindows : public test::GuiTestCase {
     Q_OBJECT
 private slots:
     void init();
@@ -127,21 +128,13 @@ private:
         return out;
     }
 
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    QString m_folder;
-    std::unique_ptr<DataModule> m_data;
-    test::WindowHooks m_hooks;
     QList<FileRequest> m_requests;
     QString m_nextFile;
 };
 
 void TestMaintWindows::init() {
-    m_tmp = std::make_unique<QTemporaryDir>();
-    m_folder = test::makeWindowTestFolder(*m_tmp, test::sampleBank());
-    m_data = std::make_unique<DataModule>(m_folder);
-    m_data->create();
+    startWindowTest();
     m_requests.clear();
-    m_hooks.install();
     setFileDialogHook([this](const FileRequest& r) {
         m_requests << r;
         return m_nextFile;
@@ -152,10 +145,9 @@ void TestMaintWindows::init() {
 void TestMaintWindows::cleanup() {
     base::removeLogHandler();
     base::Log::setClock({});
-    m_hooks.uninstall();
     setFileDialogHook({});
     base::setAppClock({});
-    m_data.reset();
+    endWindowTest();
 }
 
 void TestMaintWindows::setDate_showSaveCancel() {
