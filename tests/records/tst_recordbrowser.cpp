@@ -2,6 +2,7 @@
 // filled, chapter clicks, the record page's collect, notes and feedback commands, and searches from the window.
 
 #include "GuiFixture.h"
+#include "GuiTestCase.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "app/ui/MainWindow.h"
@@ -57,10 +58,9 @@ QModelIndex findNode(QTreeView* tree, const QString& title) {
 
 }  // namespace
 
-class TestRecordBrowser : public QObject {
+class TestRecordBrowser : public test::GuiTestCase {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -84,23 +84,13 @@ private:
     QString body() const { return pages::decodePage(m_browser->page()->pageBytes()); }
     QString value(const QString& id) { return m_browser->page()->elementValue(id).value_or(QStringLiteral("<none>")); }
 
-    QTemporaryDir m_tmp;
-    QString m_folder;
-    std::unique_ptr<DataModule> m_data;
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<SearchWindow> m_search;
     RecordBrowser* m_browser = nullptr;
-    test::WindowHooks m_hooks;
 };
 
-void TestRecordBrowser::initTestCase() {
-    m_folder = test::makeWindowTestFolder(m_tmp, test::sampleBank());
-    m_data = std::make_unique<DataModule>(m_folder);
-    m_data->create();
-}
-
 void TestRecordBrowser::init() {
-    m_hooks.install();
+    startWindowTest();
     for (int k = 1; k <= 4; ++k) RecordStore(m_data->db()).clearRecordKind(static_cast<RecordKind>(k));
     m_main = std::make_unique<MainWindow>(m_folder, *m_data);
     m_main->resize(1033, 706);
@@ -114,8 +104,7 @@ void TestRecordBrowser::init() {
 void TestRecordBrowser::cleanup() {
     m_main.reset();
     m_search.reset();
-    m_hooks.uninstall();
-    QVERIFY2(m_hooks.errors.isEmpty(), qPrintable(m_hooks.errors.join(QLatin1Char('\n'))));
+    endWindowTest();
 }
 
 void TestRecordBrowser::clickEntry(const char* name) {
