@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace examora::bench {
@@ -25,6 +26,26 @@ inline double medianMs(const std::function<void()>& run, int runs = 7) {
     }
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
+}
+
+// The medians of a figure and its reference measured in turns (a, b, a, b, ...), each after a warm-up of both: on a
+// shared machine a burst of load then falls on both alike, not on whichever ran during it.
+inline std::pair<double, double> pairedMediansMs(const std::function<void()>& run,
+                                                 const std::function<void()>& reference, int runs = 7) {
+    run();
+    reference();
+    std::vector<double> a, b;
+    for (int i = 0; i < runs; ++i) {
+        for (auto [f, out] : {std::pair{&run, &a}, std::pair{&reference, &b}}) {
+            QElapsedTimer t;
+            t.start();
+            (*f)();
+            out->push_back(t.nsecsElapsed() / 1e6);
+        }
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return {a[a.size() / 2], b[b.size() / 2]};
 }
 
 inline void report(const std::string& name, double median) {

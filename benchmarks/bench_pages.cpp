@@ -1,6 +1,6 @@
 // Question pages on the large synthetic bank: building a chapter's page body, against fetching the same rows
 // with one prepared statement per table and no text; and showing a page in the engine, against the engine
-// loading the same page from a file.
+// loading the same page from a file, the two loads taken in turns.
 // usage: bench_pages BANK.db3 [name-prefix]
 
 #include "BenchSupport.h"
@@ -140,14 +140,15 @@ int main(int argc, char* argv[]) {
         f.close();
 
         bool ok = true;
-        const double shown = bench::medianMs([&] {
-            view.loadQuestionPage(base::appFolder(), body);
-            ok = view.waitForLoaded(60000) && ok;
-        });
-        const double reference = bench::medianMs([&] {
-            view.page()->load(QUrl::fromLocalFile(file));
-            ok = waitLoaded(view.page()) && ok;
-        });
+        const auto [shown, reference] = bench::pairedMediansMs(
+            [&] {
+                view.loadQuestionPage(base::appFolder(), body);
+                ok = view.waitForLoaded(60000) && ok;
+            },
+            [&] {
+                view.page()->load(QUrl::fromLocalFile(file));
+                ok = waitLoaded(view.page()) && ok;
+            });
         if (!ok) std::fprintf(stderr, "# %s: a load did not finish\n", name.c_str());
         bench::report(name, shown, reference);
     }

@@ -3,7 +3,11 @@
 #include "FailureText.h"
 #include "store/DbError.h"
 
+// The C++ runtime's demangler where there is one (GCC, Clang); MSVC's type names are readable as they are.
+#if __has_include(<cxxabi.h>)
 #include <cxxabi.h>
+#define EXAMORA_HAS_CXXABI 1
+#endif
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -17,9 +21,13 @@ QString exceptionText(const std::exception& e) {
 
 QString exceptionClass(const std::exception& e) {
     const char* raw = typeid(e).name();
+#ifdef EXAMORA_HAS_CXXABI
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(raw, nullptr, nullptr, &status), std::free);
     return QString::fromLatin1(status == 0 && demangled ? demangled.get() : raw);
+#else
+    return QString::fromLatin1(raw);
+#endif
 }
 
 QString sourceContext(const std::source_location& where) {

@@ -12,20 +12,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QTemporaryFile>
 #include <QVector>
 
-#include <cstdio>
 #include <future>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace examora::maint {
 
@@ -40,18 +29,6 @@ void step(MaintStep s) {
     if (probe()) probe()(s);
 }
 
-std::function<bool()>& writeFault() {
-    static std::function<bool()> f;
-    return f;
-}
-
-// A write of `n` bytes to `out`, failing as the disk does when it is full.
-void writeOut(QFile& out, const char* data, qint64 n) {
-    if ((writeFault() && writeFault()()) || out.write(data, n) != n)
-        throw BackupError(
-            QStringLiteral("无法写入 %1：磁盘已满或不可写").arg(QDir::toNativeSeparators(out.fileName())));
-}
-
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // Renames `from` over `to` in one step (the destination is either the old or the new file, never neither),
@@ -62,21 +39,6 @@ void replaceFile(const QString& from, const QString& to) {
     } catch (const DbError& e) {
         throw BackupError(e.message());
     }
-}
-
-// A unique, empty file in `folder` for a copy in progress; the caller removes or renames it.
-QString scratchFile(const QString& folder, const QString& stem) {
-    QTemporaryFile f(QDir(folder).filePath(stem + QStringLiteral(".XXXXXX.part")));
-    f.setAutoRemove(false);
-    if (!f.open()) throw BackupError(QStringLiteral("无法在 %1 中写入文件：%2").arg(shown(folder), f.errorString()));
-    const QString path = f.fileName();
-    f.close();
-    return path;
-}
-
-void removeWithJournal(const QString& path) {
-    QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-journal"));
 }
 
 // Tables and their columns as a fresh bank has them.
@@ -96,40 +58,6 @@ const QHash<QString, QSet<QString>>& schemaColumns() {
         return out;
     }();
     return columns;
-}
-
-// Whether two paths name one file, however each is spelled: another form of the path, a symbolic or hard link,
-// other letter case where the file system ignores it. A path that names no file names no file of the other.
-bool sameFile(const QString& a, const QString& b) {
-#ifdef Q_OS_WIN
-    struct Identity {
-        DWORD volume = 0, high = 0, low = 0;
-        bool known = false;
-    };
-    auto identity = [](const QString& path) {
-        Identity id;
-        const HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()), 0,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return id;
-        BY_HANDLE_FILE_INFORMATION info;
-        if (GetFileInformationByHandle(h, &info)) {
-            id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, true};
-        }
-        CloseHandle(h);
-        return id;
-    };
-    const Identity x = identity(a), y = identity(b);
-    if (x.known && y.known) return x.volume == y.volume && x.high == y.high && x.low == y.low;
-    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
-    return !ca.isEmpty() && ca.compare(cb, Qt::CaseInsensitive) == 0;
-#else
-    struct stat x {
-    }, y{};
-    if (::stat(QFile::encodeName(a).constData(), &x) != 0 || ::stat(QFile::encodeName(b).constData(), &y) != 0)
-        return false;
-    return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
-#endif
 }
 
 // Whether writing `path` would touch the bank at `bankPath`: the bank itself, or one of the files the engine
@@ -159,94 +87,6 @@ QString defaultBackupName(const QDate& day) { return backupStem() + day.toString
 
 bool isBackupPath(const QString& path) { return path.contains(backupStem()); }
 
-namespace {
-
-#ifndef Q_OS_WIN
-// A read descriptor of the bank that stays open for the rest of the run. Closing any descriptor of a file
-// drops every POSIX lock this process holds on it, the SQLite connections' locks included, so a descriptor of
-// a file that a connection may have open is never closed; only one whose file has since been replaced is.
-int heldReadDescriptor(const QString& path) {
-    struct Held {
-        dev_t dev;
-        ino_t ino;
-        int fd;
-    };
-    static QVector<Held> held;
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
-    for (auto it = held.begin(); it != held.end();) {
-        struct stat now {};
-        if (it->dev == st.st_dev && it->ino == st.st_ino) return it->fd;
-        if (::fstat(it->fd, &now) == 0 && now.st_nlink == 0) {
-            ::close(it->fd);
-            it = held.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) held.push_back({st.st_dev, st.st_ino, fd});
-    return fd;
-}
-#endif
-
-// Copies the bank's bytes into `out` while the caller holds a read lock on it.
-void copyLockedBank(const QString& bankPath, QFile& out) {
-    constexpr qint64 kChunk = 4 << 20;
-    QByteArray buffer(kChunk, Qt::Uninitialized);
-#ifdef Q_OS_WIN
-    QFile in(bankPath);
-    if (!in.open(QIODevice::ReadOnly)) throw BackupError(QStringLiteral("无法读取 %1").arg(shown(bankPath)));
-    for (;;) {
-        const qint64 n = in.read(buffer.data(), kChunk);
-        if (n < 0) throw BackupError(QStringLiteral("无法读取 %1").arg(shown(bankPath)));
-        if (n == 0) break;
-        writeOut(out, buffer.constData(), n);
-    }
-#else
-    const int fd = heldReadDescriptor(bankPath);
-    if (fd < 0) throw BackupError(QStringLiteral("无法读取 %1").arg(shown(bankPath)));
-    for (off_t offset = 0;;) {
-        const ssize_t n = ::pread(fd, buffer.data(), kChunk, offset);
-        if (n < 0) throw BackupError(QStringLiteral("无法读取 %1").arg(shown(bankPath)));
-        if (n == 0) break;
-        writeOut(out, buffer.constData(), n);
-        offset += n;
-    }
-#endif
-    if (!out.flush()) throw BackupError(out.errorString());
-#ifndef Q_OS_WIN
-    if ((writeFault() && writeFault()()) || ::fsync(out.handle()) != 0)
-        throw BackupError(QStringLiteral("无法写入 %1").arg(shown(out.fileName())));
-#endif
-}
-
-// Copies a file into `out` (open for writing); the caller makes it durable.
-void copyInto(const QString& from, QFile& out) {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) throw BackupError(QStringLiteral("无法读取 %1").arg(shown(from)));
-    constexpr qint64 kChunk = 4 << 20;
-    QByteArray buffer(kChunk, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = in.read(buffer.data(), kChunk);
-        if (n < 0) throw BackupError(QStringLiteral("无法读取 %1").arg(shown(from)));
-        if (n == 0) break;
-        writeOut(out, buffer.constData(), n);
-    }
-    if (!out.flush()) throw BackupError(out.errorString());
-}
-
-bool syncFile(QFile& file) {
-    if (writeFault() && writeFault()()) return false;
-#ifdef Q_OS_WIN
-    return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())));
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
-}
-
-}  // namespace
-
 void backupBank(const QString& bankPath, const QString& destination) {
     if (destination.trimmed().isEmpty()) throw BackupError(QStringLiteral("没有选择备份文件"));
     const QFileInfo dest(destination);
@@ -264,24 +104,22 @@ void backupBank(const QString& bankPath, const QString& destination) {
     reader.exec(QStringLiteral("begin"));
     reader.scalar(QStringLiteral("select count(*) from sqlite_master"));
 
-    const QString part = scratchFile(dest.absolutePath(), dest.fileName());
+    const QString part = newFileBeside(dest.absoluteFilePath());
     try {
         {
             QFile out(part);
             if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 throw BackupError(QStringLiteral("无法写入 %1：%2").arg(shown(part), out.errorString()));
-            copyLockedBank(bankPath, out);
+            copyHeldBankInto(bankPath, out);
         }
         reader.exec(QStringLiteral("commit"));
         step(MaintStep::BackupWritten);
         replaceFile(part, destination);
     } catch (...) {
-        removeWithJournal(part);
+        removeBankFile(part);
         throw;
     }
 }
-
-void setMaintWriteFault(std::function<bool()> fails) { writeFault() = std::move(fails); }
 
 namespace {
 
@@ -370,7 +208,7 @@ void restoreBank(DataModule& data, const QString& source, const QString& shipped
 
     // The copy beside the bank is what gets checked and what gets installed, so a change of the source
     // after the check cannot slip in.
-    const QString part = scratchFile(bankInfo.absolutePath(), bankInfo.fileName());
+    const QString part = newFileBeside(bankPath);
     try {
         QFile out(part);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -378,7 +216,7 @@ void restoreBank(DataModule& data, const QString& source, const QString& shipped
         copyInto(source, out);
         step(MaintStep::RestoreCopied);
         // The copy reaches the disk while it is being checked; both must be done before it replaces the bank.
-        auto synced = std::async(std::launch::async, [&out] { return syncFile(out); });
+        auto synced = std::async(std::launch::async, [&out] { return syncOpenFile(out); });
         try {
             validateBank(part);
         } catch (...) {
@@ -390,7 +228,7 @@ void restoreBank(DataModule& data, const QString& source, const QString& shipped
         step(MaintStep::RestoreValidated);
         carryIntoShippedContent(part, shippedBank, bankPath);
     } catch (...) {
-        removeWithJournal(part);
+        removeBankFile(part);
         throw;
     }
 
@@ -398,10 +236,10 @@ void restoreBank(DataModule& data, const QString& source, const QString& shipped
     data.close();
     try {
         step(MaintStep::RestoreClosed);
-        removeWithJournal(aside);
+        removeBankFile(aside);
         replaceFile(bankPath, aside);
     } catch (...) {
-        removeWithJournal(part);
+        removeBankFile(part);
         data.reopen();
         throw;
     }
@@ -414,7 +252,7 @@ void restoreBank(DataModule& data, const QString& source, const QString& shipped
     } catch (const std::exception& failure) {
         // The restored bank is not the bank: the live one comes back.
         data.close();
-        removeWithJournal(part);
+        removeBankFile(part);
         try {
             QFile::remove(bankPath + QStringLiteral("-journal"));
             replaceFile(aside, bankPath);
@@ -429,7 +267,7 @@ void restoreBank(DataModule& data, const QString& source, const QString& shipped
         data.reopenReplaced();
         throw;
     }
-    removeWithJournal(aside);
+    removeBankFile(aside);
 }
 
 }  // namespace examora::maint

@@ -63,8 +63,4 @@ enum class MaintStep {
 };
 void setMaintProbe(std::function<void(MaintStep)> probe);
 
-// Tests make a write or sync of a backup or restore fail: the hook is asked before each one and answers
-// whether it fails (as on a full or read-only disk).
-void setMaintWriteFault(std::function<bool()> fails);
-
 }  // namespace examora::maint

@@ -114,12 +114,11 @@ QVector<PageStep> PageCommandDispatcher::collect(std::int64_t itemId, const std:
         m_store.addCollection(itemId, *chapter->itemKind, chapter->treeId);
         return {setValue(collectButtonId(itemId), kUncollectCaption), message(kCollectedMessage)};
     }
-    if (caption == kUncollectCaption) {
-        // The records and the pruned path are one unit: success is reported only once both are done.
-        m_store.removeCollection(itemId, chapter->treeId);
-        return {message(kUncollectedMessage), setValue(collectButtonId(itemId), kCollectCaption)};
-    }
-    return {};
+    // Any other caption of a button that is there uncollects, "取消收藏" or not.
+    if (!caption) return {};
+    // The records and the pruned path are one unit: success is reported only once both are done.
+    m_store.removeCollection(itemId, chapter->treeId);
+    return {message(kUncollectedMessage), setValue(collectButtonId(itemId), kCollectCaption)};
 }
 
 PageStep PageCommandDispatcher::afterNotes(std::int64_t itemId) {

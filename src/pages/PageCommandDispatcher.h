@@ -65,8 +65,8 @@ public:
 
     // Carries out Collect, Feedback and Notes; nullopt for an action this dispatcher leaves to the window.
     // `pageValue` is the value of elementToRead(), nullopt when the page has no such element. The collect button's
-    // caption decides: "收藏本题" collects, "取消收藏" uncollects, and anything else (a missing button, a caption the
-    // page does not offer) changes nothing. A command that names no item does nothing. Collecting needs the
+    // caption decides: "收藏本题" collects, and any other caption ("取消收藏", or one the page does not offer)
+    // uncollects; a missing button changes nothing. A command that names no item does nothing. Collecting needs the
     // chapter's ItemKind; without a chapter nothing is collected or uncollected.
     std::optional<QVector<PageStep>> handle(const PageAction& action, const std::optional<PageChapter>& chapter,
                                             const std::optional<QString>& pageValue = {});

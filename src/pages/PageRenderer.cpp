@@ -97,7 +97,7 @@ public:
     bool isSetPage() const { return m_only != nullptr; }
 
     // Reserves room for a whole chapter at once: growing a text of megabytes step by step costs more than
-    // building it. Room that is never written costs no memory.
+    // building it. Room that is never written costs no memory, and the body lives only until it is encoded.
     void reserveForChapter(const QString& itemTable, std::int64_t treeId) {
         const qint64 rows =
             m_db.scalar(QStringLiteral("select count(*) from ") % itemTable % QStringLiteral(" where TREE_ID=?"),
@@ -106,11 +106,9 @@ public:
         body.reserve(qMax<qint64>(body.capacity(), rows * 2048 + 4096));
     }
 
-    // The page text, without the unused room.
-    QString take() {
-        body.squeeze();
-        return std::move(body);
-    }
+    // The page text. The unused room stays: squeezing a text of megabytes copies it whole, which costs as much
+    // as building it.
+    QString take() { return std::move(body); }
 
     struct Query {
         Statement st;

@@ -1,95 +1,88 @@
 #include "DurableFile.h"
 
 #include "DbError.h"
+#include "DurableFile_p.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include <sqlite3.h>
-
-#include <cerrno>
-#include <cstdio>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace examora {
 
-namespace {
+namespace durable {
 
-QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+namespace {
 
 std::function<bool()>& writeFault() {
     static std::function<bool()> f;
     return f;
 }
 
-bool faultNow() { return writeFault() && writeFault()(); }
-
-bool syncHandle(QFile& file) {
-    if (faultNow() || !file.flush()) return false;
-#ifdef Q_OS_WIN
-    return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())));
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
-}
-
 }  // namespace
 
-QString copyBeside(const QString& from, const QString& to) {
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+bool faultNow() { return writeFault() && writeFault()(); }
+
+void writeChunk(QFile& out, const char* data, qint64 n) {
+    if (faultNow() || out.write(data, n) != n)
+        throw DbError(QStringLiteral("无法写入 %1：磁盘已满或不可写").arg(shown(out.fileName())));
+}
+
+void setWriteFault(std::function<bool()> fails) { writeFault() = std::move(fails); }
+
+}  // namespace durable
+
+using durable::shown;
+
+void setDurableWriteFault(std::function<bool()> fails) { durable::setWriteFault(std::move(fails)); }
+
+QString newFileBeside(const QString& to) {
+    QTemporaryFile f(QFileInfo(to).absoluteFilePath() + QStringLiteral(".XXXXXX.part"));
+    f.setAutoRemove(false);
+    if (!f.open())
+        throw DbError(
+            QStringLiteral("无法在 %1 中写入文件：%2").arg(shown(QFileInfo(to).absolutePath()), f.errorString()));
+    const QString path = f.fileName();
+    f.close();
+    return path;
+}
+
+void copyInto(const QString& from, QFile& out) {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("无法读取 %1：%2").arg(shown(from), in.errorString()));
-    QTemporaryFile out(QFileInfo(to).absoluteFilePath() + QStringLiteral(".XXXXXX.part"));
-    out.setAutoRemove(true);
-    if (!out.open())
-        throw DbError(QStringLiteral("无法写入 %1：%2").arg(shown(QFileInfo(to).absolutePath()), out.errorString()));
-    constexpr qint64 kChunk = 4 << 20;
-    QByteArray buffer(kChunk, Qt::Uninitialized);
+    QByteArray buffer(durable::kCopyChunk, Qt::Uninitialized);
     for (;;) {
-        const qint64 n = in.read(buffer.data(), kChunk);
+        const qint64 n = in.read(buffer.data(), durable::kCopyChunk);
         if (n < 0) throw DbError(QStringLiteral("无法读取 %1：%2").arg(shown(from), in.errorString()));
         if (n == 0) break;
-        if (faultNow() || out.write(buffer.constData(), n) != n)
-            throw DbError(QStringLiteral("无法写入 %1：磁盘已满或不可写").arg(shown(out.fileName())));
+        durable::writeChunk(out, buffer.constData(), n);
     }
-    if (!syncHandle(out)) throw DbError(QStringLiteral("无法写入 %1：磁盘已满或不可写").arg(shown(out.fileName())));
-    out.setAutoRemove(false);
-    return out.fileName();
+    if (!out.flush()) throw DbError(QStringLiteral("无法写入 %1：%2").arg(shown(out.fileName()), out.errorString()));
+}
+
+QString copyBeside(const QString& from, const QString& to) {
+    const QString part = newFileBeside(to);
+    try {
+        QFile out(part);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw DbError(QStringLiteral("无法写入 %1：%2").arg(shown(part), out.errorString()));
+        copyInto(from, out);
+        if (!syncOpenFile(out)) throw DbError(QStringLiteral("无法写入 %1：磁盘已满或不可写").arg(shown(part)));
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
+    return part;
 }
 
 void syncFileToDisk(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadWrite) || !syncHandle(f))
+    if (!f.open(QIODevice::ReadWrite) || !syncOpenFile(f))
         throw DbError(QStringLiteral("无法写入 %1：%2").arg(shown(path), f.errorString()));
 }
-
-void renameDurably(const QString& from, const QString& to) {
-#ifdef Q_OS_WIN
-    const bool ok = MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
-                                reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
-                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok) throw DbError(QStringLiteral("无法替换文件 %1").arg(shown(to)), SQLITE_CANTOPEN, int(GetLastError()));
-#else
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw DbError(QStringLiteral("无法替换文件 %1").arg(shown(to)), SQLITE_CANTOPEN, errno);
-    const int dir = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-#endif
-}
-
-void setDurableWriteFault(std::function<bool()> fails) { writeFault() = std::move(fails); }
 
 QString asideBankPath(const QString& bankPath) { return bankPath + QStringLiteral(".before-restore"); }
 

@@ -4,7 +4,14 @@
 
 #include <functional>
 
+class QFile;
+
 namespace examora {
+
+// Files written so that a failure or a crash never leaves a half-written file under its final name: copies are
+// written beside their destination, flushed to the disk and renamed into place in one step. Every write and sync of
+// these copies goes through one failing-disk seam (setDurableWriteFault). The platform's own calls (sync, rename,
+// file identity, reading a bank this process holds locks on) live in DurableFile_posix.cpp and DurableFile_win.cpp.
 
 // Copies `from` into a new file beside `to` (same folder, a unique ".part" name), flushed to the disk; returns its
 // path. The caller renames it into place or removes it, so a half-written copy never carries the final name.
@@ -17,6 +24,24 @@ void syncFileToDisk(const QString& path);
 // Renames `from` over `to` in one step (`to` is the old file or the new one, never neither) and makes the rename
 // durable. Throws DbError.
 void renameDurably(const QString& from, const QString& to);
+
+// A new, empty file beside `to` (same folder, a unique ".part" name) for a copy in progress; returns its path. The
+// caller renames it into place or removes it. Throws DbError.
+QString newFileBeside(const QString& to);
+
+// Copies the file `from` into `out` (open for writing), flushed but not yet synced. Throws DbError.
+void copyInto(const QString& from, QFile& out);
+
+// Copies the bank at `bankPath` into `out` (open for writing), flushed and synced, while a connection of this process
+// holds a read lock on it. The bank is read without disturbing the locks the engine holds on it. Throws DbError.
+void copyHeldBankInto(const QString& bankPath, QFile& out);
+
+// Flushes an open file's contents to the disk; false when it fails.
+bool syncOpenFile(QFile& file);
+
+// Whether two paths name one file, however each is spelled: another form of the path, a symbolic or hard link,
+// other letter case where the file system ignores it. A path that names no file names no file of the other.
+bool sameFile(const QString& a, const QString& b);
 
 // Removes a bank file and the journal SQLite may have left beside it.
 void removeBankFile(const QString& path);

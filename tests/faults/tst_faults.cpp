@@ -181,13 +181,13 @@ void TestFaults::failingDisk_backupAndRestore() {
 
     int count = 0, failAt = 0;
     bool fired = false;
-    maint::setMaintWriteFault([&] {
+    setDurableWriteFault([&] {
         const int n = ++count;
         const bool fail = persistent ? n >= failAt : n == failAt;
         fired = fired || fail;
         return fail;
     });
-    auto cleanup = qScopeGuard([] { maint::setMaintWriteFault({}); });
+    auto cleanup = qScopeGuard([] { setDurableWriteFault({}); });
     bool succeeded = false;
     for (failAt = 1; failAt <= 50 && !succeeded; ++failAt) {
         count = 0;

@@ -2,6 +2,7 @@
 // answered by the test.
 
 #include "GuiFixture.h"
+#include "GuiTestCase.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "base/AppValues.h"
@@ -18,6 +19,7 @@
 #include "maint/ui/SetDateWindow.h"
 #include "store/BankSchema.h"
 #include "store/DataModule.h"
+#include "store/DurableFile.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -99,7 +101,7 @@ QByteArray readAll(const QString& path) {
 }
 }  // namespace
 
-class TestMaintWindows : public QObject {
+class TestMaintWindows : public test::GuiTestCase {
     Q_OBJECT
 private slots:
     void init();
@@ -126,21 +128,13 @@ private:
         return out;
     }
 
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    QString m_folder;
-    std::unique_ptr<DataModule> m_data;
-    test::WindowHooks m_hooks;
     QList<FileRequest> m_requests;
     QString m_nextFile;
 };
 
 void TestMaintWindows::init() {
-    m_tmp = std::make_unique<QTemporaryDir>();
-    m_folder = test::makeWindowTestFolder(*m_tmp, test::sampleBank());
-    m_data = std::make_unique<DataModule>(m_folder);
-    m_data->create();
+    startWindowTest();
     m_requests.clear();
-    m_hooks.install();
     setFileDialogHook([this](const FileRequest& r) {
         m_requests << r;
         return m_nextFile;
@@ -151,10 +145,9 @@ void TestMaintWindows::init() {
 void TestMaintWindows::cleanup() {
     base::removeLogHandler();
     base::Log::setClock({});
-    m_hooks.uninstall();
     setFileDialogHook({});
     base::setAppClock({});
-    m_data.reset();
+    endWindowTest();
 }
 
 void TestMaintWindows::setDate_showSaveCancel() {
@@ -253,10 +246,10 @@ void TestMaintWindows::backup_window() {
     m_data->db().exec(QStringLiteral("delete from tbl_temp_threetree"));
     // A folder that refuses writes (a full or read-only disk): no file appears.
     m_nextFile = m_tmp->filePath(QStringLiteral("refused"));
-    maint::setMaintWriteFault([] { return true; });
+    setDurableWriteFault([] { return true; });
     click(&w, "SpeedButton1");
     click(&w, "SpeedButton2");
-    maint::setMaintWriteFault({});
+    setDurableWriteFault({});
     QCOMPARE(texts().last(), QStringLiteral("备份失败，请重试！"));
     QVERIFY(w.isVisible());
     QCOMPARE(QDir(m_tmp->path()).entryList({QStringLiteral("refused*")}, QDir::Files), QStringList());

@@ -73,8 +73,11 @@ void TestPageCommandDispatcher::collect_byCaption_data() {
     QTest::addColumn<int>("recordsAfter");
     QTest::newRow("collect") << false << "收藏本题" << 0 << "set:scbt_7=取消收藏 msg:收藏成功" << 1;
     QTest::newRow("uncollect") << true << "取消收藏" << 0 << "msg:取消收藏成功！ set:scbt_7=收藏本题" << 0;
-    QTest::newRow("unknown caption keeps the record") << true << "收藏" << 0 << "" << 1;
-    QTest::newRow("empty caption keeps the record") << true << "" << 0 << "" << 1;
+    // Whatever the button says other than "收藏本题" uncollects.
+    QTest::newRow("unknown caption uncollects") << true << "收藏" << 0 << "msg:取消收藏成功！ set:scbt_7=收藏本题" << 0;
+    QTest::newRow("empty caption uncollects") << true << "" << 0 << "msg:取消收藏成功！ set:scbt_7=收藏本题" << 0;
+    QTest::newRow("unknown caption, nothing collected")
+        << false << "收藏" << 0 << "msg:取消收藏成功！ set:scbt_7=收藏本题" << 0;
     QTest::newRow("no button") << true << "-" << 0 << "" << 1;
     QTest::newRow("chapter of unknown kind: no collect") << false << "收藏本题" << 1 << "" << 0;
     QTest::newRow("chapter of unknown kind: uncollect")

@@ -71,8 +71,10 @@ private slots:
     void parse();
     void collect_thenUncollect();
     void collect_exerciseChapter_takesChapterKind();
-    void collect_missingOrUnknownCaption_doesNothing_data();
-    void collect_missingOrUnknownCaption_doesNothing();
+    void collect_noButtonOrNoItem_doesNothing_data();
+    void collect_noButtonOrNoItem_doesNothing();
+    void collect_otherCaption_uncollects_data();
+    void collect_otherCaption_uncollects();
     void collect_failingStore_reportsNoSuccess();
     void notesAndFeedback_openWithWindowChapter();
     void stat_coloursAndRecounts_data();
@@ -171,17 +173,15 @@ void TestPracticeCommand::collect_exerciseChapter_takesChapterKind() {
     QCOMPARE(m_db.scalar(QStringLiteral("select TREE_ID from tbl_collect where LEVEL_ID=9")).toLongLong(), 101);
 }
 
-void TestPracticeCommand::collect_missingOrUnknownCaption_doesNothing_data() {
+void TestPracticeCommand::collect_noButtonOrNoItem_doesNothing_data() {
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("buttonPresent");
     QTest::addColumn<QString>("caption");
     QTest::newRow("no button on the page") << "http://ctfk7/" << false << "";
-    QTest::newRow("unknown caption") << "http://ctfk7/" << true << "收藏";
-    QTest::newRow("empty caption") << "http://ctfk7/" << true << "";
     QTest::newRow("malformed id") << "http://ctfk7x/" << true << "收藏本题";
 }
 
-void TestPracticeCommand::collect_missingOrUnknownCaption_doesNothing() {
+void TestPracticeCommand::collect_noButtonOrNoItem_doesNothing() {
     QFETCH(QString, url);
     QFETCH(bool, buttonPresent);
     QFETCH(QString, caption);
@@ -193,6 +193,27 @@ void TestPracticeCommand::collect_missingOrUnknownCaption_doesNothing() {
     QVERIFY(r.cancel);
     QVERIFY(r.steps.isEmpty());
     QCOMPARE(store.countRecords(Collection, 7), 1);
+}
+
+void TestPracticeCommand::collect_otherCaption_uncollects_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("取消收藏") << "取消收藏";
+    QTest::newRow("a caption the page never offers") << "收藏";
+    QTest::newRow("empty caption") << "";
+}
+
+// Only "收藏本题" collects: whatever else the button says, the question is uncollected and the button offers to
+// collect it again.
+void TestPracticeCommand::collect_otherCaption_uncollects() {
+    QFETCH(QString, caption);
+    RecordStore store(m_db);
+    store.addCollection(7, 1, 100);
+    PracticeCommands commands(store, m_single);
+    const PracticeReaction r = commands.handle(*parsePracticeCommand(QStringLiteral("http://ctfk7/")), caption);
+    QVERIFY(r.cancel);
+    QCOMPARE(describe(r.steps), QStringLiteral("msg:取消收藏成功！ set:scbt_7=收藏本题"));
+    QCOMPARE(store.countRecords(Collection, 7), 0);
+    QCOMPARE(store.listPathNodes(Collection).size(), 0);
 }
 
 void TestPracticeCommand::collect_failingStore_reportsNoSuccess() {

@@ -2,6 +2,7 @@
 // filled, chapter clicks, the record page's collect, notes and feedback commands, and searches from the window.
 
 #include "GuiFixture.h"
+#include "GuiTestCase.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "app/ui/MainWindow.h"
@@ -58,10 +59,9 @@ QModelIndex findNode(QTreeView* tree, const QString& title) {
 
 }  // namespace
 
-class TestRecordBrowser : public QObject {
+class TestRecordBrowser : public test::GuiTestCase {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -72,7 +72,7 @@ private slots:
     void tree_parentClick_keepsPage_badKind_message();
     void exerciseRecords_membersUnderStem();
     void page_collectAndUncollect_useThePagesChapter();
-    void page_collectUnknownCaption_changesNothing();
+    void page_collectUnknownCaption_uncollects();
     void page_notesAndFeedback_windowsOnPageChapter();
     void search_window_rules();
     void search_hitsInAllGroups_thenNone();
@@ -86,23 +86,13 @@ private:
     QString body() const { return pages::decodePage(m_browser->page()->pageBytes()); }
     QString value(const QString& id) { return m_browser->page()->elementValue(id).value_or(QStringLiteral("<none>")); }
 
-    QTemporaryDir m_tmp;
-    QString m_folder;
-    std::unique_ptr<DataModule> m_data;
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<SearchWindow> m_search;
     RecordBrowser* m_browser = nullptr;
-    test::WindowHooks m_hooks;
 };
 
-void TestRecordBrowser::initTestCase() {
-    m_folder = test::makeWindowTestFolder(m_tmp, test::sampleBank());
-    m_data = std::make_unique<DataModule>(m_folder);
-    m_data->create();
-}
-
 void TestRecordBrowser::init() {
-    m_hooks.install();
+    startWindowTest();
     for (int k = 1; k <= 4; ++k) RecordStore(m_data->db()).clearRecordKind(static_cast<RecordKind>(k));
     m_main = std::make_unique<MainWindow>(m_folder, *m_data);
     m_main->resize(1033, 706);
@@ -116,8 +106,7 @@ void TestRecordBrowser::init() {
 void TestRecordBrowser::cleanup() {
     m_main.reset();
     m_search.reset();
-    m_hooks.uninstall();
-    QVERIFY2(m_hooks.errors.isEmpty(), qPrintable(m_hooks.errors.join(QLatin1Char('\n'))));
+    endWindowTest();
 }
 
 void TestRecordBrowser::clickEntry(const char* name) {
@@ -352,7 +341,7 @@ void TestRecordBrowser::page_collectAndUncollect_useThePagesChapter() {
     QCOMPARE(store.loadNote(1), QStringLiteral("笔记"));
 }
 
-void TestRecordBrowser::page_collectUnknownCaption_changesNothing() {
+void TestRecordBrowser::page_collectUnknownCaption_uncollects() {
     RecordStore store(m_data->db());
     store.addCollection(1, 1, 111);
     store.addCollection(3, 1, 111);
@@ -360,19 +349,20 @@ void TestRecordBrowser::page_collectUnknownCaption_changesNothing() {
     QVERIFY(clickChapter(QStringLiteral("第一节 药物的结构、性质与稳定性")));
     QCOMPARE(value(QStringLiteral("scbt_1")), QStringLiteral("取消收藏"));
 
-    // A caption the page never offers is neither a collect nor an uncollect. The collect on question 3 is sent once
-    // the first command has reached the browser, so it is carried out after it.
+    // Only "收藏本题" collects: a caption the page never offers uncollects, as "取消收藏" does. The click on
+    // question 3 is sent once the first command has reached the browser, so it is carried out after it.
     int commands = 0;
     connect(m_browser->page(), &browser::PageView::pageCommand, this, [&] { ++commands; });
     m_browser->page()->runPageScript(
         QStringLiteral("var b=document.getElementById('scbt_1');b.setAttribute('value','收藏');b.click();"));
     QTRY_COMPARE(commands, 1);
     m_browser->page()->runPageScript(QStringLiteral("document.getElementById('scbt_3').click();"));
-    QTRY_COMPARE(m_hooks.messages.size(), 1);
-    QCOMPARE(m_hooks.messages[0], qMakePair(MessageKind::System, QStringLiteral("取消收藏成功！")));
+    QTRY_COMPARE(m_hooks.messages.size(), 2);
+    for (const auto& message : std::as_const(m_hooks.messages))
+        QCOMPARE(message, qMakePair(MessageKind::System, QStringLiteral("取消收藏成功！")));
     QCOMPARE(store.countRecords(Collection, 3), 0);
-    QCOMPARE(store.countRecords(Collection, 1), 1);
-    QCOMPARE(value(QStringLiteral("scbt_1")), QStringLiteral("收藏"));
+    QCOMPARE(store.countRecords(Collection, 1), 0);
+    QTRY_COMPARE(value(QStringLiteral("scbt_1")), QStringLiteral("收藏本题"));
 }
 
 void TestRecordBrowser::page_notesAndFeedback_windowsOnPageChapter() {

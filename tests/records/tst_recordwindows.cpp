@@ -2,6 +2,7 @@
 // page engine and, for the remote report, the tests' own database server on loopback.
 
 #include "GuiFixture.h"
+#include "GuiTestCase.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "base/AppValues.h"
@@ -36,10 +37,12 @@ QString bodyText(browser::PageView* view) {
 
 }  // namespace
 
-class TestRecordWindows : public QObject {
+class TestRecordWindows : public test::GuiTestCase {
     Q_OBJECT
+public:
+    TestRecordWindows() : GuiTestCase(test::Pictures::All) {}
+
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -58,34 +61,18 @@ private:
     // Shows the window modally as an opener does; `act` runs once it is up.
     template <typename W, typename F>
     void runModal(W* window, F act);
-
-    QTemporaryDir m_tmp;
-    QString m_folder;
-    std::unique_ptr<DataModule> m_data;
-    test::WindowHooks m_hooks;
 };
 
-void TestRecordWindows::initTestCase() { m_folder = test::makeWindowTestFolder(m_tmp, QString(), test::Pictures::All); }
-
 void TestRecordWindows::init() {
-    m_data.reset();
-    const QString bank = m_folder + QStringLiteral("data/Ql_Data.db3");
-    QFile::remove(bank);
-    QVERIFY(QFile::copy(test::sampleBank(), bank));
-    QFile(bank).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    m_data = std::make_unique<DataModule>(m_folder);
-    m_data->create();
-    m_hooks.install();
+    startWindowTest();
     FeedbackWindow::setServer(test::feedbackTestServer());
     base::appValues().productTitle = QStringLiteral("主管药师（中级）考试宝典");
     base::appValues().currentChapterTitle = QStringLiteral("第一节 药物的结构、性质与稳定性");
 }
 
 void TestRecordWindows::cleanup() {
-    QVERIFY2(m_hooks.errors.isEmpty(), qPrintable(m_hooks.errors.join(u'\n')));
     FeedbackWindow::setServer(std::nullopt);
-    m_hooks.uninstall();
-    m_data.reset();
+    endWindowTest();
 }
 
 std::int64_t TestRecordWindows::firstItem(const QString& table, std::int64_t treeId, const QString& filter) {

@@ -18,8 +18,10 @@ void WindowDrag::addBar(QWidget* bar) { bar->installEventFilter(this); }
 bool WindowDrag::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::MouseButtonPress: {
+            // Any button drags, the left one as the right or the middle one.
             const auto* me = static_cast<QMouseEvent*>(event);
-            if (me->button() != Qt::LeftButton) break;
+            if (me->button() == Qt::NoButton) break;
+            if (m_following) return true;  // a second button while dragging changes nothing
             QWindow* handle = m_window->windowHandle();
             m_following = !(handle && handle->startSystemMove());
             m_offset = me->globalPosition().toPoint() - m_window->frameGeometry().topLeft();
@@ -27,13 +29,14 @@ bool WindowDrag::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::MouseMove: {
             const auto* me = static_cast<QMouseEvent*>(event);
-            if (m_following && (me->buttons() & Qt::LeftButton) && !m_window->isMaximized())
+            if (m_following && me->buttons() != Qt::NoButton && !m_window->isMaximized())
                 m_window->move(me->globalPosition().toPoint() - m_offset);
             return m_following;
         }
         case QEvent::MouseButtonRelease:
-            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
-            m_following = false;
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::NoButton) break;
+            // The drag ends with the last button let go.
+            if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) m_following = false;
             return true;
         default:
             break;

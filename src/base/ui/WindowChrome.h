@@ -10,7 +10,7 @@ class QWidget;
 
 namespace examora::ui {
 
-// The program's windows draw their own title bars. Dragging one of a window's bars with the left button moves
+// The program's windows draw their own title bars. Dragging one of a window's bars with any mouse button moves
 // the window, as a title bar does: the system moves it where it can (so it snaps and stays on the screen as a
 // captioned window would); elsewhere the window follows the mouse. A maximised window stays where it is.
 class WindowDrag final : public QObject {

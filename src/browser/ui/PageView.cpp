@@ -205,7 +205,10 @@ void PageView::watchLoad(int attempt) {
     const std::shared_ptr<Life> life = m_life;
     const quint64 serial = life->pageSerial;
     const quint64 progressSeen = m_progressReports;
-    QTimer::singleShot(kLoadRestartMs, this, [this, life, serial, attempt, progressSeen] {
+    // A chapter of 2,000 questions is a page of about 4 MB: on a busy machine the engine spends seconds on it
+    // without a progress report, and starting it again would only start it over.
+    const int wait = kLoadRestartMs + static_cast<int>(m_bytes.size() * kLoadRestartMsPerMegabyte / (1024 * 1024));
+    QTimer::singleShot(wait, this, [this, life, serial, attempt, progressSeen] {
         if (!life->alive || life->pageSerial != serial || !m_loading || attempt >= kLoadRestarts) return;
         // A large page on a busy machine is slow, not stuck: starting it again would only start it over.
         if (m_progressReports != progressSeen && m_progress < 100) {

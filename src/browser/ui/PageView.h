@@ -32,8 +32,11 @@ class PageLoadIndicator;
 class PageView : public QWebEngineView {
     Q_OBJECT
 public:
-    // A load that has neither ended nor made progress for this long is started again, at most kLoadRestarts times.
+    // A load that has neither ended nor made progress for this long is started again, at most kLoadRestarts times;
+    // a large page gets longer in proportion to its size, as the engine parses and lays it out without reporting
+    // progress meanwhile.
     static constexpr int kLoadRestartMs = 3000;
+    static constexpr int kLoadRestartMsPerMegabyte = 2000;
     static constexpr int kLoadRestarts = 2;
     // A page whose render process died is loaded again, at most this many times until another page is loaded.
     static constexpr int kCrashReloads = 2;

@@ -62,8 +62,8 @@ private slots:
     void messageBox_layoutByKind();
     void messageBox_failure_loggedAndCancel();
     void guarded_exception_loggedThenReported();
-    void windowDrag_leftButtonOnly_data();
-    void windowDrag_leftButtonOnly();
+    void windowDrag_anyButton_data();
+    void windowDrag_anyButton();
 
     void main_firstShow_titleTotalCountdown();
     void main_switches_panelAndFunctionType_data();
@@ -72,6 +72,7 @@ private slots:
     void main_quit_cancelThenOk();
     void main_rightClick_reachesNoWindow();
     void main_hoverPictures_byControlName();
+    void main_titleBar_dragsWindow_data();
     void main_titleBar_dragsWindow();
     void main_links_openInBrowser();
 
@@ -240,17 +241,16 @@ void TestShell::guarded_exception_loggedThenReported() {
              qPrintable(lines[0]));
 }
 
-void TestShell::windowDrag_leftButtonOnly_data() {
+void TestShell::windowDrag_anyButton_data() {
     QTest::addColumn<Qt::MouseButton>("button");
-    QTest::addColumn<bool>("moves");
-    QTest::newRow("left, as a title bar") << Qt::LeftButton << true;
-    QTest::newRow("right") << Qt::RightButton << false;
-    QTest::newRow("middle") << Qt::MiddleButton << false;
+    QTest::newRow("left, as a title bar") << Qt::LeftButton;
+    QTest::newRow("right") << Qt::RightButton;
+    QTest::newRow("middle") << Qt::MiddleButton;
 }
 
-void TestShell::windowDrag_leftButtonOnly() {
+// A bar drags its window with whichever mouse button is pressed on it.
+void TestShell::windowDrag_anyButton() {
     QFETCH(Qt::MouseButton, button);
-    QFETCH(bool, moves);
     QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
     window.resize(300, 200);
     auto* bar = new QWidget(&window);
@@ -267,12 +267,7 @@ void TestShell::windowDrag_leftButtonOnly() {
                      Qt::NoModifier);
     QApplication::sendEvent(bar, &move);
     QTest::mouseRelease(bar, button, {}, to);
-    if (moves) {
-        QTRY_COMPARE(window.pos(), start + QPoint(40, 25));
-    } else {
-        QTest::qWait(50);
-        QCOMPARE(window.pos(), start);
-    }
+    QTRY_COMPARE(window.pos(), start + QPoint(40, 25));
 }
 
 // ---- main window ------------------------------------------------------------------------------------------
@@ -464,19 +459,33 @@ void TestShell::main_hoverPictures_byControlName() {
     QCOMPARE(pictureOf(b), before);
 }
 
+void TestShell::main_titleBar_dragsWindow_data() {
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::newRow("left button") << Qt::LeftButton;
+    QTest::newRow("middle button") << Qt::MiddleButton;
+}
+
+// The title bar and the bottom bar drag the window with any mouse button that reaches them (the program's filter
+// keeps every right click from its windows).
 void TestShell::main_titleBar_dragsWindow() {
+    QFETCH(Qt::MouseButton, button);
     auto w = makeMain();
     for (const char* bar : {"rzpnlTop", "Pnl_Bottom"}) {
         QWidget* handle = w->findChild<QWidget*>(QString::fromLatin1(bar));
         const QPoint start = w->pos();
         const QPoint at(300, 10);
-        QTest::mousePress(handle, Qt::LeftButton, {}, at);
+        QTest::mousePress(handle, button, {}, at);
         QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(40, 25)),
-                         QPointF(handle->mapToGlobal(at + QPoint(40, 25))), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
+                         QPointF(handle->mapToGlobal(at + QPoint(40, 25))), Qt::NoButton, button, Qt::NoModifier);
         QApplication::sendEvent(handle, &move);
-        QTest::mouseRelease(handle, Qt::LeftButton, {}, at + QPoint(40, 25));
+        QTest::mouseRelease(handle, button, {}, at + QPoint(40, 25));
         QTRY_COMPARE(w->pos(), start + QPoint(40, 25));
+        // Once the button is let go, moving the mouse leaves the window where it is.
+        QMouseEvent after(QEvent::MouseMove, QPointF(at + QPoint(90, 60)),
+                          QPointF(handle->mapToGlobal(at + QPoint(90, 60))), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(handle, &after);
+        QCOMPARE(w->pos(), start + QPoint(40, 25));
     }
 }
 
