@@ -91,8 +91,13 @@ void saveLocalFeedback(Database& db, const FeedbackReport& r) {
                                         .arg(assignments.replace(QStringLiteral("=?"), QString())));
     int i = 0;
     for (bool f : r.flags) st.bind(++i, f ? 1 : 0);
-    st.bind(++i, r.content).bind(++i, r.levelId).bind(++i, r.levelType);
-    if (rows == 1) st.bind(++i, r.levelId).bind(++i, r.levelType);
+    st.bind(++i, r.content);
+    st.bind(++i, r.levelId);
+    st.bind(++i, r.levelType);
+    if (rows == 1) {
+        st.bind(++i, r.levelId);
+        st.bind(++i, r.levelType);
+    }
     st.exec();
 }
 
