@@ -265,10 +265,10 @@ private:
         if (!common.isEmpty()) {
             const QString name = t.name.toLower();
             const bool item = hasColumn(common, QStringLiteral("LEVEL_ID"));
-            if (name == QLatin1String("icom_person_machine") && item && hasColumn(common, QStringLiteral("TREE_ID"))) {
-                kept = carryPaper(t.name, common);
-            } else if (name == QLatin1String("icom_person_machine_answer") && item) {
-                kept = carryPaperOptions(t.name, common);
+            if (item &&
+                ((name == QLatin1String("icom_person_machine") && hasColumn(common, QStringLiteral("TREE_ID"))) ||
+                 name == QLatin1String("icom_person_machine_answer"))) {
+                kept = carryPaperRows(t.name, common);
             } else if (name == QLatin1String("tbl_temp_threetree") && hasColumn(common, QStringLiteral("TREE_ID"))) {
                 kept = carryChapterList(t.name, common, total);
             } else if (item && hasColumn(common, QStringLiteral("TREE_ID"))) {
@@ -417,38 +417,24 @@ private:
                 .arg(chapterKindOf(QStringLiteral("r.TREE_ID"))));
     }
 
-    qint64 carryPaper(const QString& table, const QStringList& columns) {
+    // A row of the paper or of its options: the question it names (and a sub-question's stem, and the chapter)
+    // as the paper map has them.
+    qint64 carryPaperRows(const QString& table, const QStringList& columns) {
         buildPaperMap();
+        const auto mapped = [](const QString& value, const QString& column) {
+            return QStringLiteral("coalesce((select p.%1 from temp.examora_paper_map p where p.old_id = r.%2), r.%2)")
+                .arg(value, column);
+        };
         QStringList select;
         for (const QString& c : columns) {
             if (c.compare(QLatin1String("LEVEL_ID"), Qt::CaseInsensitive) == 0)
-                select << QStringLiteral(
-                    "coalesce((select p.new_id from temp.examora_paper_map p where p.old_id = "
-                    "r.LEVEL_ID), r.LEVEL_ID)");
+                select << mapped(QStringLiteral("new_id"), QStringLiteral("LEVEL_ID"));
             else if (c.compare(QLatin1String("TREE_ID"), Qt::CaseInsensitive) == 0)
                 select << QStringLiteral(
-                    "coalesce((select p.new_tree from temp.examora_paper_map p where p.old_id = "
-                    "r.LEVEL_ID), r.TREE_ID)");
+                    "coalesce((select p.new_tree from temp.examora_paper_map p where p.old_id = r.LEVEL_ID), "
+                    "r.TREE_ID)");
             else if (c.compare(QLatin1String("UPPER_LEVEL_ID"), Qt::CaseInsensitive) == 0)
-                select << QStringLiteral(
-                    "coalesce((select p.new_id from temp.examora_paper_map p where p.old_id = "
-                    "r.UPPER_LEVEL_ID), r.UPPER_LEVEL_ID)");
-            else
-                select << QStringLiteral("r.") + quoted(c);
-        }
-        m_db.exec(QStringLiteral("insert into main.%1 (%2) select %3 from prior.%1 r order by r.rowid")
-                      .arg(quoted(table), quotedList(columns), select.join(QStringLiteral(", "))));
-        return m_db.changes();
-    }
-
-    qint64 carryPaperOptions(const QString& table, const QStringList& columns) {
-        buildPaperMap();
-        QStringList select;
-        for (const QString& c : columns) {
-            if (c.compare(QLatin1String("LEVEL_ID"), Qt::CaseInsensitive) == 0)
-                select << QStringLiteral(
-                    "coalesce((select p.new_id from temp.examora_paper_map p where p.old_id = "
-                    "r.LEVEL_ID), r.LEVEL_ID)");
+                select << mapped(QStringLiteral("new_id"), QStringLiteral("UPPER_LEVEL_ID"));
             else
                 select << QStringLiteral("r.") + quoted(c);
         }
