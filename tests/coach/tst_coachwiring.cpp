@@ -23,6 +23,7 @@
 #include "exam/ui/ExamWindow.h"
 #include "maint/Countdown.h"
 #include "practice/ui/PracticeWindow.h"
+#include "print/ui/PrintWindow.h"
 #include "report/ui/ReportWindow.h"
 #include "store/BankSchema.h"
 #include "store/DataModule.h"
@@ -149,6 +150,15 @@ void TestCoachWiring::review_answersFeedTodaysReview() {
     QTest::keyClick(m_startup->mainWindow(), Qt::Key_R, Qt::ControlModifier);
     QTRY_VERIFY(review() && review()->isVisible());
     QCOMPARE(reviewRows(), QStringList{m_title + QStringLiteral("|1")});
+
+    // "打印…" puts today's due questions on paper.
+    auto* print = m_startup->mainWindow()->findChild<PrintWindow*>();
+    QVERIFY(print);
+    review()->findChild<QPushButton*>(QStringLiteral("btnPrintReview"))->click();
+    QTRY_VERIFY(print->isVisible());
+    QCOMPARE(print->set().questionCount(), 1);
+    QCOMPARE(print->set().name, QStringLiteral("今日复习 · ") + m_title);
+    print->reject();
 
     // Its chapter opens that question alone; a right answer takes it out of today's review.
     emit review()->tree()->itemDoubleClicked(review()->tree()->topLevelItem(0), 0);

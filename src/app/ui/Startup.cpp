@@ -206,6 +206,15 @@ MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
                                                                                 ids, main.statusText(0), &main))
                              wirePracticeWindow(window);
                      });
+    QObject::connect(panels.review, &ReviewTodayWindow::printRequested, panels.print,
+                     [print = panels.print, review = panels.review](const QVector<std::int64_t>& treeIds,
+                                                                    const QVector<QVector<std::int64_t>>& itemIds) {
+                         QVector<print::ChapterIds> chapters;
+                         for (qsizetype i = 0; i < treeIds.size(); ++i)
+                             chapters.push_back({treeIds[i], QSet<std::int64_t>(itemIds[i].begin(), itemIds[i].end())});
+                         guarded(lcApp(), review,
+                                 [&] { print->showChapterSets(chapters, QStringLiteral("今日复习"), review); });
+                     });
     QObject::connect(panels.report, &ReportWindow::practiceSetRequested, panels.mistakes,
                      [mistakes = panels.mistakes](AnswerSource source) { mistakes->showSet(source); });
     // Whatever is recorded shows in a report on screen.

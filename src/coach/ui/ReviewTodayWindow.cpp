@@ -6,8 +6,10 @@
 #include "coach/ReviewQueue.h"
 #include "store/DataModule.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -40,6 +42,15 @@ ReviewTodayWindow::ReviewTodayWindow(DataModule& data, QWidget* parent) : QWidge
     m_tree->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     m_tree->header()->setStretchLastSection(false);
     layout->addWidget(m_tree);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* print = new QPushButton(QStringLiteral("打印…"), this);
+    print->setObjectName(QStringLiteral("btnPrintReview"));
+    print->setToolTip(QStringLiteral("打印或导出所选章节今天要复习的题目（PDF）；未选章节时为全部章节"));
+    print->setAutoDefault(false);
+    buttons->addWidget(print);
+    layout->addLayout(buttons);
+    connect(print, &QPushButton::clicked, this, [this] { guarded(lcCoach(), this, [&] { printDue(); }); });
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* row) { guarded(lcCoach(), this, [&] { openRow(row); }); });
 }
@@ -90,10 +101,33 @@ void ReviewTodayWindow::refresh() {
                   .arg(std::lround(model.requestRetention() * 100)));
 }
 
-bool ReviewTodayWindow::openRow(QTreeWidgetItem* row) {
-    if (!row || !row->data(0, kTreeRole).isValid()) return false;
+namespace {
+QVector<std::int64_t> itemsOf(const QTreeWidgetItem* row) {
     QVector<std::int64_t> ids;
     for (const QVariant& v : row->data(0, kItemsRole).toList()) ids.push_back(v.toLongLong());
+    return ids;
+}
+}  // namespace
+
+bool ReviewTodayWindow::printDue() {
+    QVector<std::int64_t> treeIds;
+    QVector<QVector<std::int64_t>> itemIds;
+    const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
+    const QTreeWidgetItem* chosen = selected.isEmpty() ? nullptr : selected.first();
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = m_tree->topLevelItem(i);
+        if (chosen && row != chosen) continue;
+        treeIds.push_back(row->data(0, kTreeRole).toLongLong());
+        itemIds.push_back(itemsOf(row));
+    }
+    if (treeIds.isEmpty()) return false;
+    emit printRequested(treeIds, itemIds);
+    return true;
+}
+
+bool ReviewTodayWindow::openRow(QTreeWidgetItem* row) {
+    if (!row || !row->data(0, kTreeRole).isValid()) return false;
+    const QVector<std::int64_t> ids = itemsOf(row);
     const SetChapter chapter{row->data(0, kTreeRole).toLongLong(), row->text(0), row->data(0, kKindRole).toInt(),
                              static_cast<int>(ids.size())};
     emit practiceRequested(chapter, ids);

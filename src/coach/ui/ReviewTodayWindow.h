@@ -21,7 +21,8 @@ namespace examora::ui {
 
 // "今日复习": the questions due for review today across every chapter, the weakest chapter first. A double click on
 // a chapter asks for a practice window on its due questions (the shell opens it as it opens "练习错题"). Read afresh
-// whenever shown and whenever refresh() is called (an answer has reached the review log).
+// whenever shown and whenever refresh() is called (an answer has reached the review log). "打印…" asks for the due
+// questions of the chosen chapter, or of every chapter when none is chosen, on paper or as a PDF.
 class ReviewTodayWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -35,9 +36,13 @@ public:
     void refresh();
     // Asks for the chapter of a tree row; false for a row that is not a chapter.
     bool openRow(QTreeWidgetItem* row);
+    // Asks to print the chosen chapter's due questions, or every chapter's; false when nothing is due.
+    bool printDue();
 
 signals:
     void practiceRequested(const examora::SetChapter& chapter, const QVector<std::int64_t>& itemIds);
+    // The chapters (tree ids) and, for each, its due questions, in the window's order.
+    void printRequested(const QVector<std::int64_t>& treeIds, const QVector<QVector<std::int64_t>>& itemIds);
 
 protected:
     void showEvent(QShowEvent* event) override;
