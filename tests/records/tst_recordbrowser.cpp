@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
@@ -73,6 +74,7 @@ private slots:
     void exerciseRecords_membersUnderStem();
     void page_collectAndUncollect_useThePagesChapter();
     void page_collectUnknownCaption_uncollects();
+    void page_answers_recordedOnThePagesChapter();
     void page_notesAndFeedback_windowsOnPageChapter();
     void search_window_rules();
     void search_hitsInAllGroups_thenNone();
@@ -339,6 +341,35 @@ void TestRecordBrowser::page_collectAndUncollect_useThePagesChapter() {
     QCOMPARE(store.countRecords(Collection, 1), 1);
     QCOMPARE(store.listPathNodes(Collection).size(), 3);
     QCOMPARE(store.loadNote(1), QStringLiteral("笔记"));
+}
+
+void TestRecordBrowser::page_answers_recordedOnThePagesChapter() {
+    // An answer given on a record page is judged there and kept as a practice answer of the page's chapter: one
+    // attempt for the question on the page, holding its last judgment.
+    RecordStore store(m_data->db());
+    store.addCollection(1, 1, 111);
+    clickEntry("Img_MySC");
+    QVERIFY(clickChapter(QStringLiteral("第一节 药物的结构、性质与稳定性")));
+    QSignalSpy recorded(m_browser, &RecordBrowser::answerRecorded);
+    auto option = [&](bool right) {
+        return m_data->db()
+            .scalar(QStringLiteral("select QUESTION_ID from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID=1 and IF_RIGHT=? "
+                                   "limit 1"),
+                    right ? 1 : 0)
+            .toLongLong();
+    };
+    for (const bool right : {false, true}) {
+        m_browser->page()->runPageScript(
+            QStringLiteral("document.getElementById('answer_select_%1').click();").arg(option(right)));
+        QTRY_COMPARE(recorded.count(), right ? 2 : 1);
+    }
+    QCOMPARE(m_data->db()
+                 .scalar(QStringLiteral("select group_concat(LEVEL_TYPE || '@' || TREE_ID || '@' || IF_RIGHT || '@' || "
+                                        "SOURCE, ' ') from (select * from tbl_practice_answer where LEVEL_ID=1 order "
+                                        "by rowid)"))
+                 .toString(),
+             QStringLiteral("1@111@1@%1").arg(static_cast<int>(AnswerSource::RecordPage)));
+    QVERIFY(m_hooks.errors.isEmpty());
 }
 
 void TestRecordBrowser::page_collectUnknownCaption_uncollects() {
