@@ -1,9 +1,11 @@
 // Memory of the program with a chapter of about 2,000 single-choice questions open in the practice window, as the
-// candidate has it: started on the large bank, its main window shown, the practice window opened over it. The sum
-// over the program's process and every process it started (the page engine's), counted proportionally (PSS), so
-// that a library page shared by two of them counts once. The figure is the median over five openings, each
-// measured once the page has loaded and its scripts have run; the reference is the program before the window
-// opens. The resident sizes, which count a shared page once in every process, are printed beside it.
+// candidate has it: started on the large bank, its main window shown, the practice window opened over it. The figure
+// is the memory of the program's process and every process it started (the page engine's) together, each physical
+// page counted once however many of them map it (read from /proc/PID/pagemap; where the frame numbers cannot be
+// read, as without the right to, the proportional sizes (PSS) stand in, which count a page shared with a process
+// outside the program partly). It is the median over five openings, each measured once the page has loaded and its
+// scripts have run; the reference is the program before the window opens. The proportional sizes and the resident
+// sizes, which count a shared page once in every process, are printed beside it.
 // usage: bench_memory BANK.db3 [name-prefix]
 
 #include "BenchSupport.h"
@@ -28,9 +30,13 @@
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 using namespace examora;
@@ -38,6 +44,7 @@ using namespace examora;
 namespace {
 
 struct Footprint {
+    double distinctMb = 0;  // every resident page of the processes once; 0 when the frames cannot be read
     double pssMb = 0;
     double rssMb = 0;
     int processes = 0;
@@ -71,9 +78,57 @@ double kilobytesOf(const QByteArray& rollup, const char* field) {
     return m.hasMatch() ? m.captured(1).toDouble() : 0;
 }
 
+// Adds the physical frames of the process's resident pages to `frames`; false when they cannot be read (the kernel
+// shows frame number 0 to a reader without the right to see them).
+bool addResidentFrames(qint64 pid, std::unordered_set<quint64>& frames) {
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!smaps.open(QIODevice::ReadOnly)) return false;
+    const int pagemap = ::open(QStringLiteral("/proc/%1/pagemap").arg(pid).toLocal8Bit().constData(), O_RDONLY);
+    if (pagemap < 0) return false;
+    const auto closeMap = qScopeGuard([pagemap] { ::close(pagemap); });
+    const quint64 pageSize = 4096;
+    constexpr quint64 kPresent = quint64(1) << 63, kFrameMask = (quint64(1) << 55) - 1;
+    bool seenFrame = false, seenPresent = false;
+    quint64 start = 0, end = 0;
+    std::vector<quint64> entries;
+    // Read whole: a file of /proc has no size, so QFile takes it to be at its end from the start.
+    const QList<QByteArray> lines = smaps.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        const qsizetype dash = line.indexOf('-');
+        const qsizetype space = line.indexOf(' ');
+        if (dash > 0 && space > dash) {  // the range is the first word, as nothing else has a dash there
+            // A mapping's first line: its range. Its pages are read below, once its resident size says there are any.
+            bool ok1 = false, ok2 = false;
+            start = line.left(dash).toULongLong(&ok1, 16);
+            end = line.mid(dash + 1, space - dash - 1).toULongLong(&ok2, 16);
+            if (!ok1 || !ok2) start = end = 0;
+            continue;
+        }
+        if (!line.startsWith("Rss:") || end <= start) continue;
+        if (line.mid(4).trimmed().split(' ').value(0).toULongLong() == 0) continue;
+        const quint64 pages = (end - start) / pageSize;
+        entries.resize(pages);
+        const ssize_t bytes = ::pread(pagemap, entries.data(), pages * 8, static_cast<off_t>(start / pageSize * 8));
+        if (bytes < 0) return false;
+        for (ssize_t i = 0; i < bytes / 8; ++i) {
+            const quint64 e = entries[static_cast<std::size_t>(i)];
+            if (!(e & kPresent)) continue;
+            seenPresent = true;
+            const quint64 frame = e & kFrameMask;
+            if (frame == 0) continue;
+            seenFrame = true;
+            frames.insert(frame);
+        }
+    }
+    return seenFrame || !seenPresent;
+}
+
 Footprint footprint() {
     Footprint f;
+    std::unordered_set<quint64> frames;
+    bool framesRead = true;
     for (qint64 pid : processTree(QCoreApplication::applicationPid())) {
+        framesRead = addResidentFrames(pid, frames) && framesRead;
         QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
         if (!rollup.open(QIODevice::ReadOnly)) continue;
         const QByteArray text = rollup.readAll();
@@ -81,6 +136,7 @@ Footprint footprint() {
         f.rssMb += kilobytesOf(text, "Rss") / 1024;
         ++f.processes;
     }
+    if (framesRead) f.distinctMb = static_cast<double>(frames.size()) * 4096 / (1024 * 1024);
     return f;
 }
 
@@ -160,7 +216,7 @@ int main(int argc, char* argv[]) {
         settle(2000);
         const Footprint before = footprint();
 
-        std::vector<double> pss, rss;
+        std::vector<double> distinct, pss, rss;
         for (int run = 0; run < 6; ++run) {
             ui::PracticeWindow* w =
                 ui::PracticeWindow::open(data, opening, program.mainWindow()->statusText(0), program.mainWindow());
@@ -170,11 +226,13 @@ int main(int argc, char* argv[]) {
             settle(1500);
             const Footprint open = footprint();
             if (run > 0) {  // the first opening warms up
+                distinct.push_back(open.distinctMb > 0 ? open.distinctMb : open.pssMb);
                 pss.push_back(open.pssMb);
                 rss.push_back(open.rssMb);
             }
-            std::fprintf(stderr, "bench_memory: open %d: %.1f MB PSS, %.1f MB RSS over %d processes\n", run, open.pssMb,
-                         open.rssMb, open.processes);
+            std::fprintf(stderr,
+                         "bench_memory: open %d: %.1f MB distinct, %.1f MB PSS, %.1f MB RSS over %d processes\n", run,
+                         open.distinctMb, open.pssMb, open.rssMb, open.processes);
             const QPointer<ui::PracticeWindow> closing(w);
             w->close();
             // Freed when closed, once the program's own event loop has it back.
@@ -182,9 +240,11 @@ int main(int argc, char* argv[]) {
             if (closing) throw std::runtime_error("the closed window is still there");
             settle(500);
         }
-        std::fprintf(stderr, "bench_memory: before opening %.1f MB PSS, %.1f MB RSS over %d processes\n", before.pssMb,
-                     before.rssMb, before.processes);
-        std::printf("bench %s median_mb=%.1f reference_mb=%.1f rss_mb=%.1f\n", name.c_str(), median(pss), before.pssMb,
+        std::fprintf(stderr,
+                     "bench_memory: before opening %.1f MB distinct, %.1f MB PSS, %.1f MB RSS over %d processes\n",
+                     before.distinctMb, before.pssMb, before.rssMb, before.processes);
+        std::printf("bench %s median_mb=%.1f reference_mb=%.1f pss_mb=%.1f rss_mb=%.1f\n", name.c_str(),
+                    median(distinct), before.distinctMb > 0 ? before.distinctMb : before.pssMb, median(pss),
                     median(rss));
         std::fflush(stdout);
         ui::setMessageHook({});
