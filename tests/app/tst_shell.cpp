@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "app/AppLogging.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/Startup.h"
 #include "app/ui/UpdateCheck.h"
 #include "base/AppValues.h"
 #include "base/Log.h"
@@ -421,6 +422,7 @@ void TestShell::main_rightClick_reachesNoWindow() {
     QCOMPARE(probe->presses, 1);
 
     // The HTML views never offer their own menu either.
+    attachMainPanels(*w, *m_data);
     for (const char* name : {"WebBrowser1", "wb2"}) {
         auto* view = w->findChild<QWebEngineView*>(QString::fromLatin1(name));
         QVERIFY(view);

@@ -11,7 +11,6 @@
 #include "base/ui/PictureButton.h"
 #include "base/ui/RightClickFilter.h"
 #include "base/ui/WindowChrome.h"
-#include "base/ui/ZoomMemory.h"
 #include "maint/Countdown.h"
 #include "store/BankCodes.h"
 #include "store/DataModule.h"
@@ -20,7 +19,6 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QShortcut>
@@ -48,14 +46,6 @@ QLabel* pictureLabel(QWidget* parent, const QString& name, const QString& file, 
     l->setScaledContents(stretch);
     l->setPixmap(QPixmap(file));
     return l;
-}
-
-QFont treeFont() {
-    QFont f;
-    f.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"),
-                   QStringLiteral("Noto Sans CJK SC")});
-    f.setPixelSize(16);
-    return f;
 }
 
 }  // namespace
@@ -89,21 +79,10 @@ MainWindow::MainWindow(const QString& appFolder, DataModule& data, QWidget* pare
     auto* stack = new QGridLayout(client);
     stack->setContentsMargins(0, 0, 0, 0);
     m_home = buildHomePanel();
-    m_outlineView = new browser::PageView;
-    m_outlineView->setObjectName(QStringLiteral("WebBrowser1"));
-    m_outline = buildSplitPanel(QStringLiteral("rzpnlKaoSDG"), QStringLiteral("dxDBTreeView1"), m_outlineView);
-    m_grid = new QTableView;
-    m_grid->setObjectName(QStringLiteral("CRDBGrid1"));
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->verticalHeader()->hide();
-    m_practice = buildSplitPanel(QStringLiteral("rzpnlKaoSProblem"), QStringLiteral("dxDBTreeView2"), m_grid);
-    m_recordView = new browser::PageView;
-    m_recordView->setObjectName(QStringLiteral("wb2"));
-    m_common = buildSplitPanel(QStringLiteral("rzpnlCommon"), QStringLiteral("dxDBTreeView3"), m_recordView);
-    for (browser::PageView* view : {m_outlineView, m_recordView}) view->setContextMenuPolicy(Qt::PreventContextMenu);
-    rememberZoom(m_outlineView, QStringLiteral("outline"));
-    rememberZoom(m_recordView, QStringLiteral("records"));
+    // The outline, chapter and record panels build their own trees and views and place them here.
+    m_outline = buildSplitPanel(QStringLiteral("rzpnlKaoSDG"), m_outlineSplitter);
+    m_practice = buildSplitPanel(QStringLiteral("rzpnlKaoSProblem"), m_practiceSplitter);
+    m_common = buildSplitPanel(QStringLiteral("rzpnlCommon"), m_commonSplitter);
     for (QWidget* panel : {m_home, m_outline, m_practice, m_common}) {
         panel->setParent(client);
         stack->addWidget(panel, 0, 0);
@@ -266,34 +245,36 @@ QWidget* MainWindow::buildHomePanel() {
     return home;
 }
 
-QWidget* MainWindow::buildSplitPanel(const QString& name, const QString& treeName, QWidget* right) {
+QWidget* MainWindow::buildSplitPanel(const QString& name, QSplitter*& splitter) {
     auto* panel = new QWidget(this);
     panel->setObjectName(name);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* splitter = new QSplitter(Qt::Horizontal, panel);
+    splitter = new QSplitter(Qt::Horizontal, panel);
     splitter->setObjectName(name + QStringLiteral("_Splitter"));
-    auto* tree = new QTreeView(splitter);
-    tree->setObjectName(treeName);
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tree->setHeaderHidden(true);
-    tree->setIndentation(19);
-    tree->setMouseTracking(true);
-    tree->setFont(treeFont());
-    tree->setStyleSheet(
-        QStringLiteral("QTreeView{background:white; color:black;}"
-                       "QTreeView::item:hover{background:#e5f1fb;}"
-                       // The selection stays readable when the page beside it has the focus.
-                       "QTreeView::item:selected{background:#2f6fb3; color:white;}"
-                       "QTreeView::item:selected:!active{background:#d3e4f5; color:black;}"));
-    tree->setMinimumWidth(120);
+    layout->addWidget(splitter);
+    return panel;
+}
+
+void MainWindow::placeInSplitter(QSplitter* splitter, QWidget* tree, QWidget* right) {
+    // Each panel places its widgets once.
+    Q_ASSERT(splitter->count() == 0);
     splitter->addWidget(tree);
     splitter->addWidget(right);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({256, 777});
-    layout->addWidget(splitter);
-    return panel;
+}
+
+void MainWindow::placeOutline(QTreeView* tree, browser::PageView* page) {
+    placeInSplitter(m_outlineSplitter, tree, page);
+}
+
+void MainWindow::placeChapters(QTreeView* tree, QTableView* grid) { placeInSplitter(m_practiceSplitter, tree, grid); }
+
+void MainWindow::placeRecords(QTreeView* tree, browser::PageView* page) {
+    placeInSplitter(m_commonSplitter, tree, page);
+    m_recordView = page;
 }
 
 QWidget* MainWindow::buildStatusBar() {
@@ -360,7 +341,9 @@ QWidget* MainWindow::visibleFunctionPanel() const {
     return nullptr;
 }
 
-void MainWindow::clearRecordPage() { m_recordView->loadQuestionPage(appFolder(), QString()); }
+void MainWindow::clearRecordPage() {
+    if (m_recordView) m_recordView->loadQuestionPage(appFolder(), QString());
+}
 
 void MainWindow::setCountdown(int days) { m_showDate->setText(QString::number(days)); }
 

@@ -9,6 +9,7 @@
 #include "base/ui/ShellAccess.h"
 
 class QDialog;
+class QSplitter;
 class QTableView;
 class QTreeView;
 namespace examora::browser {
@@ -61,6 +62,10 @@ public:
     int countdownDays() const;
     // Pictures of the tree views (ilImgList_Tree), index 0..4.
     QIcon treeImage(int index) const override { return m_treeImages.value(index); }
+    // The panels' trees and views, each beside its tree in its function panel.
+    void placeOutline(QTreeView* tree, browser::PageView* page) override;
+    void placeChapters(QTreeView* tree, QTableView* grid) override;
+    void placeRecords(QTreeView* tree, browser::PageView* page) override;
 
     // The switches of the toolbar and the home panel: each shows its function panel.
     void showHome();
@@ -105,7 +110,9 @@ private:
     QWidget* buildTitleBar();
     QWidget* buildToolBar();
     QWidget* buildHomePanel();
-    QWidget* buildSplitPanel(const QString& name, const QString& treeName, QWidget* right);
+    // A function panel with an empty splitter, which the panel that works in it fills.
+    QWidget* buildSplitPanel(const QString& name, QSplitter*& splitter);
+    void placeInSplitter(QSplitter* splitter, QWidget* tree, QWidget* right);
     QWidget* buildStatusBar();
     void openModal(QDialog* dialog);
     void openLink(const QString& url);
@@ -121,9 +128,10 @@ private:
     QWidget* m_outline = nullptr;
     QWidget* m_practice = nullptr;
     QWidget* m_common = nullptr;
-    browser::PageView* m_outlineView = nullptr;
-    browser::PageView* m_recordView = nullptr;
-    QTableView* m_grid = nullptr;
+    QSplitter* m_outlineSplitter = nullptr;
+    QSplitter* m_practiceSplitter = nullptr;
+    QSplitter* m_commonSplitter = nullptr;
+    browser::PageView* m_recordView = nullptr;  // the record panel's page, once placed
     QLabel* m_showDate = nullptr;
     QLabel* m_statusPanels[3] = {};
     QVector<QIcon> m_treeImages;

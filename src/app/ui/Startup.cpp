@@ -42,16 +42,10 @@
 #include <QDialog>
 #include <QTimer>
 
-namespace examora::ui {
+#include <type_traits>
+#include <utility>
 
-namespace {
-// The secondary windows, created before any is shown so that their fields live for the run. The practice and
-// feedback windows that the user meets are created per use; these two instances stay idle.
-const char* const kLaterWindows[] = {
-    "TFrm_PeopleMachineLogin", "TFrm_PeopleMachineType", "TFrm_data_bak", "TFrm_data_huiF", "TFrm_Problem_Search",
-    "TFrm_Knowledge",          "TFrm_Feedback",          "TFrm_SetDate",  "TFrm_Problem",
-};
-}  // namespace
+namespace examora::ui {
 
 std::vector<coach::SectionForecast> forecastDrawnPaper(Database& db, exam::TitleLevel title) {
     std::vector<coach::SectionShape> shapes;
@@ -237,9 +231,16 @@ Startup::Startup(const QString& appFolder) : m_appFolder(appFolder) {}
 
 Startup::~Startup() {
     // An exam window still open works on the bank: it goes before the data module.
-    if (auto* card = qobject_cast<ui::CandidateCard*>(window(QStringLiteral("TFrm_PeopleMachineType"))))
-        delete card->examWindow();
-    m_windows.clear();
+    if (m_card) delete m_card->examWindow();
+    m_login.reset();
+    m_card.reset();
+    m_backup.reset();
+    m_restore.reset();
+    m_search.reset();
+    m_score.reset();
+    m_feedback.reset();
+    m_setDate.reset();
+    m_practice.reset();
     m_main.reset();
     m_splash.reset();
     m_data.reset();
@@ -265,44 +266,14 @@ void Startup::createAll() {
         if (m_data->isOpen()) coach::prepareMemoryStates(m_data->db());
     });
 
-    for (const char* name : kLaterWindows) {
-        const QString objectName = QString::fromLatin1(name);
-        std::unique_ptr<QWidget> w;
-        if (objectName == QLatin1String("TFrm_data_bak")) {
-            w = std::make_unique<BackupWindow>(*m_data);
-        } else if (objectName == QLatin1String("TFrm_data_huiF")) {
-            w = std::make_unique<RestoreWindow>(*m_data);
-        } else if (objectName == QLatin1String("TFrm_PeopleMachineLogin")) {
-            w = std::make_unique<ui::LoginWindow>();
-        } else if (objectName == QLatin1String("TFrm_PeopleMachineType")) {
-            w = std::make_unique<ui::CandidateCard>(m_data->db());
-        } else if (objectName == QLatin1String("TFrm_Knowledge")) {
-            w = std::make_unique<ui::ScoreWindow>(m_data->db());
-        } else if (objectName == QLatin1String("TFrm_SetDate")) {
-            auto setDate = std::make_unique<SetDateWindow>(*m_data);
-            QObject::connect(setDate.get(), &SetDateWindow::examDateSaved, m_main.get(), &MainWindow::setCountdown);
-            w = std::move(setDate);
-        } else if (objectName == QLatin1String("TFrm_Problem_Search")) {
-            w = std::make_unique<SearchWindow>(*m_data);
-        } else if (objectName == QLatin1String("TFrm_Feedback")) {
-            w = std::make_unique<FeedbackWindow>(*m_data, 0, 0);
-        } else if (objectName == QLatin1String("TFrm_Problem")) {
-            w = std::make_unique<PracticeWindow>(*m_data, practice::PracticeChapter{});
-        } else {
-            w = std::make_unique<QWidget>();
-            w->setObjectName(objectName);
-        }
-        m_order << w->objectName();
-        m_windows.push_back(std::move(w));
-    }
-    m_main->setMaintenanceWindows(qobject_cast<QDialog*>(window(QStringLiteral("TFrm_data_bak"))),
-                                  qobject_cast<QDialog*>(window(QStringLiteral("TFrm_data_huiF"))),
-                                  qobject_cast<QDialog*>(window(QStringLiteral("TFrm_SetDate"))));
+    createLaterWindows();
+    m_main->setMaintenanceWindows(m_backup.get(), m_restore.get(), m_setDate.get());
+    QObject::connect(m_setDate.get(), &SetDateWindow::examDateSaved, m_main.get(), &MainWindow::setCountdown);
 
     // The mock exam: login, candidate card, and the score window every exam window shows.
-    auto* login = qobject_cast<ui::LoginWindow*>(window(QStringLiteral("TFrm_PeopleMachineLogin")));
-    auto* card = qobject_cast<ui::CandidateCard*>(window(QStringLiteral("TFrm_PeopleMachineType")));
-    auto* score = qobject_cast<ui::ScoreWindow*>(window(QStringLiteral("TFrm_Knowledge")));
+    LoginWindow* login = m_login.get();
+    CandidateCard* card = m_card.get();
+    ScoreWindow* score = m_score.get();
     login->setCandidateCard(card);
     card->setLoginWindow(login);
     card->setScoreWindow(score);
@@ -327,9 +298,8 @@ void Startup::createAll() {
             QObject::connect(exam, &ExamWindow::paperSubmitted, fit,
                              [fit] { guarded(lcApp(), [&] { fit->startIfDue(); }); });
         });
-    if (auto* setDate = qobject_cast<SetDateWindow*>(window(QStringLiteral("TFrm_SetDate"))))
-        QObject::connect(setDate, &SetDateWindow::examDateSaved, panels.report, &ReportWindow::refreshSoon);
-    m_records->setSearchWindow(qobject_cast<SearchWindow*>(window(QStringLiteral("TFrm_Problem_Search"))));
+    QObject::connect(m_setDate.get(), &SetDateWindow::examDateSaved, panels.report, &ReportWindow::refreshSoon);
+    m_records->setSearchWindow(m_search.get());
     // A fit due since the last run starts once the event loop does, never holding up the start.
     QTimer::singleShot(0, panels.weightFit, [fit = panels.weightFit] { guarded(lcApp(), [&] { fit->startIfDue(); }); });
     // The paper just scored, printed from the score window.
@@ -364,11 +334,32 @@ void Startup::createAll() {
 
 void Startup::showSplash() { m_splash->show(); }
 
+void Startup::createLaterWindows() {
+    // Each is recorded as it is made, so the order shows what was made before what.
+    const auto made = [this](auto& member, auto&&... args) {
+        using Window = typename std::remove_reference_t<decltype(member)>::element_type;
+        member = std::make_unique<Window>(std::forward<decltype(args)>(args)...);
+        m_order << member->objectName();
+    };
+    made(m_login);
+    made(m_card, m_data->db());
+    made(m_backup, *m_data);
+    made(m_restore, *m_data);
+    made(m_search, *m_data);
+    made(m_score, m_data->db());
+    made(m_feedback, *m_data, 0, 0);
+    made(m_setDate, *m_data);
+    made(m_practice, *m_data, practice::PracticeChapter{});
+}
+
+std::vector<QWidget*> Startup::windows() const {
+    return {m_splash.get(), m_main.get(),  m_login.get(),    m_card.get(),    m_backup.get(),  m_restore.get(),
+            m_search.get(), m_score.get(), m_feedback.get(), m_setDate.get(), m_practice.get()};
+}
+
 QWidget* Startup::window(const QString& objectName) const {
-    if (m_splash && m_splash->objectName() == objectName) return m_splash.get();
-    if (m_main && m_main->objectName() == objectName) return m_main.get();
-    for (const auto& w : m_windows)
-        if (w->objectName() == objectName) return w.get();
+    for (QWidget* w : windows())
+        if (w && w->objectName() == objectName) return w;
     return nullptr;
 }
 

@@ -18,8 +18,17 @@ class DataModule;
 
 namespace examora::ui {
 
+class BackupWindow;
+class CandidateCard;
 class ChapterPanel;
 class CoachPanel;
+class FeedbackWindow;
+class LoginWindow;
+class PracticeWindow;
+class RestoreWindow;
+class ScoreWindow;
+class SearchWindow;
+class SetDateWindow;
 class ForecastPanel;
 class ReviewTodayWindow;
 class MainWindow;
@@ -73,14 +82,29 @@ public:
     RecordBrowser* recordBrowser() const { return m_records; }
     // Object names of the created objects, in creation order.
     QStringList creationOrder() const { return m_order; }
+    // A created window by its object name; none for a name no window has.
     QWidget* window(const QString& objectName) const;
 
 private:
+    void createLaterWindows();
+    // Every window made here, splash and main window first, then the later windows in creation order.
+    std::vector<QWidget*> windows() const;
+
     QString m_appFolder;
     std::unique_ptr<SplashWindow> m_splash;
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<DataModule> m_data;
-    std::vector<std::unique_ptr<QWidget>> m_windows;
+    // The later windows, made before any is shown so that their fields live for the run. The practice and
+    // feedback windows that the user meets are made per use; these two instances stay idle.
+    std::unique_ptr<LoginWindow> m_login;
+    std::unique_ptr<CandidateCard> m_card;
+    std::unique_ptr<BackupWindow> m_backup;
+    std::unique_ptr<RestoreWindow> m_restore;
+    std::unique_ptr<SearchWindow> m_search;
+    std::unique_ptr<ScoreWindow> m_score;
+    std::unique_ptr<FeedbackWindow> m_feedback;
+    std::unique_ptr<SetDateWindow> m_setDate;
+    std::unique_ptr<PracticeWindow> m_practice;
     RecordBrowser* m_records = nullptr;  // owned by the main window
     QStringList m_order;
 };

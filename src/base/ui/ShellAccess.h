@@ -5,7 +5,13 @@
 #include <QIcon>
 #include <QString>
 
+class QTableView;
+class QTreeView;
 class QWidget;
+
+namespace examora::browser {
+class PageView;
+}
 
 namespace examora::ui {
 
@@ -14,7 +20,7 @@ namespace examora::ui {
 class ShellAccess {
 public:
     virtual ~ShellAccess() = default;
-    // The main window: the owner of the panels and the place where their controls are found by name.
+    // The main window: the owner of the panels and the parent of the windows they open.
     virtual QWidget* shellWindow() = 0;
     // Pictures of the tree views, index 0..4.
     virtual QIcon treeImage(int index) const = 0;
@@ -24,6 +30,12 @@ public:
     virtual MainPanel mainPanel() const = 0;
     // The question the error-feedback window of the record views works on.
     virtual void setErrorProblemId(const QString& id) = 0;
+
+    // Each panel builds its own tree and view and hands them over once, when it is made: the shell lays them out
+    // side by side in the function panel they belong to and owns them from then on.
+    virtual void placeOutline(QTreeView* tree, browser::PageView* page) = 0;
+    virtual void placeChapters(QTreeView* tree, QTableView* grid) = 0;
+    virtual void placeRecords(QTreeView* tree, browser::PageView* page) = 0;
 };
 
 }  // namespace examora::ui

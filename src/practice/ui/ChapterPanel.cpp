@@ -4,6 +4,7 @@
 #include "TreeIcons.h"
 #include "base/AppValues.h"
 #include "base/ui/ErrorReport.h"
+#include "base/ui/PanelTree.h"
 #include "base/ui/ShellAccess.h"
 #include "base/ui/WindowChrome.h"
 #include "practice/ChapterList.h"
@@ -33,11 +34,13 @@ ChapterPanel::ChapterPanel(ShellAccess& shell, DataModule& data)
     : QObject(shell.shellWindow()),
       m_shell(shell),
       m_data(data),
-      m_tree(shell.shellWindow()->findChild<QTreeView*>(QStringLiteral("dxDBTreeView2"))),
-      m_grid(shell.shellWindow()->findChild<QTableView*>(QStringLiteral("CRDBGrid1"))),
+      m_tree(makePanelTree(QStringLiteral("dxDBTreeView2"))),
+      m_grid(new QTableView),
       m_treeModel(new QStandardItemModel(this)),
       m_gridModel(new QStandardItemModel(this)) {
     setObjectName(QStringLiteral("ChapterPanel"));
+    m_grid->setObjectName(QStringLiteral("CRDBGrid1"));
+    shell.placeChapters(m_tree, m_grid);
     m_tree->setModel(m_treeModel);
     connect(m_tree, &QTreeView::clicked, this, &ChapterPanel::showNodeChapters);
 

@@ -17,7 +17,7 @@ class PracticeWindow;
 
 // The chapter practice panel of the main window (rzpnlKaoSProblem): the practice tree dxDBTreeView2 (roots and
 // their children), the chapter grid CRDBGrid1 of the selected group, and the practice windows its double click
-// opens.
+// opens. It builds the tree and the grid and hands them to the shell, which lays them out.
 class ChapterPanel final : public QObject {
     Q_OBJECT
 public:

@@ -3,7 +3,9 @@
 #include "TreeIcons.h"
 #include "base/AppFolder.h"
 #include "base/ui/ErrorReport.h"
+#include "base/ui/PanelTree.h"
 #include "base/ui/ShellAccess.h"
+#include "base/ui/ZoomMemory.h"
 #include "browser/ui/PageView.h"
 #include "practice/PracticeLogging.h"
 #include "store/DataModule.h"
@@ -28,10 +30,14 @@ OutlinePanel::OutlinePanel(ShellAccess& shell, DataModule& data)
     : QObject(shell.shellWindow()),
       m_shell(shell),
       m_data(data),
-      m_tree(shell.shellWindow()->findChild<QTreeView*>(QStringLiteral("dxDBTreeView1"))),
-      m_page(shell.shellWindow()->findChild<browser::PageView*>(QStringLiteral("WebBrowser1"))),
+      m_tree(makePanelTree(QStringLiteral("dxDBTreeView1"))),
+      m_page(new browser::PageView),
       m_model(new QStandardItemModel(this)) {
     setObjectName(QStringLiteral("OutlinePanel"));
+    m_page->setObjectName(QStringLiteral("WebBrowser1"));
+    m_page->setContextMenuPolicy(Qt::PreventContextMenu);
+    rememberZoom(m_page, QStringLiteral("outline"));
+    shell.placeOutline(m_tree, m_page);
     m_tree->setModel(m_model);
     // Outline texts are plain pages: their links behave as in any view, and no command reaches the window.
     m_page->setCommandPrefixes({});

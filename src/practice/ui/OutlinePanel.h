@@ -18,7 +18,7 @@ namespace examora::ui {
 class ShellAccess;
 
 // The outline panel of the main window (rzpnlKaoSDG): the whole outline in dxDBTreeView1 and the text of the
-// selected leaf in WebBrowser1.
+// selected leaf in WebBrowser1. It builds both and hands them to the shell, which lays them out.
 class OutlinePanel final : public QObject {
     Q_OBJECT
 public:

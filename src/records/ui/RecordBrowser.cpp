@@ -5,7 +5,9 @@
 #include "base/ErrorTrace.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
+#include "base/ui/PanelTree.h"
 #include "base/ui/ShellAccess.h"
+#include "base/ui/ZoomMemory.h"
 #include "browser/ui/PageView.h"
 #include "pages/PageCommandDispatcher.h"
 #include "pages/PageContract.h"
@@ -50,14 +52,17 @@ RecordBrowser::RecordBrowser(ShellAccess& shell, DataModule& data)
     : QObject(shell.shellWindow()),
       m_shell(shell),
       m_data(data),
-      m_tree(shell.shellWindow()->findChild<QTreeView*>(QStringLiteral("dxDBTreeView3"))),
-      m_page(shell.shellWindow()->findChild<browser::PageView*>(QStringLiteral("wb2"))),
+      m_tree(makePanelTree(QStringLiteral("dxDBTreeView3"))),
+      m_page(new browser::PageView),
       m_model(new QStandardItemModel(this)),
       m_answers(data.db()),
       m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }),
       m_attempts(m_answers, [this] { return m_clock(); }) {
     setObjectName(QStringLiteral("RecordBrowser"));
-    Q_ASSERT(m_tree && m_page);
+    m_page->setObjectName(QStringLiteral("wb2"));
+    m_page->setContextMenuPolicy(Qt::PreventContextMenu);
+    rememberZoom(m_page, QStringLiteral("records"));
+    shell.placeRecords(m_tree, m_page);
     m_tree->setModel(m_model);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setMouseTracking(true);  // hot tracking
@@ -65,13 +70,15 @@ RecordBrowser::RecordBrowser(ShellAccess& shell, DataModule& data)
     m_page->setCommandPrefixes(pages::recordBrowserCommandPrefixes());
 
     connect(m_tree, &QTreeView::clicked, this, &RecordBrowser::showChapterRecords);
-    QWidget* panel = m_tree->parentWidget() ? m_tree->parentWidget() : m_tree;
-    auto* printChosenKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), panel);
-    printChosenKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(printChosenKey, &QShortcut::activated, this, &RecordBrowser::printChosen);
-    auto* printAllKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), panel);
-    printAllKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(printAllKey, &QShortcut::activated, this, &RecordBrowser::printAll);
+    // The print keys work wherever the focus is in the panel: on the tree or in the page.
+    for (QWidget* part : {static_cast<QWidget*>(m_tree), static_cast<QWidget*>(m_page)}) {
+        auto* printChosenKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), part);
+        printChosenKey->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(printChosenKey, &QShortcut::activated, this, &RecordBrowser::printChosen);
+        auto* printAllKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), part);
+        printAllKey->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(printAllKey, &QShortcut::activated, this, &RecordBrowser::printAll);
+    }
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { selectNode(current); });
     // A page loaded by anyone (a blank page included) ends the page's tie to its chapter; a chapter page sets

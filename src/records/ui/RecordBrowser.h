@@ -30,7 +30,8 @@ class ShellAccess;
 
 // The record browser of the main window's panel rzpnlCommon: the chapter paths of one record kind in the tree
 // dxDBTreeView3, the records of the clicked chapter in the page view wb2, and the page's collect, notes and
-// feedback commands. The view in force is the main window's main_function_type ("1" to "4").
+// feedback commands. The view in force is the main window's main_function_type ("1" to "4"). It builds the tree and
+// the page view and hands them to the shell, which lays them out.
 class RecordBrowser final : public QObject {
     Q_OBJECT
 public:
