@@ -24,6 +24,7 @@ private slots:
     void cleanup();
     void reads_inTurn_eachSeesWhatTheLastLeft();
     void replacedPage_dropsItsReads();
+    void unansweredRead_dropped_othersGoOn();
     void readValues_data();
     void readValues();
 
@@ -88,6 +89,25 @@ void TestPageReader::replacedPage_dropsItsReads() {
     QTRY_COMPARE(seen.size(), 1);
     QTest::qWait(200);
     QCOMPARE(seen, QStringList{QStringLiteral("new")});
+}
+
+// The engine is late with an answer (a page script that keeps it busy): the read is dropped once its time is up
+// and the reads behind it are answered, rather than all waiting for good.
+void TestPageReader::unansweredRead_dropped_othersGoOn() {
+    QVERIFY(show(counterPage(QStringLiteral("5"))));
+    m_reader->setReadTimeout(300);
+    QStringList seen;
+    m_reader->read(
+        QStringLiteral("(function(){ const t = Date.now(); while (Date.now() - t < 3000) {} return 'late'; })()"),
+        [&seen](const QVariant& v) { seen << v.toString(); });
+    // The reads behind wait for the engine as long as it is busy: they get the usual time.
+    m_reader->inTurn([this] { m_reader->setReadTimeout(PageReader::kReadTimeoutMs); });
+    m_reader->readValue(QStringLiteral("count"),
+                        [&seen](const std::optional<QString>& v) { seen << v.value_or(QStringLiteral("-")); });
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 1, 10000);
+    QTest::qWait(300);
+    QCOMPARE(seen, QStringList{QStringLiteral("5")});
+    QCOMPARE(m_reader->pending(), 0);
 }
 
 void TestPageReader::readValues_data() {

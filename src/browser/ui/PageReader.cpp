@@ -14,7 +14,7 @@ PageReader::PageReader(PageView* view) : QObject(view), m_view(view) {
     m_timeout.setSingleShot(true);
     m_timeout.setInterval(kReadTimeoutMs);
     connect(&m_timeout, &QTimer::timeout, this, [this] {
-        qCWarning(lcBrowser) << "a page read got no answer in" << kReadTimeoutMs << "ms; it is dropped";
+        qCWarning(lcBrowser) << "a page read got no answer in" << m_timeout.interval() << "ms; it is dropped";
         m_current.reset();
         ++m_ticket;
         next();

@@ -39,6 +39,9 @@ public:
     // Runs `step` in its turn without reading: after the reads asked before it, at once when none is waiting.
     void inTurn(std::function<void()> step);
 
+    // How long a read waits for the engine's answer before it is dropped (kReadTimeoutMs unless changed).
+    void setReadTimeout(int ms) { m_timeout.setInterval(ms); }
+
     // Grows with every page the view replaces or restarts.
     quint64 generation() const { return m_generation; }
     // Reads under way or waiting.
