@@ -4,18 +4,36 @@
 
 namespace examora::exam {
 
-int answerStateOf(const QString& verdict) {
-    if (verdict == u"right") return 1;
-    if (verdict == u"error") return 2;
+int storedAnswerState(AnswerState s) {
+    switch (s) {
+        case AnswerState::Right:
+            return 1;
+        case AnswerState::Wrong:
+            return 2;
+        case AnswerState::Open:
+            break;
+    }
     return 0;
+}
+
+AnswerState answerStateFromStored(std::int64_t value) {
+    if (value == 1) return AnswerState::Right;
+    if (value == 2) return AnswerState::Wrong;
+    return AnswerState::Open;
+}
+
+AnswerState answerStateOf(const QString& verdict) {
+    if (verdict == u"right") return AnswerState::Right;
+    if (verdict == u"error") return AnswerState::Wrong;
+    return AnswerState::Open;
 }
 
 RecordedAnswer recordAnswer(Database& db, int position, const QString& verdict, const QString& answer) {
     RecordedAnswer r;
-    r.ifTrue = answerStateOf(verdict);
+    r.state = answerStateOf(verdict);
     db.prepare(QStringLiteral("update ICOM_Person_Machine set IF_TRUE=?, USER_ANSWER=? "
                               "where LEVEL_TYPE<>3 and LEVEL_TYPE<>7 and LSID=?"))
-        .bindAll(r.ifTrue, answer, position)
+        .bindAll(storedAnswerState(r.state), answer, position)
         .exec();
     r.found = db.changes() > 0;
     r.answeredCount = answeredCount(db);

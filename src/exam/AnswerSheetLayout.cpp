@@ -78,11 +78,11 @@ QHash<int, QString> readSheetCaptions(Database& db) {
     return captions;
 }
 
-QHash<int, int> readAnswerStates(Database& db) {
-    QHash<int, int> states;
+QHash<int, AnswerState> readAnswerStates(Database& db) {
+    QHash<int, AnswerState> states;
     Statement st = db.prepare(
         QStringLiteral("select LSID, IF_TRUE from ICOM_Person_Machine where LEVEL_TYPE <>3 and level_type<>7"));
-    while (st.next()) states.insert(static_cast<int>(st.int64(0)), static_cast<int>(st.int64(1)));
+    while (st.next()) states.insert(static_cast<int>(st.int64(0)), answerStateFromStored(st.int64(1)));
     return states;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnswerRecorder.h"
 #include "ExamTypes.h"
 #include "PaperScorer.h"
 
@@ -50,7 +51,7 @@ QString sheetButtonName(int position);
 // The captions (serino) of the exam questions by position.
 QHash<int, QString> readSheetCaptions(Database& db);
 
-// IF_TRUE of every exam question by position, for colouring the sheet.
-QHash<int, int> readAnswerStates(Database& db);
+// The answer state of every exam question by position, for colouring the sheet.
+QHash<int, AnswerState> readAnswerStates(Database& db);
 
 }  // namespace examora::exam

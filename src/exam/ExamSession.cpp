@@ -1,6 +1,6 @@
 #include "ExamSession.h"
 
-#include "ExamCountdown.h"
+#include "ExamClock.h"
 #include "PaperAssembler.h"
 #include "store/Database.h"
 #include "store/OwnTables.h"
@@ -33,8 +33,7 @@ int ExamSession::resume(const StoredExam& stored) {
     m_questionCount = static_cast<int>(m_db.scalar(countQuery()).toLongLong());
     m_position = std::clamp(stored.position, 1, std::max(m_questionCount, 1));
     // The clock stood while the program was closed: the minutes used are those the time left says were used.
-    const std::int64_t msUsed =
-        std::max<std::int64_t>(0, std::int64_t(ExamCountdown::kMinutes) * 60000 - stored.msLeft);
+    const std::int64_t msUsed = std::max<std::int64_t>(0, std::int64_t(ExamClock::kMinutes) * 60000 - stored.msLeft);
     m_startedAtMs = now() - msUsed;
     return m_questionCount;
 }
@@ -72,7 +71,7 @@ std::int64_t ExamSession::now() const { return m_clock ? m_clock() : QDateTime::
 
 int ExamSession::minutesUsed() const {
     const std::int64_t elapsed = std::max<std::int64_t>(0, now() - m_startedAtMs);
-    return static_cast<int>(std::min<std::int64_t>((elapsed + 30000) / 60000, ExamCountdown::kMinutes));
+    return static_cast<int>(std::min<std::int64_t>((elapsed + 30000) / 60000, ExamClock::kMinutes));
 }
 
 void ExamSession::finishSubmission() {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AnswerRecorder.h"
-#include "ExamCountdown.h"
+#include "ExamClock.h"
 #include "ExamResume.h"
 #include "ExamTypes.h"
 #include "PaperScorer.h"
@@ -27,7 +27,7 @@ public:
 
     // Draws the paper and resets the state to its start values; returns N, the number of exam questions. The
     // new paper is stored as the one to resume, with `msLeft` of exam time.
-    int start(std::int64_t msLeft = ExamCountdown::kExamMs);
+    int start(std::int64_t msLeft = ExamClock::kExamMs);
     // Takes up the stored paper where it was left; returns N.
     int resume(const StoredExam& stored);
     // Stores the position, the prompt flags and the time left, while the paper is being answered.

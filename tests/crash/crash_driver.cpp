@@ -145,7 +145,9 @@ int main(int argc, char* argv[]) {
             const QString verdict = position % 3 ? QStringLiteral("right") : QStringLiteral("error");
             say(QStringLiteral("begin answer"));
             exam::recordAnswer(db, position, verdict, QStringLiteral("A"));
-            say(QStringLiteral("done answer %1 %2").arg(position).arg(exam::answerStateOf(verdict)));
+            say(QStringLiteral("done answer %1 %2")
+                    .arg(position)
+                    .arg(exam::storedAnswerState(exam::answerStateOf(verdict))));
         }
 
         say(QStringLiteral("begin submit"));

@@ -2,6 +2,7 @@ examora_test(tst_paperassembler SOURCES exam/tst_paperassembler.cpp exam/ExamFix
 examora_test(tst_sectiongate SOURCES exam/tst_sectiongate.cpp exam/ExamFixture.cpp LIBS examora_core)
 examora_test(tst_exampage SOURCES exam/tst_exampage.cpp LIBS examora_core)
 examora_test(tst_paperscorer SOURCES exam/tst_paperscorer.cpp exam/ExamFixture.cpp LIBS examora_core)
+examora_test(tst_examclock SOURCES exam/tst_examclock.cpp LIBS examora_core)
 examora_test(tst_examsession SOURCES exam/tst_examsession.cpp exam/ExamFixture.cpp LIBS examora_core)
 examora_test(tst_answersheet SOURCES exam/tst_answersheet.cpp exam/ExamFixture.cpp LIBS examora_core)
 examora_test(tst_examflow SOURCES exam/tst_examflow.cpp LIBS examora_core)

@@ -296,7 +296,7 @@ void TestExamResume::killedMidExam_resumesAnswersAndTime() {
     }
     QVERIFY(startedAt > 0);
     QCOMPARE(int(answers.size()), 6);
-    const qint64 leftAtKill = ExamCountdown::kExamMs - (killedAt - startedAt);
+    const qint64 leftAtKill = ExamClock::kExamMs - (killedAt - startedAt);
 
     // A new run: the paper is offered and opens where it was.
     openProgram(folder);

@@ -3,8 +3,9 @@
 // submission that leaves the paper open, and the countdown.
 
 #include "ExamFixture.h"
+#include "FakeClock.h"
 #include "TestSupport.h"
-#include "exam/ExamCountdown.h"
+#include "exam/ExamClock.h"
 #include "exam/ExamSession.h"
 #include "store/BankSchema.h"
 
@@ -82,7 +83,7 @@ void TestExamSession::recordAnswer() {
     QVERIFY(last && last->found);
     QTEST(state(position), "state");
     QTEST(last->answeredCount, "answered");
-    QCOMPARE(last->ifTrue, state(position).section(QLatin1Char(':'), 0, 0).toInt());
+    QCOMPARE(storedAnswerState(last->state), state(position).section(QLatin1Char(':'), 0, 0).toInt());
     // Nothing else was touched: the stems stay unanswered.
     QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine where LEVEL_TYPE in (3, 7) and "
                                         "(IF_TRUE <> 0 or USER_ANSWER is not null)"))
@@ -161,14 +162,17 @@ void TestExamSession::submission_failed_staysOpen() {
 }
 
 void TestExamSession::countdown_expiresOnceAtZero() {
-    ExamCountdown countdown;
+    test::FakeClock now;
+    ExamClock countdown(now);
+    countdown.start();
     QCOMPARE(countdown.label(), QStringLiteral("120"));
     QVERIFY(countdown.running());
     QStringList labels;
     int expiries = 0;
     for (int minute = 1; minute <= 125; ++minute) {
-        const ExamCountdown::Tick t = countdown.tick();
-        labels << t.label;
+        now.advance(ExamClock::kMinuteMs);
+        const ExamClock::Update t = countdown.update();
+        labels << countdown.label();
         if (t.expired) {
             ++expiries;
             QCOMPARE(minute, 120);
@@ -180,7 +184,7 @@ void TestExamSession::countdown_expiresOnceAtZero() {
     QCOMPARE(labels.at(119), QStringLiteral("0"));
     QCOMPARE(labels.last(), QStringLiteral("0"));
     QVERIFY(!countdown.running());
-    QCOMPARE(ExamCountdown::leadText() + QStringLiteral("120") + ExamCountdown::unitText(),
+    QCOMPARE(ExamClock::leadText() + QStringLiteral("120") + ExamClock::unitText(),
              QStringLiteral("考试总时间是120分钟，剩余时间是：120分钟"));
 }
 

@@ -2,6 +2,7 @@
 // through a whole paper for both titles (section rules, prompts, answers stored at each click, the sheet, the
 // countdown), submission by the button and by the countdown, the score window, the review and the error book.
 
+#include "FakeClock.h"
 #include "GuiFixture.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
@@ -104,6 +105,7 @@ private:
 
     QTemporaryDir m_tmp;
     QString m_folder;
+    test::FakeClock m_clock;  // outlives every window given it
     std::unique_ptr<examora::ui::Startup> m_startup;
     test::WindowHooks m_hooks;
 };
@@ -400,7 +402,11 @@ void TestExamWindows::wholeExam_fromMainWindow() {
     QVERIFY(!score->isVisible());
     if (byCountdown) {
         QCOMPARE(w->minutesLeft(), 120);
-        w->countdownTimer()->setInterval(1);
+        QVERIFY(w->countdownTimer()->isActive());
+        // The exam's two hours pass on a clock the test moves; the timer wakes the window at once.
+        w->setClock(m_clock);
+        m_clock.advance(ExamClock::kExamMs);
+        w->countdownTimer()->start(0);
         QTRY_VERIFY_WITH_TIMEOUT(score->isVisible(), 15000);
         QCOMPARE(w->minutesLeft(), 0);
         QCOMPARE(child<QLabel>(w, "Label9")->text(), QStringLiteral("0"));
@@ -539,7 +545,9 @@ void TestExamWindows::countdown_duringScoreWindow_submitsOnce() {
     const int errors = intOf(db, QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=3"));
 
     // The countdown reaches zero while the score window is open: the paper is already submitted.
-    w->countdownTimer()->setInterval(1);
+    w->setClock(m_clock);
+    m_clock.advance(ExamClock::kExamMs);
+    w->countdownTimer()->start(0);
     QTRY_COMPARE_WITH_TIMEOUT(w->minutesLeft(), 0, 15000);
     QCOMPARE(m_hooks.messageTexts(), QStringList{ExamSession::repeatedSubmissionMessage()});
     QVERIFY(!w->countdownTimer()->isActive());

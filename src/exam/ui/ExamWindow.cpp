@@ -11,6 +11,7 @@
 #include "base/ui/PictureButton.h"
 #include "base/ui/WindowKeys.h"
 #include "base/ui/ZoomMemory.h"
+#include "browser/ui/PageReader.h"
 #include "browser/ui/PageView.h"
 #include "exam/AnswerSheetLayout.h"
 #include "exam/Calculator.h"
@@ -42,8 +43,6 @@ namespace {
 constexpr int kTitleHeight = 34;
 constexpr int kHeaderHeight = 64;
 constexpr int kBottomHeight = 56;
-constexpr int kReadAttempts = 6;
-constexpr int kReadTimeoutMs = 1500;
 
 // A panel that paints its picture stretched over itself, under its children.
 class PicturePanel final : public QWidget {
@@ -104,15 +103,13 @@ ExamWindow::ExamWindow(Database& db, exam::TitleLevel title, ScoreWindow* scoreW
         m_scoreWindow->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     }
 
-    // The countdown runs from the moment the paper is drawn (see drawPaper).
+    // The countdown runs from the moment the paper is drawn (see drawPaper); the timer wakes the window whenever
+    // the clock has a minute or a save of the time left to report.
     m_countdownTimer = new QTimer(this);
     m_countdownTimer->setObjectName(QStringLiteral("tmr1"));
-    m_countdownTimer->setInterval(exam::ExamCountdown::kTickMs);
-    connect(m_countdownTimer, &QTimer::timeout, this, &ExamWindow::countdownTick);
-    // The time left survives a crash or a power cut to within this interval.
-    m_saveTimer = new QTimer(this);
-    m_saveTimer->setInterval(kSaveIntervalMs);
-    connect(m_saveTimer, &QTimer::timeout, this, &ExamWindow::saveProgress);
+    m_countdownTimer->setSingleShot(true);
+    m_countdownTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_countdownTimer, &QTimer::timeout, this, &ExamWindow::updateClock);
     new WindowKeys(this, [this](QKeyEvent* e) { return handleKey(e); });
 }
 
@@ -175,6 +172,7 @@ QWidget* ExamWindow::buildQuestionArea(const QString& images) {
     m_questionView->setObjectName(QStringLiteral("wb1"));
     rememberZoom(m_questionView, QStringLiteral("exam"));
     m_questionView->setCommandPrefixes(pages::examCommandPrefixes());
+    m_pageReader = new browser::PageReader(m_questionView);
     connect(m_questionView, &browser::PageView::pageCommand, this, &ExamWindow::onPageCommand);
     // In the review every page shows its answers.
     connect(m_questionView, &browser::PageView::pageLoaded, this, [this](bool ok) {
@@ -216,7 +214,7 @@ QWidget* ExamWindow::buildBottomBar(const QString& images) {
 
     const QString plain = QStringLiteral("color:#23344a; font-size:14px;");
     const QString figure = QStringLiteral("color:#d6301f; font-size:17px; font-weight:bold;");
-    m_timeLeftLabel = textLabel(bottomBar, QStringLiteral("Label9"), m_countdown.label(), figure);
+    m_timeLeftLabel = textLabel(bottomBar, QStringLiteral("Label9"), m_clock.label(), figure);
     m_answeredLabel = textLabel(bottomBar, QStringLiteral("Lbl_Curr_Total"), QStringLiteral("0"),
                                 QStringLiteral("color:#1d7a3a; font-size:15px; font-weight:bold;"));
     m_totalLabel = textLabel(bottomBar, QStringLiteral("Lbl_Total"), QStringLiteral("/0"),
@@ -240,9 +238,9 @@ QWidget* ExamWindow::buildBottomBar(const QString& images) {
     lines->setVerticalSpacing(0);
     auto* time = new QHBoxLayout;
     time->setSpacing(4);
-    time->addWidget(textLabel(status, QStringLiteral("Label7"), exam::ExamCountdown::leadText(), plain));
+    time->addWidget(textLabel(status, QStringLiteral("Label7"), exam::ExamClock::leadText(), plain));
     time->addWidget(m_timeLeftLabel);
-    time->addWidget(textLabel(status, QStringLiteral("Label10"), exam::ExamCountdown::unitText(), plain));
+    time->addWidget(textLabel(status, QStringLiteral("Label10"), exam::ExamClock::unitText(), plain));
     time->addStretch(1);
     auto* count = new QHBoxLayout;
     count->setSpacing(4);
@@ -270,13 +268,12 @@ QWidget* ExamWindow::buildBottomBar(const QString& images) {
 // ---- showing ----------------------------------------------------------------------------------------------
 
 void ExamWindow::drawPaper() {
-    const int n = m_session.start(exam::ExamCountdown::kExamMs);
+    const int n = m_session.start(exam::ExamClock::kExamMs);
     m_firstPage = exam::readExamPageBody(m_db, 1, m_session.reviewing());
     fillCounters(n);
     m_paperDrawn = true;
-    m_countdownTimer->start();
-    m_sinceTick.start();
-    m_saveTimer->start();
+    m_clock.start();
+    armClock();
 }
 
 void ExamWindow::resumePaper(const exam::StoredExam& stored) {
@@ -285,15 +282,10 @@ void ExamWindow::resumePaper(const exam::StoredExam& stored) {
     fillCounters(n);
     m_paperDrawn = true;
     m_resumed = true;
-    const int firstTick = m_countdown.resume(stored.msLeft);
-    m_timeLeftLabel->setText(m_countdown.label());
-    m_sinceTick.start();
     // A paper without time left is submitted as soon as the window is on screen (see startExam).
-    if (firstTick <= 0) return;
-    m_countdownTimer->setInterval(firstTick);
-    m_partMinute = true;
-    m_countdownTimer->start();
-    m_saveTimer->start();
+    m_clock.start(stored.msLeft);
+    m_timeLeftLabel->setText(m_clock.label());
+    armClock();
 }
 
 void ExamWindow::fillCounters(int n) {
@@ -306,9 +298,7 @@ void ExamWindow::fillCounters(int n) {
     m_answeredBar->setValue(std::min(answered, std::max(n, 1)));
 }
 
-std::int64_t ExamWindow::msLeft() const {
-    return m_countdown.msLeft(m_sinceTick.isValid() ? m_sinceTick.elapsed() : 0);
-}
+std::int64_t ExamWindow::msLeft() const { return m_clock.msLeft(); }
 
 void ExamWindow::saveProgress() {
     if (!m_paperDrawn || m_closed) return;
@@ -326,7 +316,7 @@ void ExamWindow::closeEvent(QCloseEvent* event) {
     // Its last state is stored: from now on the paper may be opened in another window, which this one must not
     // write over.
     if (event->isAccepted()) {
-        m_saveTimer->stop();
+        m_countdownTimer->stop();
         m_closed = true;
     }
 }
@@ -351,7 +341,7 @@ void ExamWindow::startExam() {
     m_previousButton->setEnabled(m_session.currentPosition() >= 2);
     placeView();
     // The time ran out while the program was closed: the paper is submitted now, as the countdown would have.
-    if (m_resumed && m_countdown.minutesLeft() == 0 && !m_session.submitted()) {
+    if (m_resumed && m_clock.minutesLeft() == 0 && !m_session.submitted()) {
         const QPointer<ExamWindow> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self) self->submitPaper();
@@ -374,9 +364,9 @@ void ExamWindow::refreshSheet() {
     m_nextButton->setEnabled(position != m_session.questionCount());
     m_previousButton->setEnabled(position >= 2);
     guarded(lcExam(), this, [&] {
-        const QHash<int, int> states = exam::readAnswerStates(m_db);
+        const QHash<int, exam::AnswerState> states = exam::readAnswerStates(m_db);
         for (auto it = states.cbegin(); it != states.cend(); ++it) {
-            const bool answered = it.value() == 1 || it.value() == 2;
+            const bool answered = exam::isAnswered(it.value());
             m_sheet->setColour(it.key(), answered ? AnswerSheet::Colour::Green : AnswerSheet::Colour::Face);
         }
         m_sheet->setColour(position, AnswerSheet::Colour::Red);
@@ -472,69 +462,54 @@ void ExamWindow::onPageCommand(const pages::PageCommand& command) {
 }
 
 void ExamWindow::recordAnswer(const QString& lsid) {
-    // Reading the page waits for the engine, and more clicks can arrive meanwhile: they are folded into one
-    // more reading, so the last state of the page is the one stored.
-    if (m_recording) {
-        m_recordAgain = true;
-        return;
-    }
     const int position = m_session.currentPosition();
     if (lsid != QString::number(position)) return;
-    const QPointer<ExamWindow> self(this);
-    m_recording = true;
-    do {
-        m_recordAgain = false;
-        const std::optional<QStringList> values = readAnswerValues(lsid, position);
-        if (!self) return;
-        // The page went away meanwhile (a move, or the view closed): nothing to read from.
-        if (!values || m_session.currentPosition() != position) break;
-        std::optional<exam::RecordedAnswer> recorded;
-        guarded(lcExam(), this,
-                [&] { recorded = m_session.recordAnswer(position, values->at(1), values->at(0).toUpper()); });
-        if (!recorded || !recorded->found) break;
-        if (recorded->ifTrue == 1 || recorded->ifTrue == 2) m_sheet->setColour(position, AnswerSheet::Colour::Green);
-        m_answeredLabel->setText(QString::number(recorded->answeredCount));
-        m_answeredBar->setValue(recorded->answeredCount);
-    } while (m_recordAgain);
-    m_recording = false;
-    saveProgress();
+    // Both values in one reading, so they belong to the same click. Clicks are read in turn, each after the one
+    // before is stored, so the last state of the page is the one kept; a move drops the reads of the page it left.
+    m_pageReader->readValues({pages::examAnswerId(lsid), pages::verdictId(position)},
+                             [this, position](const std::optional<QStringList>& values) {
+                                 if (values && m_session.currentPosition() == position)
+                                     storeAnswer(position, values->at(1), values->at(0).toUpper());
+                             });
 }
 
-std::optional<QStringList> ExamWindow::readAnswerValues(const QString& lsid, int position) {
-    // Both values in one reading, so they belong to the same click.
-    const QString script = pages::readValuesScript({pages::examAnswerId(lsid), pages::verdictId(position)});
-    const QPointer<ExamWindow> self(this);
-    // The engine can drop the answer to a script sent while it winds up the cancelled command navigation;
-    // the page is still there, so ask again rather than wait long or lose the click.
-    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
-        const std::optional<QVariant> result = m_questionView->evaluate(script, kReadTimeoutMs);
-        if (!self || m_session.currentPosition() != position) return std::nullopt;
-        if (result) {
-            const QVariantList list = result->toList();
-            if (list.size() != 2 || list.at(0).isNull() || list.at(1).isNull()) return std::nullopt;
-            return QStringList{list.at(0).toString(), list.at(1).toString()};
-        }
-        if (m_questionView->isLoadingPage()) return std::nullopt;
+void ExamWindow::storeAnswer(int position, const QString& verdict, const QString& letters) {
+    std::optional<exam::RecordedAnswer> recorded;
+    guarded(lcExam(), this, [&] { recorded = m_session.recordAnswer(position, verdict, letters); });
+    if (recorded && recorded->found) {
+        if (exam::isAnswered(recorded->state)) m_sheet->setColour(position, AnswerSheet::Colour::Green);
+        m_answeredLabel->setText(QString::number(recorded->answeredCount));
+        m_answeredBar->setValue(recorded->answeredCount);
     }
-    return std::nullopt;
+    saveProgress();
 }
 
 // ---- countdown, calculator, submission --------------------------------------------------------------------
 
-void ExamWindow::countdownTick() {
-    const exam::ExamCountdown::Tick tick = m_countdown.tick();
-    m_sinceTick.start();
-    // After the part-minute of a resumed paper, whole minutes again.
-    if (m_partMinute) {
-        m_partMinute = false;
-        m_countdownTimer->setInterval(exam::ExamCountdown::kTickMs);
+void ExamWindow::updateClock() { showClock(m_clock.update()); }
+
+void ExamWindow::countdownTick() { showClock(m_clock.endMinute()); }
+
+void ExamWindow::setClock(const exam::Clock& clock) {
+    m_clock.setClock(clock);
+    if (m_countdownTimer->isActive()) armClock();
+}
+
+void ExamWindow::showClock(const exam::ExamClock::Update& update) {
+    if (update.minutesChanged) m_timeLeftLabel->setText(m_clock.label());
+    if (update.saveDue) saveProgress();
+    armClock();
+    // At zero the paper is handed in; a paper submitted already says so.
+    if (update.expired) submitPaper();
+}
+
+void ExamWindow::armClock() {
+    const std::int64_t ms = m_clock.msUntilNextEvent();
+    if (ms < 0 || m_closed) {
+        m_countdownTimer->stop();
+        return;
     }
-    m_timeLeftLabel->setText(tick.label);
-    saveProgress();
-    if (!tick.expired) return;
-    m_countdownTimer->stop();
-    m_saveTimer->stop();
-    submitPaper();
+    m_countdownTimer->start(static_cast<int>(std::min<std::int64_t>(ms, exam::ExamClock::kMinuteMs)));
 }
 
 void ExamWindow::openCalculator() {
@@ -563,11 +538,11 @@ void ExamWindow::submitPaper() {
 
 void ExamWindow::showAnswerReview() {
     guarded(lcExam(), this, [&] {
-        const QHash<int, int> states = exam::readAnswerStates(m_db);
+        const QHash<int, exam::AnswerState> states = exam::readAnswerStates(m_db);
         for (auto it = states.cbegin(); it != states.cend(); ++it) {
-            if (it.value() == 1)
+            if (it.value() == exam::AnswerState::Right)
                 m_sheet->setColour(it.key(), AnswerSheet::Colour::Green);
-            else if (it.value() == 2)
+            else if (it.value() == exam::AnswerState::Wrong)
                 m_sheet->setColour(it.key(), AnswerSheet::Colour::Red);
         }
     });

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "exam/ExamCountdown.h"
+#include "exam/ExamClock.h"
 #include "exam/ExamSession.h"
 #include "exam/ExamTypes.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
 
@@ -21,8 +20,9 @@ namespace examora {
 class Database;
 }
 namespace examora::browser {
+class PageReader;
 class PageView;
-}
+}  // namespace examora::browser
 namespace examora::pages {
 struct PageCommand;
 }
@@ -51,17 +51,18 @@ public:
     int questionCount() const { return m_session.questionCount(); }
     browser::PageView* view() const { return m_questionView; }
     AnswerSheet* sheet() const { return m_sheet; }
-    // The countdown's minute timer: tests drive it through this seam.
+    // The timer that wakes the countdown; it stops once the count stands at zero.
     QTimer* countdownTimer() const { return m_countdownTimer; }
-    int minutesLeft() const { return m_countdown.minutesLeft(); }
+    int minutesLeft() const { return m_clock.minutesLeft(); }
+    // The countdown's time source (the steady clock unless a test gives its own); the time left is kept.
+    void setClock(const exam::Clock& clock);
 
     // Exam time left, to the millisecond.
     std::int64_t msLeft() const;
     // Ctrl+Enter asks this before submitting.
     static inline const QString kSubmitQuestion = QStringLiteral("确定要交卷吗？");
     // How often the time left is stored while the paper is answered (it is stored at every answer and move too).
-    static constexpr int kSaveIntervalMs = 10000;
-    QTimer* saveTimer() const { return m_saveTimer; }
+    static constexpr int kSaveIntervalMs = exam::ExamClock::kSaveIntervalMs;
 
     // Draws the paper and fills the sheet and the counters; the countdown starts once it is drawn. Called
     // before the window is shown: a paper that cannot be drawn throws, and the window is not to be shown.
@@ -78,7 +79,10 @@ public:
     void jumpToQuestion(int position);
     void openCalculator();
     void submitPaper();
-    // One minute of the countdown has passed; at its end the paper is submitted.
+    // Shows what the countdown's clock says now: the minutes left, a save of the time left, and at zero the
+    // submission. The countdown timer calls it.
+    void updateClock();
+    // The minute under way ends now; at zero the paper is submitted.
     void countdownTick();
 
 signals:
@@ -106,9 +110,9 @@ private:
     // A move through the section rules; a sheet click keeps the review's colours.
     void moveTo(int to, bool fromSheet);
     void onPageCommand(const pages::PageCommand& command);
+    // Reads the candidate's letters and the page's verdict for the question on screen, then stores them.
     void recordAnswer(const QString& lsid);
-    // The candidate's letters and the page's verdict for the question on screen; nullopt when the page is gone.
-    std::optional<QStringList> readAnswerValues(const QString& lsid, int position);
+    void storeAnswer(int position, const QString& verdict, const QString& letters);
     // The sheet by result, and the legend that says so.
     void showAnswerReview();
     void beginReview();
@@ -117,18 +121,21 @@ private:
     bool handleKey(QKeyEvent* e);
     // Stores the position, prompt flags and time left of the paper being answered; a failure is logged only.
     void saveProgress();
+    void showClock(const exam::ExamClock::Update& update);
+    // Sets the countdown timer for the clock's next event.
+    void armClock();
     void fillCounters(int n);
 
     Database& m_db;
     exam::ExamSession m_session;
-    exam::ExamCountdown m_countdown;
+    exam::SteadyClock m_steadyClock;
+    exam::ExamClock m_clock{m_steadyClock};
     QPointer<ScoreWindow> m_scoreWindow;
     QTimer* m_countdownTimer = nullptr;
-    QTimer* m_saveTimer = nullptr;
-    QElapsedTimer m_sinceTick;
     QWidget* m_questionArea = nullptr;
     QLabel* m_questionBackground = nullptr;
     browser::PageView* m_questionView = nullptr;
+    browser::PageReader* m_pageReader = nullptr;
     QScrollArea* m_sheetScroll = nullptr;
     AnswerSheet* m_sheet = nullptr;
     PictureButton* m_previousButton = nullptr;
@@ -140,11 +147,8 @@ private:
     QString m_firstPage;
     bool m_paperDrawn = false;
     bool m_resumed = false;
-    bool m_partMinute = false;
     bool m_closed = false;
     bool m_shownOnce = false;
-    bool m_recording = false;
-    bool m_recordAgain = false;
 };
 
 }  // namespace examora::ui

@@ -12,6 +12,7 @@
 #include "base/ui/WindowChrome.h"
 #include "base/ui/WindowKeys.h"
 #include "base/ui/ZoomMemory.h"
+#include "browser/ui/PageReader.h"
 #include "browser/ui/PageView.h"
 #include "pages/KeyScripts.h"
 #include "pages/PageContract.h"
@@ -324,12 +325,7 @@ QWidget* PracticeWindow::buildMiddle() {
     pageLayout->addWidget(m_questionView);
     connect(m_questionView, &browser::PageView::pageCommand, this, &PracticeWindow::onPageCommand);
     // Commands of a page being replaced, or whose render process died, are dropped with any read waiting for it.
-    for (auto signal : {&browser::PageView::pageReplaced, &browser::PageView::pageRestarted}) {
-        connect(m_questionView, signal, this, [this] {
-            m_pending.clear();
-            m_dispatching = false;
-        });
-    }
+    m_pageReader = new browser::PageReader(m_questionView);
     row->addWidget(pageArea, 1);
 
     m_sheetScroll = new QScrollArea(middle);
@@ -522,28 +518,14 @@ void PracticeWindow::jumpToQuestion(int number) {
 
 // ---- page commands ------------------------------------------------------------------------------------------
 
-void PracticeWindow::onPageCommand(const pages::PageCommand& command) {
-    // One command at a time: a second click arriving while the first waits for the page (a double click on
-    // "收藏本题") must see the caption the first one leaves, not the one before it.
-    m_pending.enqueue(command);
-    if (!m_dispatching) dispatchNext();
-}
-
-void PracticeWindow::dispatchNext() {
-    if (m_pending.isEmpty()) {
-        m_dispatching = false;
-        return;
-    }
-    m_dispatching = true;
-    const std::optional<practice::PracticeCommand> command = pages::pageAction(m_pending.dequeue());
-    if (!command) {
-        dispatchNext();
-        return;
-    }
+void PracticeWindow::onPageCommand(const pages::PageCommand& pageCommand) {
+    const std::optional<practice::PracticeCommand> command = pages::pageAction(pageCommand);
+    if (!command) return;
+    // One command at a time, each in the reader's turn: a second click arriving while the first waits for the
+    // page (a double click on "收藏本题") must see the caption the first one leaves, not the one before it.
     if (practice::PracticeCommands::readsAnswer(*command)) {
-        // The verdict and the letters given in one reading, without a nested wait.
-        m_questionView->runPageScript(pages::readAnswerScript(*command->itemId), [this, c = *command](
-                                                                                     const QVariant& result) {
+        // The verdict and the letters given in one reading.
+        m_pageReader->read(pages::readAnswerScript(*command->itemId), [this, c = *command](const QVariant& result) {
             const QVariantList pair = result.toList();
             const QVariant verdict = pair.value(0);
             carryOut(c,
@@ -554,12 +536,10 @@ void PracticeWindow::dispatchNext() {
     }
     const QString element = practice::PracticeCommands::elementToRead(*command);
     if (element.isEmpty()) {
-        carryOut(*command, std::nullopt);
+        m_pageReader->inTurn([this, c = *command] { carryOut(c, std::nullopt); });
         return;
     }
-    // Read without a nested wait; the answer never comes once the page is replaced (see pageReplaced).
-    m_questionView->readElementValue(element,
-                                     [this, c = *command](const std::optional<QString>& value) { carryOut(c, value); });
+    m_pageReader->readValue(element, [this, c = *command](const std::optional<QString>& value) { carryOut(c, value); });
 }
 
 void PracticeWindow::carryOut(const practice::PracticeCommand& command, const std::optional<QString>& pageValue,
@@ -576,7 +556,6 @@ void PracticeWindow::carryOut(const practice::PracticeCommand& command, const st
     if (!self) return;
     if (reaction.recorded) emit answerRecorded();
     emit commandHandled();
-    if (self) dispatchNext();
 }
 
 void PracticeWindow::reportRecordFailure(const std::exception_ptr& failure) {

@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QPoint>
 #include <QPointer>
-#include <QQueue>
 #include <QWidget>
 
 class QLabel;
@@ -21,8 +20,9 @@ namespace examora {
 class DataModule;
 }
 namespace examora::browser {
+class PageReader;
 class PageView;
-}
+}  // namespace examora::browser
 
 namespace examora::ui {
 
@@ -121,7 +121,6 @@ private:
     void buildSheetButtons(const QVector<int>& numbers);
     void setCounters(const practice::PracticeCounters& counters, bool withTotal);
     void onPageCommand(const pages::PageCommand& command);
-    void dispatchNext();
     void carryOut(const practice::PracticeCommand& command, const std::optional<QString>& pageValue,
                   const QString& given = QString());
     // An answer that could not be recorded: the box the first time in this window, the log every time.
@@ -155,8 +154,7 @@ private:
     QVector<SheetButton*> m_buttons;
     QHash<int, SheetButton*> m_buttonByNumber;
 
-    QQueue<pages::PageCommand> m_pending;
-    bool m_dispatching = false;
+    browser::PageReader* m_pageReader = nullptr;
     bool m_shownOnce = false;
     bool m_shownMaximized = false;
     bool m_recordFailureShown = false;
