@@ -150,7 +150,7 @@ void TestWindowFrame::maximize_swapsPictureAndState() {
     QCOMPARE(asked, 1);
     QVERIFY(!w.window.isMaximized());
     QCoreApplication::sendEvent(max, &leave);
-    QCOMPARE(pictureOf(max), file("Max1.png"));
+    QCOMPARE(pictureOf(max), file("imgMax_1.png"));
 }
 
 void TestWindowFrame::close_closesOrRunsAction() {
