@@ -11,6 +11,7 @@
 #include "base/ui/PictureButton.h"
 #include "base/ui/RightClickFilter.h"
 #include "base/ui/WindowChrome.h"
+#include "base/ui/WindowFrame.h"
 #include "maint/Countdown.h"
 #include "store/BankCodes.h"
 #include "store/DataModule.h"
@@ -109,33 +110,22 @@ MainWindow::MainWindow(const QString& appFolder, DataModule& data, QWidget* pare
 // ---- building ---------------------------------------------------------------------------------------------
 
 QWidget* MainWindow::buildTitleBar() {
-    m_titleBar = new QWidget(this);
-    m_titleBar->setObjectName(QStringLiteral("rzpnlTop"));
-    m_titleBar->setFixedHeight(kTitleHeight);
-    m_titleBar->setStyleSheet(QStringLiteral("#rzpnlTop{background:#1d5fa5;}"));
-    pictureLabel(m_titleBar, QStringLiteral("Img_Right"), m_images + QStringLiteral("/title_bar.png"));
-    auto* logo = pictureLabel(m_titleBar, QStringLiteral("Image4"), m_images + QStringLiteral("/logo_title.png"));
-    logo->setGeometry(4, 3, 28, 28);
-    m_title = new QLabel(QStringLiteral("Quillary"), m_titleBar);
-    m_title->setObjectName(QStringLiteral("Label1"));
+    m_frame = new WindowFrame(this);
+    TitleBar* titleBar = m_frame->addTitleBar(QStringLiteral("rzpnlTop"), kTitleHeight);
+    titleBar->setStyleSheet(QStringLiteral("#rzpnlTop{background:#1d5fa5;}"));
+    titleBar->addBackground(QStringLiteral("Img_Right"), m_images + QStringLiteral("/title_bar.png"));
+    titleBar->addPicture(QStringLiteral("Image4"), m_images + QStringLiteral("/logo_title.png"), {4, 3, 28, 28});
+    m_title = titleBar->addCaption(QStringLiteral("Label1"), QStringLiteral("Quillary"), {40, 0, 600, kTitleHeight});
     m_title->setStyleSheet(QStringLiteral("color:white; font-weight:bold; font-size:15px;"));
-    m_title->setGeometry(40, 0, 600, kTitleHeight);
-
-    const struct {
-        const char* name;
-        void (MainWindow::*click)();
-    } buttons[] = {{"imgMin", &MainWindow::minimizeAllWindows},
-                   {"imgMax", &MainWindow::toggleMaximized},
-                   {"imgClose", &MainWindow::confirmQuit}};
-    for (const auto& b : buttons) {
-        auto* button = new PictureButton(QString::fromLatin1(b.name), m_titleBar);
-        button->resize(27, 22);
-        button->setNamedPictures(m_images, QStringLiteral(".png"));
-        connect(button, &PictureButton::clicked, this, b.click);
-        if (button->objectName() == QLatin1String("imgMax")) m_maximizeButton = button;
-    }
-    m_titleBar->installEventFilter(this);
-    return m_titleBar;
+    m_frame->addWindowButtons(m_images, {0, 0, 4});
+    m_frame->setMaximizePictures(m_images, QStringLiteral("max1.png"), QStringLiteral("max2.png"));
+    m_frame->setMaximizeGate([this] {
+        if (m_mainPanel != MainPanel::Home) return true;
+        showInfo(QStringLiteral("首页不允许最大化！"));
+        return false;
+    });
+    m_frame->setCloseAction([this] { confirmQuit(); });
+    return titleBar;
 }
 
 QWidget* MainWindow::buildToolBar() {
@@ -178,10 +168,9 @@ QWidget* MainWindow::buildHomePanel() {
     pictureLabel(home, QStringLiteral("Img_HomeBack"), m_images + QStringLiteral("/home_bg.png"));
 
     auto tile = [&](const char* name, const char* stem, QRect where, void (MainWindow::*click)()) {
-        auto* b = new PictureButton(QString::fromLatin1(name), home);
-        const QString s = m_images + QLatin1Char('/') + QString::fromLatin1(stem);
+        auto* b = PictureButton::fromStem(QString::fromLatin1(name),
+                                          m_images + QLatin1Char('/') + QString::fromLatin1(stem), home);
         b->setGeometry(where);
-        b->setStatePictures(s + QStringLiteral("_1.png"), s + QStringLiteral("_2.png"), s + QStringLiteral("_3.png"));
         if (click) connect(b, &PictureButton::clicked, this, click);
         return b;
     };
@@ -278,36 +267,17 @@ void MainWindow::placeRecords(QTreeView* tree, browser::PageView* page) {
 }
 
 QWidget* MainWindow::buildStatusBar() {
-    m_bottomBar = new QWidget(this);
-    m_bottomBar->setObjectName(QStringLiteral("Pnl_Bottom"));
-    m_bottomBar->setFixedHeight(kBottomHeight);
-    m_bottomBar->setStyleSheet(QStringLiteral("#Pnl_Bottom{background:#dfe8f3; border-top:1px solid #b7c6d8;}"));
-    auto* status = new QWidget(m_bottomBar);
-    status->setObjectName(QStringLiteral("StatusBar1"));
-    auto* layout = new QHBoxLayout(status);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    const int widths[] = {440, 250, 50};
+    StatusStrip* strip = m_frame->addStatusStrip(QStringLiteral("Pnl_Bottom"), QStringLiteral("StatusBar1"),
+                                                 kBottomHeight, {440, 250, 50});
+    strip->setStyleSheet(QStringLiteral("#Pnl_Bottom{background:#dfe8f3; border-top:1px solid #b7c6d8;}"));
     const QString texts[] = {QStringLiteral(" 正式版试题量："), base::siteLine(), base::slogan()};
     for (int i = 0; i < 3; ++i) {
-        m_statusPanels[i] = new QLabel(texts[i], status);
-        m_statusPanels[i]->setObjectName(QStringLiteral("StatusBar1_Panel%1").arg(i));
-        m_statusPanels[i]->setFixedWidth(widths[i]);
+        m_statusPanels[i] = strip->panel(i);
+        m_statusPanels[i]->setText(texts[i]);
         m_statusPanels[i]->setStyleSheet(QStringLiteral("color:#23344a; font-size:13px;"));
-        m_statusPanels[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
-        layout->addWidget(m_statusPanels[i]);
     }
     m_statusPanels[2]->setAlignment(Qt::AlignCenter);
-    layout->addStretch(1);
-    auto* outer = new QVBoxLayout(m_bottomBar);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(status);
-    status->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_bottomBar->installEventFilter(this);
-    auto* drag = new WindowDrag(this);
-    drag->addBar(m_titleBar);
-    drag->addBar(m_bottomBar);
-    return m_bottomBar;
+    return strip;
 }
 
 // ---- panels and switches ----------------------------------------------------------------------------------
@@ -350,10 +320,7 @@ void MainWindow::setCountdown(int days) { m_showDate->setText(QString::number(da
 int MainWindow::countdownDays() const { return m_showDate->text().toInt(); }
 
 void MainWindow::showHome() {
-    if (isMaximized()) {
-        showNormal();
-        m_maximizeButton->loadNamedFile(QStringLiteral("max1.png"));
-    }
+    if (isMaximized()) showNormal();
     m_mainPanel = MainPanel::Home;
     showFunctionPanel(m_home);
 }
@@ -402,25 +369,9 @@ void MainWindow::showSearch() {
 
 void MainWindow::openMockExam() { emit examLoginRequested(); }
 
-void MainWindow::minimizeAllWindows() {
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget* w : windows)
-        if (w->isVisible()) w->showMinimized();
-}
+void MainWindow::minimizeAllWindows() { minimizeApplication(); }
 
-void MainWindow::toggleMaximized() {
-    if (m_mainPanel == MainPanel::Home) {
-        showInfo(QStringLiteral("首页不允许最大化！"));
-        return;
-    }
-    if (isMaximized()) {
-        showNormal();
-        m_maximizeButton->loadNamedFile(QStringLiteral("max1.png"));
-    } else {
-        showMaximized();
-        m_maximizeButton->loadNamedFile(QStringLiteral("max2.png"));
-    }
-}
+void MainWindow::toggleMaximized() { m_frame->toggleMaximized(); }
 
 void MainWindow::confirmQuit() {
     if (askOkCancel(QStringLiteral("确定退出系统？")) != kAnswerOk) return;
@@ -486,19 +437,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (event->type() == QEvent::Resize && w) {
         const QSize size = w->size();
-        if (w == m_titleBar) {
-            w->findChild<QLabel*>(QStringLiteral("Img_Right"))->setGeometry(0, 0, size.width(), size.height());
-            int x = size.width() - 4 - 3 * 27;
-            for (const char* name : {"imgMin", "imgMax", "imgClose"}) {
-                w->findChild<PictureButton*>(QString::fromLatin1(name))->move(x, 4);
-                x += 27;
-            }
-        } else if (w->objectName() == QLatin1String("pnlTool")) {
+        if (w->objectName() == QLatin1String("pnlTool")) {
             w->findChild<QLabel*>(QStringLiteral("Img_ToolBack"))->setGeometry(0, 0, size.width(), size.height());
         } else if (w == m_home) {
             w->findChild<QLabel*>(QStringLiteral("Img_HomeBack"))->setGeometry(0, 0, size.width(), size.height());
-        } else if (w == m_bottomBar) {
-            w->findChild<QWidget*>(QStringLiteral("StatusBar1"))->setGeometry(0, 0, size.width(), size.height());
         }
         return false;
     }

@@ -24,6 +24,7 @@ namespace examora::ui {
 
 class PictureButton;
 class UpdateCheck;
+class WindowFrame;
 
 // The program's working window (TFrm_Main): its own title bar and window buttons, the picture toolbar, the
 // four function panels of which one is visible at a time, and the status bar with the bank's question total.
@@ -121,9 +122,7 @@ private:
     QString m_images;
     DataModule& m_data;
     QLabel* m_title = nullptr;
-    QWidget* m_titleBar = nullptr;
-    QWidget* m_bottomBar = nullptr;
-    PictureButton* m_maximizeButton = nullptr;
+    WindowFrame* m_frame = nullptr;
     QWidget* m_home = nullptr;
     QWidget* m_outline = nullptr;
     QWidget* m_practice = nullptr;

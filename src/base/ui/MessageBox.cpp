@@ -2,6 +2,7 @@
 
 #include "PictureButton.h"
 #include "WindowChrome.h"
+#include "WindowFrame.h"
 #include "base/AppFolder.h"
 #include "base/AppValues.h"
 #include "base/ErrorTrace.h"
@@ -84,15 +85,8 @@ MessageBoxWindow::MessageBoxWindow(MessageKind kind, const QString& text, QWidge
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       m_kind(kind),
       m_viewCaption(text),
-      m_captionBand(new QLabel(this)),
-      m_captionLogo(new QLabel(this)),
-      m_caption(new QLabel(this)),
-      m_closeButton(new PictureButton(QStringLiteral("imgClose"), this)),
       m_kindIcon(new QLabel(this)),
-      m_text(new QLabel(this)),
-      m_yesButton(new PictureButton(QStringLiteral("imgYes"), this)),
-      m_cancelButton(new PictureButton(QStringLiteral("imgCancel"), this)),
-      m_noButton(new PictureButton(QStringLiteral("imgNo"), this)) {
+      m_text(new QLabel(this)) {
     setObjectName(QStringLiteral("TFrmMessageBox"));
     setProperty("tag", static_cast<int>(kind));
     setFixedSize(477, 292);
@@ -102,13 +96,13 @@ MessageBoxWindow::MessageBoxWindow(MessageKind kind, const QString& text, QWidge
     const QString images = base::appPath(folder(), QStringLiteral("images"));
     auto picture = [&](const QString& name) { return QPixmap(images + QLatin1Char('/') + name); };
 
-    auto* captionBand = static_cast<QLabel*>(m_captionBand);
-    captionBand->setObjectName(QStringLiteral("rbg1"));
+    // The caption band: the program's picture over a blue that shows where the picture does not load.
+    auto* frame = new WindowFrame(this);
+    TitleBar* captionBand = frame->addTitleBar(QStringLiteral("rbg1"), 33);
+    m_captionBand = captionBand;
     captionBand->setGeometry(0, 0, 477, 33);
-    captionBand->setScaledContents(true);
-    captionBand->setPixmap(picture(QStringLiteral("msg_caption.png")));
-    captionBand->setStyleSheet(QStringLiteral("background:#1f5f9f;"));
-    (new WindowDrag(this))->addBar(captionBand);
+    captionBand->setPicture(images + QStringLiteral("/msg_caption.png"));
+    captionBand->setStyleSheet(QStringLiteral("#rbg1{background:#1f5f9f;}"));
 
     auto* bodyBand = new QLabel(this);
     bodyBand->setObjectName(QStringLiteral("rbg2"));
@@ -129,21 +123,22 @@ MessageBoxWindow::MessageBoxWindow(MessageKind kind, const QString& text, QWidge
     else
         buttonBand->setPixmap(band);
 
+    m_captionLogo = new QLabel(captionBand);
     m_captionLogo->setObjectName(QStringLiteral("imgCapLogo"));
     m_captionLogo->setGeometry(0, 0, 33, 33);
     m_captionLogo->setAlignment(Qt::AlignCenter);
 
-    m_caption->setObjectName(QStringLiteral("lblCaption"));
-    m_caption->setGeometry(45, 0, 300, 33);
+    m_caption = captionBand->addCaption(QStringLiteral("lblCaption"), QString(), {45, 0, 300, 33});
     m_caption->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     m_caption->setStyleSheet(QStringLiteral("color:white; font-weight:bold;"));
-    m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    m_closeButton->setGeometry(477 - 27 - 4, 5, 27, 22);
-    m_closeButton->setStatePictures(images + QStringLiteral("/msg_close_1.png"),
-                                    images + QStringLiteral("/msg_close_2.png"),
-                                    images + QStringLiteral("/msg_close_3.png"));
+    m_closeButton =
+        PictureButton::fromStem(QStringLiteral("imgClose"), images + QStringLiteral("/msg_close"), captionBand);
+    m_closeButton->resize(27, 22);
     m_closeButton->setPressShift(true);
+    captionBand->setButtonTop(5);
+    frame->addButton(WindowFrame::Button::Close, m_closeButton, 4);
+    frame->setCloseAction([this] { done(kAnswerCancel); });
 
     m_kindIcon->setObjectName(QStringLiteral("imgWorkCap"));
     m_kindIcon->setGeometry(19, 93, 64, 64);
@@ -158,16 +153,19 @@ MessageBoxWindow::MessageBoxWindow(MessageKind kind, const QString& text, QWidge
     m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     const struct {
-        PictureButton* button;
+        PictureButton* MessageBoxWindow::*button;
+        const char* name;
         const char* stem;
-    } buttons[] = {{m_yesButton, "msg_yes"}, {m_cancelButton, "msg_cancel"}, {m_noButton, "msg_no"}};
+    } buttons[] = {{&MessageBoxWindow::m_yesButton, "imgYes", "msg_yes"},
+                   {&MessageBoxWindow::m_cancelButton, "imgCancel", "msg_cancel"},
+                   {&MessageBoxWindow::m_noButton, "imgNo", "msg_no"}};
     for (const auto& b : buttons) {
-        const QString stem = images + QLatin1Char('/') + QString::fromLatin1(b.stem);
-        b.button->resize(120, 35);
-        b.button->setStatePictures(stem + QStringLiteral("_1.png"), stem + QStringLiteral("_2.png"),
-                                   stem + QStringLiteral("_3.png"));
-        b.button->setPressShift(true);
-        b.button->raise();
+        auto* button = PictureButton::fromStem(QString::fromLatin1(b.name),
+                                               images + QLatin1Char('/') + QString::fromLatin1(b.stem), this);
+        button->resize(120, 35);
+        button->setPressShift(true);
+        button->raise();
+        this->*b.button = button;
     }
     // The backgrounds were made after the parts in front of them.
     buttonBand->lower();
@@ -176,7 +174,6 @@ MessageBoxWindow::MessageBoxWindow(MessageKind kind, const QString& text, QWidge
 
     connect(m_yesButton, &PictureButton::clicked, this, [this] { done(m_yesReturn); });
     connect(m_cancelButton, &PictureButton::clicked, this, [this] { done(kAnswerCancel); });
-    connect(m_closeButton, &PictureButton::clicked, this, [this] { done(kAnswerCancel); });
     m_noButton->hide();
     applyKind();
 }

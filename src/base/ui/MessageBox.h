@@ -62,15 +62,15 @@ private:
     MessageKind m_kind;
     QString m_viewCaption;
     int m_yesReturn = kAnswerOk;
-    QWidget* m_captionBand;
-    QLabel* m_captionLogo;
-    QLabel* m_caption;
-    PictureButton* m_closeButton;
+    QWidget* m_captionBand = nullptr;
+    QLabel* m_captionLogo = nullptr;
+    QLabel* m_caption = nullptr;
+    PictureButton* m_closeButton = nullptr;
     QLabel* m_kindIcon;
     QLabel* m_text;
-    PictureButton* m_yesButton;
-    PictureButton* m_cancelButton;
-    PictureButton* m_noButton;
+    PictureButton* m_yesButton = nullptr;
+    PictureButton* m_cancelButton = nullptr;
+    PictureButton* m_noButton = nullptr;
     QPointer<QPropertyAnimation> m_fade;  // deletes itself when it stops
     bool m_closing = false;
 };

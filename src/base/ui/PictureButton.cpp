@@ -17,6 +17,13 @@ PictureButton::PictureButton(const QString& objectName, QWidget* parent) : QLabe
     setScaledContents(true);
 }
 
+PictureButton* PictureButton::fromStem(const QString& objectName, const QString& stem, QWidget* parent) {
+    auto* button = new PictureButton(objectName, parent);
+    button->setStatePictures(stem + QStringLiteral("_1.png"), stem + QStringLiteral("_2.png"),
+                             stem + QStringLiteral("_3.png"));
+    return button;
+}
+
 void PictureButton::setStatePictures(const QString& normal, const QString& hover, const QString& pressed) {
     m_named = false;
     m_files[0] = normal;

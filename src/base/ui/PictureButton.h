@@ -13,6 +13,9 @@ class PictureButton final : public QLabel {
     Q_OBJECT
 public:
     PictureButton(const QString& objectName, QWidget* parent);
+    // A button with the three state pictures `stem`_1.png, `stem`_2.png and `stem`_3.png (stem: a path without
+    // the state and the extension).
+    static PictureButton* fromStem(const QString& objectName, const QString& stem, QWidget* parent);
 
     void setStatePictures(const QString& normal, const QString& hover, const QString& pressed);
     // Hover pictures named after the control: `_2.jpg` on enter, `_3.jpg` on press, `_1` + leaveSuffix on leave.

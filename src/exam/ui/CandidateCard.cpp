@@ -80,11 +80,8 @@ CandidateCard::CandidateCard(Database& db, QWidget* parent)
     setTitleLevel(exam::TitleLevel::DeputySenior);
 
     auto button = [&](const QString& name, const QString& stem) {
-        auto* b = new PictureButton(name, this);
+        auto* b = PictureButton::fromStem(name, images + stem, this);
         b->resize(110, 40);
-        b->setStatePictures(images + stem + QStringLiteral("_1.png"), images + stem + QStringLiteral("_2.png"),
-                            images + stem + QStringLiteral("_3.png"));
-        b->setCursor(Qt::PointingHandCursor);
         return b;
     };
     m_backButton = button(QStringLiteral("SpeedButton1"), QStringLiteral("exam_card_back"));

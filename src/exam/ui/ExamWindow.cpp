@@ -9,6 +9,7 @@
 #include "base/ui/Launcher.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
+#include "base/ui/WindowFrame.h"
 #include "base/ui/WindowKeys.h"
 #include "base/ui/ZoomMemory.h"
 #include "browser/ui/PageReader.h"
@@ -69,11 +70,8 @@ QLabel* textLabel(QWidget* parent, const QString& name, const QString& text, con
 }
 
 PictureButton* pictureButton(QWidget* parent, const QString& name, const QString& stem) {
-    auto* b = new PictureButton(name, parent);
+    auto* b = PictureButton::fromStem(name, stem, parent);
     b->setFixedSize(104, 38);
-    b->setStatePictures(stem + QStringLiteral("_1.png"), stem + QStringLiteral("_2.png"),
-                        stem + QStringLiteral("_3.png"));
-    b->setCursor(Qt::PointingHandCursor);
     return b;
 }
 
@@ -121,21 +119,17 @@ ExamWindow::~ExamWindow() {
 // ---- building ---------------------------------------------------------------------------------------------
 
 QWidget* ExamWindow::buildTitleBar(const QString& images) {
-    auto* titleBar = new PicturePanel(QStringLiteral("pnl1"), images + QStringLiteral("/dlg_title.png"), this);
-    titleBar->setFixedHeight(kTitleHeight);
-    auto* layout = new QHBoxLayout(titleBar);
-    layout->setContentsMargins(14, 0, 6, 0);
-    layout->addWidget(textLabel(titleBar, QStringLiteral("lbl_pnl1"), windowTitle(),
-                                QStringLiteral("color:white; font-weight:bold; font-size:15px;")));
-    layout->addStretch(1);
-    auto* closeButton = new PictureButton(QStringLiteral("img2"), titleBar);
+    auto* frame = new WindowFrame(this);
+    TitleBar* titleBar = frame->addTitleBar(QStringLiteral("pnl1"), kTitleHeight);
+    titleBar->setPicture(images + QStringLiteral("/dlg_title.png"));
+    QLabel* caption = titleBar->addCaption(QStringLiteral("lbl_pnl1"), windowTitle(), {});
+    caption->setStyleSheet(QStringLiteral("color:white; font-weight:bold; font-size:15px;"));
+    caption->setGeometry(14, 0, caption->sizeHint().width(), kTitleHeight);
+    auto* closeButton =
+        PictureButton::fromStem(QStringLiteral("img2"), images + QStringLiteral("/msg_close"), titleBar);
     closeButton->setFixedSize(27, 22);
-    closeButton->setStatePictures(images + QStringLiteral("/msg_close_1.png"),
-                                  images + QStringLiteral("/msg_close_2.png"),
-                                  images + QStringLiteral("/msg_close_3.png"));
-    closeButton->setCursor(Qt::PointingHandCursor);
-    connect(closeButton, &PictureButton::clicked, this, &QWidget::close);
-    layout->addWidget(closeButton);
+    titleBar->setButtonTop((kTitleHeight - closeButton->height()) / 2);
+    frame->addButton(WindowFrame::Button::Close, closeButton, 6);
     return titleBar;
 }
 

@@ -58,12 +58,9 @@ LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Fra
                        "QLineEdit:focus{border-color:#1d73c9;}"));
 
     auto button = [&](const QString& name, const QString& stem, const QString& caption) {
-        auto* b = new PictureButton(name, this);
+        auto* b = PictureButton::fromStem(name, images + stem, this);
         b->resize(100, 36);
-        b->setStatePictures(images + stem + QStringLiteral("_1.png"), images + stem + QStringLiteral("_2.png"),
-                            images + stem + QStringLiteral("_3.png"));
         b->setAccessibleName(caption);
-        b->setCursor(Qt::PointingHandCursor);
         return b;
     };
     m_loginButton = button(QStringLiteral("RzBitBtn1"), QStringLiteral("exam_btn_login"), QStringLiteral("登录考场"));

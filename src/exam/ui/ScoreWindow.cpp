@@ -4,6 +4,7 @@
 #include "base/AppValues.h"
 #include "base/ui/ErrorReport.h"
 #include "base/ui/PictureButton.h"
+#include "base/ui/WindowFrame.h"
 #include "exam/ExamLogging.h"
 #include "exam/ExamTexts.h"
 #include "store/Database.h"
@@ -31,21 +32,17 @@ ScoreWindow::ScoreWindow(Database& db, QWidget* parent)
     setFixedSize(kWidth, kHeight);
     const QString images = base::appPath(base::appFolder(), QStringLiteral("images")) + QLatin1Char('/');
 
-    auto* title = new QLabel(this);
-    title->setObjectName(QStringLiteral("pnlTitle"));
+    auto* frame = new WindowFrame(this);
+    TitleBar* title = frame->addTitleBar(QStringLiteral("pnlTitle"), kTitleHeight);
     title->setGeometry(0, 0, kWidth, kTitleHeight);
-    title->setScaledContents(true);
-    title->setPixmap(QPixmap(images + QStringLiteral("dlg_title.png")));
-    auto* caption = new QLabel(windowTitle(), this);
-    caption->setObjectName(QStringLiteral("lblCaption"));
-    caption->setGeometry(14, 0, 300, kTitleHeight);
+    title->setPicture(images + QStringLiteral("dlg_title.png"));
+    auto* caption = title->addCaption(QStringLiteral("lblCaption"), windowTitle(), {14, 0, 300, kTitleHeight});
     caption->setStyleSheet(QStringLiteral("color:white; font-weight:bold; font-size:15px;"));
-    auto* close = new PictureButton(QStringLiteral("imgClose"), this);
-    close->setGeometry(kWidth - 27 - 6, 6, 27, 22);
-    close->setStatePictures(images + QStringLiteral("msg_close_1.png"), images + QStringLiteral("msg_close_2.png"),
-                            images + QStringLiteral("msg_close_3.png"));
-    close->setCursor(Qt::PointingHandCursor);
-    connect(close, &PictureButton::clicked, this, &ScoreWindow::closeToReview);
+    auto* close = PictureButton::fromStem(QStringLiteral("imgClose"), images + QStringLiteral("msg_close"), title);
+    close->resize(27, 22);
+    title->setButtonTop(6);
+    frame->addButton(WindowFrame::Button::Close, close, 6);
+    frame->setCloseAction([this] { closeToReview(); });
 
     m_model = new QStandardItemModel(0, 7, this);
     m_model->setHorizontalHeaderLabels(exam::scoreHeadings());

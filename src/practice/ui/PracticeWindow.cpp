@@ -8,8 +8,8 @@
 #include "base/ui/ErrorReport.h"
 #include "base/ui/MessageBox.h"
 #include "base/ui/PageFieldFocus.h"
-#include "base/ui/PictureButton.h"
 #include "base/ui/WindowChrome.h"
+#include "base/ui/WindowFrame.h"
 #include "base/ui/WindowKeys.h"
 #include "base/ui/ZoomMemory.h"
 #include "browser/ui/PageReader.h"
@@ -273,39 +273,18 @@ PracticeWindow* PracticeWindow::present(PracticeWindow* window, const QString& t
 PracticeWindow* PracticeWindow::current() { return currentWindow(); }
 
 QWidget* PracticeWindow::buildTitleBar() {
-    m_titleBar = new QWidget(this);
-    m_titleBar->setObjectName(QStringLiteral("rzpnlTop"));
-    m_titleBar->setFixedHeight(kTitleHeight);
-    m_titleBar->setStyleSheet(QStringLiteral("#rzpnlTop{background:#1d5fa5;}"));
-    m_titleBack = new QLabel(m_titleBar);
-    m_titleBack->setObjectName(QStringLiteral("imgTop"));
-    m_titleBack->setScaledContents(true);
-    m_titleBack->setPixmap(QPixmap(m_images + QStringLiteral("/title_bar.png")));
-    m_titleBack->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_titleLabel = new QLabel(m_titleBar);
-    m_titleLabel->setObjectName(QStringLiteral("Lbl_Title"));
+    m_frame = new WindowFrame(this);
+    TitleBar* titleBar = m_frame->addTitleBar(QStringLiteral("rzpnlTop"), kTitleHeight);
+    titleBar->setStyleSheet(QStringLiteral("#rzpnlTop{background:#1d5fa5;}"));
+    titleBar->addBackground(QStringLiteral("imgTop"), m_images + QStringLiteral("/title_bar.png"));
+    m_titleLabel = titleBar->addCaption(QStringLiteral("Lbl_Title"), QString(), {});
     m_titleLabel->setFont(tahoma(13, true));
     m_titleLabel->setStyleSheet(QStringLiteral("color:white;"));
     m_titleLabel->move(20, 8);
-    m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    const struct {
-        const char* name;
-        PictureButton* PracticeWindow::*member;
-    } buttons[] = {{"imgMin", &PracticeWindow::m_minimizeButton},
-                   {"imgMax", &PracticeWindow::m_maximizeButton},
-                   {"imgClose", &PracticeWindow::m_closeButton}};
-    for (const auto& b : buttons) {
-        auto* button = new PictureButton(QString::fromLatin1(b.name), m_titleBar);
-        button->resize(27, 22);
-        button->setNamedPictures(m_images, QStringLiteral(".png"));
-        this->*b.member = button;
-    }
-    connect(m_minimizeButton, &PictureButton::clicked, this, &PracticeWindow::minimizeAllWindows);
-    connect(m_maximizeButton, &PictureButton::clicked, this, &PracticeWindow::toggleMaximized);
-    connect(m_closeButton, &PictureButton::clicked, this, &QWidget::close);
-    m_titleBar->installEventFilter(this);
-    return m_titleBar;
+    // The close button flush with the right edge, one and two pixels between the buttons.
+    m_frame->addWindowButtons(m_images, {1, 2, 0});
+    m_frame->setMaximizePictures(m_images, QStringLiteral("Max1.png"), QStringLiteral("max2.png"));
+    return titleBar;
 }
 
 QWidget* PracticeWindow::buildMiddle() {
@@ -366,41 +345,23 @@ QWidget* PracticeWindow::buildMiddle() {
 }
 
 QWidget* PracticeWindow::buildStatusBar() {
-    m_bottomBar = new QWidget(this);
-    m_bottomBar->setObjectName(QStringLiteral("Pnl_Bottom"));
-    m_bottomBar->setFixedHeight(kBottomHeight);
-    m_bottomBar->setStyleSheet(QStringLiteral("#Pnl_Bottom{background:#dfe8f3; border-top:1px solid #b7c6d8;}"));
-    auto* status = new QWidget(m_bottomBar);
-    status->setObjectName(QStringLiteral("StatusBar1"));
-    status->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* layout = new QHBoxLayout(status);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    StatusStrip* strip = m_frame->addStatusStrip(QStringLiteral("Pnl_Bottom"), QStringLiteral("StatusBar1"),
+                                                 kBottomHeight, {440, 250, 50});
+    strip->setStyleSheet(QStringLiteral("#Pnl_Bottom{background:#dfe8f3; border-top:1px solid #b7c6d8;}"));
     QFont font;
     font.setFamilies(
         {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(12);
     font.setBold(true);
-    const int widths[] = {440, 250, 50};
     const QString texts[] = {QStringLiteral("正式版试题量："), base::siteLine(), base::slogan()};
     for (int i = 0; i < 3; ++i) {
-        m_statusPanels[i] = new QLabel(texts[i], status);
-        m_statusPanels[i]->setObjectName(QStringLiteral("StatusBar1_Panel%1").arg(i));
-        m_statusPanels[i]->setFixedWidth(widths[i]);
+        m_statusPanels[i] = strip->panel(i);
+        m_statusPanels[i]->setText(texts[i]);
         m_statusPanels[i]->setFont(font);
         m_statusPanels[i]->setStyleSheet(QStringLiteral("color:#23344a;"));
-        layout->addWidget(m_statusPanels[i]);
     }
     m_statusPanels[2]->setAlignment(Qt::AlignCenter);
-    layout->addStretch(1);
-    auto* outer = new QVBoxLayout(m_bottomBar);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(status);
-    m_bottomBar->installEventFilter(this);
-    auto* drag = new WindowDrag(this);
-    drag->addBar(m_titleBar);
-    drag->addBar(m_bottomBar);
-    return m_bottomBar;
+    return strip;
 }
 
 QString PracticeWindow::statusText(int panel) const {
@@ -603,36 +564,11 @@ bool PracticeWindow::perform(const practice::PracticeStep& step) {
     return static_cast<bool>(self);
 }
 
-// ---- title bar, moving, closing ----------------------------------------------------------------------------
+// ---- title bar, closing ----------------------------------------------------------------------------
 
-void PracticeWindow::minimizeAllWindows() {
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget* w : windows)
-        if (w->isVisible()) w->showMinimized();
-}
+void PracticeWindow::minimizeAllWindows() { minimizeApplication(); }
 
-void PracticeWindow::toggleMaximized() {
-    if (isMaximized())
-        showNormal();
-    else
-        showMaximized();
-    showMaximizeState();
-}
-
-// The maximise button shows the window's state, also once the mouse has been over it, and also when the
-// state changed some other way.
-void PracticeWindow::showMaximizeState() {
-    const bool maximized = isMaximized();
-    if (maximized == m_shownMaximized) return;
-    m_shownMaximized = maximized;
-    m_maximizeButton->setLeavePicture(maximized ? QStringLiteral("max2.png") : QString());
-    m_maximizeButton->loadNamedFile(maximized ? QStringLiteral("max2.png") : QStringLiteral("Max1.png"));
-}
-
-void PracticeWindow::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && m_maximizeButton) showMaximizeState();
-}
+void PracticeWindow::toggleMaximized() { m_frame->toggleMaximized(); }
 
 void PracticeWindow::closeEvent(QCloseEvent* event) {
     if (currentWindow() == this) currentWindow() = nullptr;
@@ -647,15 +583,6 @@ void PracticeWindow::resizeEvent(QResizeEvent* event) {
 bool PracticeWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_sheetScroll->viewport() && event->type() == QEvent::Resize) {
         layoutSheet();
-        return false;
-    }
-    if (watched == m_titleBar && event->type() == QEvent::Resize) {
-        const QSize size = m_titleBar->size();
-        m_titleBack->setGeometry(0, 0, size.width(), size.height());
-        // Anchored to the right edge as laid out in the 1050-pixel window: 966, 994 and 1023.
-        m_minimizeButton->move(size.width() - (kWidth - 966), 4);
-        m_maximizeButton->move(size.width() - (kWidth - 994), 4);
-        m_closeButton->move(size.width() - (kWidth - 1023), 4);
         return false;
     }
     return QWidget::eventFilter(watched, event);

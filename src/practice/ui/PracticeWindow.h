@@ -26,7 +26,7 @@ class PageView;
 
 namespace examora::ui {
 
-class PictureButton;
+class WindowFrame;
 
 // A numbered button of the answer sheet (Dy_panel<n>): painted in the face colour until its question is answered,
 // then green or red. Drawn by hand: a chapter can hold hundreds of them and they open with the window.
@@ -107,12 +107,10 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void showMaximizeState();
     QWidget* buildTitleBar();
     QWidget* buildMiddle();
     QWidget* buildStatusBar();
@@ -137,13 +135,8 @@ private:
     bool m_resume = false;  // the first show goes on from the chapter's recorded progress
     QString m_images;
 
-    QWidget* m_titleBar = nullptr;
-    QWidget* m_bottomBar = nullptr;
-    QLabel* m_titleBack = nullptr;
+    WindowFrame* m_frame = nullptr;
     QLabel* m_titleLabel = nullptr;
-    PictureButton* m_minimizeButton = nullptr;
-    PictureButton* m_maximizeButton = nullptr;
-    PictureButton* m_closeButton = nullptr;
     browser::PageView* m_questionView = nullptr;
     QScrollArea* m_sheetScroll = nullptr;
     QWidget* m_sheet = nullptr;
@@ -156,7 +149,6 @@ private:
 
     browser::PageReader* m_pageReader = nullptr;
     bool m_shownOnce = false;
-    bool m_shownMaximized = false;
     bool m_recordFailureShown = false;
 };
 

@@ -24,13 +24,8 @@ void setDialogBackground(QWidget* window, const QString& picture) {
 }
 
 PictureButton* dialogButton(QWidget* window, const QString& name, const QString& stem, QRect where) {
-    auto* b = new PictureButton(name, window);
+    auto* b = PictureButton::fromStem(name, dialogImages() + QLatin1Char('/') + stem, window);
     b->setGeometry(where);
-    b->setScaledContents(true);
-    const QString stemPath = dialogImages() + QLatin1Char('/') + stem;
-    b->setStatePictures(stemPath + QStringLiteral("_1.png"), stemPath + QStringLiteral("_2.png"),
-                        stemPath + QStringLiteral("_3.png"));
-    b->setCursor(Qt::PointingHandCursor);
     return b;
 }
 

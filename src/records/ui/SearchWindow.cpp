@@ -6,6 +6,7 @@
 #include "base/ui/MessageBox.h"
 #include "base/ui/PictureButton.h"
 #include "base/ui/WindowChrome.h"
+#include "base/ui/WindowFrame.h"
 #include "records/RecordsLogging.h"
 #include "store/DataModule.h"
 
@@ -37,26 +38,19 @@ SearchWindow::SearchWindow(DataModule& data, QWidget* parent)
     back->setScaledContents(true);
     back->setPixmap(QPixmap(images + QStringLiteral("/search_bg.png")));
 
-    m_top = new QWidget(this);
-    m_top->setObjectName(QStringLiteral("rzpnlTop"));
-    m_top->setGeometry(0, 0, 450, kTitleHeight);
-    auto* strip = new QLabel(m_top);
-    strip->setGeometry(0, 0, 450, kTitleHeight);
-    strip->setScaledContents(true);
-    strip->setPixmap(QPixmap(images + QStringLiteral("/dlg_title.png")));
-    strip->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* caption = new QLabel(QStringLiteral("试题查询"), m_top);
-    caption->setObjectName(QStringLiteral("lblCaption"));
-    caption->setGeometry(12, 0, 300, kTitleHeight);
+    auto* frame = new WindowFrame(this);
+    TitleBar* top = frame->addTitleBar(QStringLiteral("rzpnlTop"), kTitleHeight);
+    m_top = top;
+    top->setGeometry(0, 0, 450, kTitleHeight);
+    top->setPicture(images + QStringLiteral("/dlg_title.png"));
+    auto* caption =
+        top->addCaption(QStringLiteral("lblCaption"), QStringLiteral("试题查询"), {12, 0, 300, kTitleHeight});
     caption->setStyleSheet(QStringLiteral("color:white; font-weight:bold; font-size:15px; background:transparent;"));
-    caption->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* close = new PictureButton(QStringLiteral("imgClose"), m_top);
-    close->setGeometry(450 - 27 - 6, 6, 27, 22);
-    close->setStatePictures(images + QStringLiteral("/msg_close_1.png"), images + QStringLiteral("/msg_close_2.png"),
-                            images + QStringLiteral("/msg_close_3.png"));
-    close->setCursor(Qt::PointingHandCursor);
-    connect(close, &PictureButton::clicked, this, &QDialog::reject);
-    (new WindowDrag(this))->addBar(m_top);
+    auto* close = PictureButton::fromStem(QStringLiteral("imgClose"), images + QStringLiteral("/msg_close"), top);
+    close->resize(27, 22);
+    top->setButtonTop(6);
+    frame->addButton(WindowFrame::Button::Close, close, 6);
+    frame->setCloseAction([this] { reject(); });
 
     const QString text = QStringLiteral("color:#1d3f66; font-size:14px; background:transparent;");
     auto* label = new QLabel(QStringLiteral("试题查找内容："), this);

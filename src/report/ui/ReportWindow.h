@@ -77,6 +77,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* buildTitleBar();
     QDate today() const;
     report::StudyReport reportOf() const;
     void fillActivity();
