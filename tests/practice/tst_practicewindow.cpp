@@ -821,8 +821,8 @@ void TestPracticeWindow::resume_afterRestart_sheetCountersPageAndView() {
     QVERIFY(w->pageView()->waitForLoaded());
     // The page text is the chapter's page as ever; the answers are put back by script.
     pages::PageRenderer renderer(m_data->db());
-    QCOMPARE(w->pageView()->pageBytes(),
-             pages::pageBytes(pages::FrameVariant::Practice, base::appFolder(), *renderer.practicePage(1, 111)));
+    QCOMPARE(w->pageView()->pageBytes(), pages::pageBytes(pages::FrameVariant::Practice, base::appFolder(),
+                                                          *renderer.practicePage(ItemKind::Single, 111)));
     const auto checked = [&](std::int64_t option) {
         return w->pageView()
             ->evaluate(QStringLiteral("document.getElementById('answer_select_%1').checked").arg(option))
