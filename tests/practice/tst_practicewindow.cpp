@@ -613,7 +613,7 @@ void TestPracticeWindow::notes_writtenTwice_storedExactly() {
 
     bool seen = false;
     QString pageText, memoAtOpen;
-    records::NoteContext context;
+    pages::NoteContext context;
     onNextModal<NotesWindow>(this, [&](NotesWindow* n) {
         seen = true;
         context = n->context();
@@ -631,7 +631,7 @@ void TestPracticeWindow::notes_writtenTwice_storedExactly() {
     w->pageView()->runPageScript(click(notesButton));
     QTRY_COMPARE(handled.count(), 1);
     QVERIFY(seen);
-    QCOMPARE(context, (records::NoteContext{item.id, 1, 111}));
+    QCOMPARE(context, (pages::NoteContext{item.id, 1, 111}));
     QCOMPARE(w->errorProblemId(), QString::number(item.id));
     QVERIFY(memoAtOpen.isEmpty());
     QVERIFY2(pageText.contains(QStringLiteral("A、")), qPrintable(pageText));
