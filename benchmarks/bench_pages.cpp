@@ -115,7 +115,8 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "# %s: chapter %lld with %d rows\n", name.c_str(), static_cast<long long>(ch.treeId),
                          ch.rows);
             std::size_t sink = 0;
-            const double built = bench::medianMs([&] { sink += renderer.practicePage(kind, ch.treeId)->size(); });
+            const double built =
+                bench::medianMs([&] { sink += renderer.practicePage(static_cast<ItemKind>(kind), ch.treeId)->size(); });
             const double fetched = bench::medianMs([&] { sink += fetchRows(db, kind, ch.treeId); });
             if (sink == 0) std::fprintf(stderr, "# nothing read\n");
             bench::report(name, built, fetched);
@@ -132,7 +133,7 @@ int main(int argc, char* argv[]) {
         const Chapter ch = nearestChapter(db, 1, size);
         std::fprintf(stderr, "# %s: single-choice chapter %lld with %d items\n", name.c_str(),
                      static_cast<long long>(ch.treeId), ch.rows);
-        const QString body = renderer.practicePage(1, ch.treeId).value();
+        const QString body = renderer.practicePage(ItemKind::Single, ch.treeId).value();
         const QString file = tmp.filePath(QStringLiteral("page-%1.html").arg(size));
         QFile f(file);
         f.open(QIODevice::WriteOnly);

@@ -134,7 +134,8 @@ void windowFigures(const QString& bankFile, const std::string& prefix) {
             view->resize(830, 645);
             view->show();
             pages::PageRenderer renderer(data.db());
-            view->loadQuestionPage(base::appFolder(), *renderer.practicePage(chapter.levelType, chapter.treeId));
+            view->loadQuestionPage(base::appFolder(),
+                                   *renderer.practicePage(static_cast<ItemKind>(chapter.levelType), chapter.treeId));
             view->waitForLoaded(60000);
             delete view;
         });

@@ -116,7 +116,8 @@ int main(int argc, char* argv[]) {
         pages::PageRenderer renderer(db);
         std::size_t sink = 0;
         if (bench::selected("records.page.500.body", prefix)) {
-            const double built = bench::medianMs([&] { sink += renderer.recordPage(1, chapter, 1)->size(); });
+            const double built =
+                bench::medianMs([&] { sink += renderer.recordPage(ItemKind::Single, chapter, Collection)->size(); });
             const double fetched = bench::medianMs([&] {
                 Statement items = db.prepare(
                     QStringLiteral("select * from ICOM_RADIO_LEVEL_TABLE a, tbl_collect b where b.FUNCTION_TYPE=1 and "
@@ -133,7 +134,7 @@ int main(int argc, char* argv[]) {
             bench::report("records.page.500.body", built, fetched);
         }
         if (bench::selected("records.page.500", prefix)) {
-            const QString body = *renderer.recordPage(1, chapter, 1);
+            const QString body = *renderer.recordPage(ItemKind::Single, chapter, Collection);
             const QString file = tmp.filePath(QStringLiteral("records-500.html"));
             QFile f(file);
             f.open(QIODevice::WriteOnly);
@@ -142,7 +143,7 @@ int main(int argc, char* argv[]) {
             browser::PageView* view = browser.page();
             bool ok = true;
             const double shown = bench::medianMs([&] {
-                view->loadQuestionPage(base::appFolder(), *renderer.recordPage(1, chapter, 1));
+                view->loadQuestionPage(base::appFolder(), *renderer.recordPage(ItemKind::Single, chapter, Collection));
                 ok = view->waitForLoaded(60000) && ok;
             });
             const double reference = bench::medianMs([&] {

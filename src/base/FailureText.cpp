@@ -86,19 +86,6 @@ FailureCause causeOfWindowsError(int code) {
     }
 }
 
-namespace {
-
-// The engine reports the system's own error code of the failed call: errno, or GetLastError() on Windows.
-FailureCause causeOfEngineSystemError(int code) {
-#ifdef Q_OS_WIN
-    return causeOfWindowsError(code);
-#else
-    return causeOfErrno(code);
-#endif
-}
-
-}  // namespace
-
 FailureCause causeOfSqliteCode(int sqliteCode, int systemErrno) {
     switch (sqliteCode & 0xff) {
         case SQLITE_FULL:
@@ -118,7 +105,7 @@ FailureCause causeOfSqliteCode(int sqliteCode, int systemErrno) {
         case SQLITE_IOERR:
             // The file itself failed: the system says why.
             if (sqliteCode == SQLITE_IOERR_NOMEM) return FailureCause::Other;
-            return causeOfEngineSystemError(systemErrno);
+            return causeOfSystemError(systemErrno);
         default:
             return FailureCause::Other;
     }

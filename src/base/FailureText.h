@@ -24,6 +24,9 @@ FailureCause causeOfErrno(int systemErrno);
 // The cause behind a Windows system error code (GetLastError), which is what the engine reports as the system's
 // error on Windows: the same causes as the POSIX errno values.
 FailureCause causeOfWindowsError(int code);
+// The cause behind the system's own error code of a failed call as the engine reports it: errno, or GetLastError()
+// on Windows (FailureText_posix.cpp, FailureText_win.cpp).
+FailureCause causeOfSystemError(int code);
 // The cause of a caught exception: bank errors by their codes, system errors by errno, network errors.
 FailureCause failureCause(const std::exception& e);
 

@@ -10,4 +10,9 @@ namespace examora::exam {
 // path when empty). Empty when there is none.
 QString calculatorProgram(const QString& appFolder, const QStringList& searchPaths = {});
 
+// The platform's part (Calculator_posix.cpp, Calculator_win.cpp): the file name of the calculator shipped in
+// the application folder, and the system's calculators to look for, most common first.
+QString shippedCalculatorName();
+QStringList systemCalculators();
+
 }  // namespace examora::exam

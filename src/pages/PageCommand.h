@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 
 namespace examora::pages {
@@ -16,6 +17,14 @@ struct PageCommand {
     QString itemId;
 
     bool operator==(const PageCommand&) const = default;
+};
+
+// The question a "note" command opens the notes window on, and the chapter its note is filed under.
+struct NoteContext {
+    std::int64_t itemId = 0;
+    int itemKind = 0;
+    std::int64_t chapterId = 0;
+    bool operator==(const NoteContext&) const = default;
 };
 
 // Prefix orders of the windows that handle commands.

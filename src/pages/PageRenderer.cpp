@@ -88,13 +88,7 @@ enum class Box { Practice, Exercise, Record, RecordSubQuestion };
 // option and count statements once per question.
 class PageBuild {
 public:
-    PageBuild(Database& db, const QSet<std::int64_t>* only = nullptr) : m_db(db), m_captions(db), m_only(only) {
-        body.reserve(64 * 1024);
-    }
-
-    // Whether a question goes on the page: every question, or on a set page those of the set.
-    bool wanted(const Item& item) const { return !m_only || m_only->contains(item.idNum); }
-    bool isSetPage() const { return m_only != nullptr; }
+    explicit PageBuild(Database& db) : m_db(db), m_captions(db) { body.reserve(64 * 1024); }
 
     // Reserves room for a whole chapter at once: growing a text of megabytes step by step costs more than
     // building it. Room that is never written costs no memory, and the body lives only until it is encoded.
@@ -180,6 +174,31 @@ public:
         body += questionBoxClosing();
     }
 
+    // A stem and its members from `itemTable`: `head` writes what goes above the members (a title, the stem's
+    // text), then `member` each member that the filter wants, in order. On a set page a stem with no member in the
+    // set leaves nothing on the page, and the result is false; otherwise the group stays and the result is true.
+    template <typename Head, typename Member>
+    bool appendGroup(const QString& itemTable, const Item& stem, const QuestionFilter& filter, Head&& head,
+                     Member&& member) {
+        const qsizetype mark = body.size();
+        head();
+        Query& subs = items(QStringLiteral("select * from ") % itemTable %
+                            QStringLiteral(" where UPPER_LEVEL_ID=? order by config_id,LEVEL_CODE"));
+        subs.st.bind(1, stem.idNum);
+        bool shown = false;
+        while (subs.st.next()) {
+            const Item sub = readItem(subs.st, subs.columns);
+            if (!filter.wants(sub.idNum)) continue;
+            member(sub);
+            shown = true;
+        }
+        if (filter.isSet() && !shown) {
+            body.truncate(mark);
+            return false;
+        }
+        return true;
+    }
+
     QString body;
 
 private:
@@ -201,7 +220,6 @@ private:
 
     Database& m_db;
     CaptionLookup m_captions;
-    const QSet<std::int64_t>* m_only;
     std::map<QString, Query> m_items;
     std::map<QString, Statement> m_options;  // every option table has the same columns
     int m_optId = -1, m_optCode = -1, m_optValue = -1, m_optRight = -1;
@@ -209,6 +227,9 @@ private:
 
 const QString kAllItems = QStringLiteral("ICOM_ALL_LEVEL_TABLE");
 const QString kAllOptions = QStringLiteral("ICOM_ALL_QUESTION_TABLE");
+const QString kMatchingItems = QStringLiteral("ICOM_B_RADIO_LEVEL_TABLE");
+const QString kSubjectiveItems = QStringLiteral("ICOM_MAIN_LEVEL_TABLE");
+const QString kExerciseItems = QStringLiteral("ICOM_EXERCISE_LEVEL_TABLE");
 const QString kExerciseOptions = QStringLiteral("ICOM_EXERCISE_QUESTION_TABLE");
 
 QString choiceItemTable(ItemKind kind) {
@@ -236,10 +257,9 @@ QString stemText(PageBuild& b, const Item& sub, const QString& table) {
 
 }  // namespace
 
-std::optional<QString> PageRenderer::singleMultiProblem(int itemKind, std::int64_t treeId) {
-    const auto kind = static_cast<ItemKind>(itemKind);
+std::optional<QString> PageRenderer::choicePage(ItemKind kind, std::int64_t treeId, const QuestionFilter& filter) {
     if (!isChoice(kind)) return std::nullopt;
-    PageBuild b(m_db, m_only);
+    PageBuild b(m_db);
     b.reserveForChapter(choiceItemTable(kind), treeId);
     PageBuild::Query& q = b.items(QStringLiteral("select * from ") % choiceItemTable(kind) %
                                   QStringLiteral(" where TREE_ID=? order by config_id,LEVEL_CODE"));
@@ -248,7 +268,7 @@ std::optional<QString> PageRenderer::singleMultiProblem(int itemKind, std::int64
     bool first = true;
     while (q.st.next()) {
         const Item item = readItem(q.st, q.columns);
-        if (!b.wanted(item)) continue;
+        if (!filter.wants(item.idNum)) continue;
         if (first) b.appendTitle(item.config, true);
         first = false;
         b.appendChoice(item, choiceOptionTable(kind), Box::Practice, input, kind);
@@ -256,25 +276,8 @@ std::optional<QString> PageRenderer::singleMultiProblem(int itemKind, std::int64
     return b.take();
 }
 
-std::optional<QString> PageRenderer::recordChoicePage(int itemKind, std::int64_t treeId, int recordKind) {
-    const auto kind = static_cast<ItemKind>(itemKind);
-    if (!isChoice(kind)) return std::nullopt;
+QString PageRenderer::sharedStemPage(std::int64_t treeId, const QuestionFilter& filter) {
     PageBuild b(m_db);
-    PageBuild::Query& q = b.items(QStringLiteral("select * from ") % choiceItemTable(kind) %
-                                  QStringLiteral(" a, tbl_collect b where b.FUNCTION_TYPE=? and a.LEVEL_ID=b.LEVEL_ID "
-                                                 "and a.TREE_ID=? order by config_id,LEVEL_CODE"));
-    q.st.bindAll(recordKind, treeId);
-    const OptionInput input = optionInputOf(kind);
-    while (q.st.next()) {
-        const Item item = readItem(q.st, q.columns);
-        b.appendChoice(item, choiceOptionTable(kind), Box::Record, input, kind);
-    }
-    return b.take();
-}
-
-std::optional<QString> PageRenderer::caseAnalyse(int itemKind, std::int64_t treeId) {
-    if (static_cast<ItemKind>(itemKind) != ItemKind::SharedStem) return std::nullopt;
-    PageBuild b(m_db, m_only);
     b.reserveForChapter(kAllItems, treeId);
     // The unary plus keeps the planner on the chapter index: every stem of the bank shares UPPER_LEVEL_ID -1.
     PageBuild::Query& stems = b.items(QStringLiteral(
@@ -283,35 +286,22 @@ std::optional<QString> PageRenderer::caseAnalyse(int itemKind, std::int64_t tree
     bool first = true;
     while (stems.st.next()) {
         const Item stem = readItem(stems.st, stems.columns);
-        const qsizetype mark = b.body.size();
-        const bool wasFirst = first;
-        if (first) b.appendTitle(stem.config, true);
-        first = false;
-        b.body += sharedStemParagraph(stem.value);
         const OptionInput input = stemFormInputs(stem.levelType);
-        PageBuild::Query& subs = b.items(
-            QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID=? order by config_id,LEVEL_CODE"));
-        subs.st.bind(1, stem.idNum);
-        int shown = 0;
-        while (subs.st.next()) {
-            const Item sub = readItem(subs.st, subs.columns);
-            if (!b.wanted(sub)) continue;
-            b.appendChoice(sub, kAllOptions, Box::Practice, input, ItemKind::SharedStem);
-            ++shown;
-        }
-        // A set page shows a stem only above members of the set.
-        if (b.isSetPage() && shown == 0) {
-            b.body.truncate(mark);
-            first = wasFirst;
-        }
+        const bool kept = b.appendGroup(
+            kAllItems, stem, filter,
+            [&] {
+                if (first) b.appendTitle(stem.config, true);
+                b.body += sharedStemParagraph(stem.value);
+            },
+            [&](const Item& sub) { b.appendChoice(sub, kAllOptions, Box::Practice, input, ItemKind::SharedStem); });
+        if (kept) first = false;
     }
     return b.take();
 }
 
-std::optional<QString> PageRenderer::bRadio(int itemKind, std::int64_t treeId) {
-    if (static_cast<ItemKind>(itemKind) != ItemKind::Matching) return std::nullopt;
-    PageBuild b(m_db, m_only);
-    b.reserveForChapter(QStringLiteral("ICOM_B_RADIO_LEVEL_TABLE"), treeId);
+QString PageRenderer::matchingPage(std::int64_t treeId, const QuestionFilter& filter) {
+    PageBuild b(m_db);
+    b.reserveForChapter(kMatchingItems, treeId);
     PageBuild::Query& stems =
         b.items(QStringLiteral("select * from ICOM_B_RADIO_LEVEL_TABLE where +UPPER_LEVEL_ID =-1 and TREE_ID=? order "
                                "by config_id,LEVEL_CODE"));
@@ -319,75 +309,26 @@ std::optional<QString> PageRenderer::bRadio(int itemKind, std::int64_t treeId) {
     bool first = true;
     while (stems.st.next()) {
         const Item stem = readItem(stems.st, stems.columns);
-        const qsizetype mark = b.body.size();
-        const bool wasFirst = first;
-        if (first) b.appendTitle(stem.config, false);
-        first = false;
-        b.body += plainParagraph(stem.value);
         const QString letters = matchingAnswerLetters(stem.answerCount);
-        PageBuild::Query& subs = b.items(QStringLiteral(
-            "select * from ICOM_B_RADIO_LEVEL_TABLE where UPPER_LEVEL_ID=? order by config_id,LEVEL_CODE"));
-        subs.st.bind(1, stem.idNum);
-        int shown = 0;
-        while (subs.st.next()) {
-            const Item sub = readItem(subs.st, subs.columns);
-            if (!b.wanted(sub)) continue;
-            appendMatchingSubQuestion(b.body, sub.id, sub.code, sub.value, letters, true);
-            b.appendActionBar(sub, ItemKind::Matching);
-            appendMatchingAnswerBlock(b.body, sub.id, sub.answer, sub.explain);
-            ++shown;
-        }
-        if (b.isSetPage() && shown == 0) {
-            b.body.truncate(mark);
-            first = wasFirst;
-        }
+        const bool kept = b.appendGroup(
+            kMatchingItems, stem, filter,
+            [&] {
+                if (first) b.appendTitle(stem.config, false);
+                b.body += plainParagraph(stem.value);
+            },
+            [&](const Item& sub) {
+                appendMatchingSubQuestion(b.body, sub.id, sub.code, sub.value, letters, true);
+                b.appendActionBar(sub, ItemKind::Matching);
+                appendMatchingAnswerBlock(b.body, sub.id, sub.answer, sub.explain);
+            });
+        if (kept) first = false;
     }
     return b.take();
 }
 
-namespace {
-const QString kSharedStemRecords = QStringLiteral(
-    "select * from ICOM_ALL_LEVEL_TABLE  a, tbl_collect b where  b.FUNCTION_TYPE=? and a.LEVEL_ID=b.LEVEL_ID  and "
-    "a.TREE_ID=? order by config_id,LEVEL_CODE");
-}
-
-std::optional<QString> PageRenderer::recordSubQuestionPage(int itemKind, std::int64_t treeId, int recordKind) {
-    if (static_cast<ItemKind>(itemKind) != ItemKind::SharedStem) return std::nullopt;
+QString PageRenderer::subjectivePage(std::int64_t treeId) {
     PageBuild b(m_db);
-    PageBuild::Query& q = b.items(kSharedStemRecords);
-    q.st.bindAll(recordKind, treeId);
-    while (q.st.next()) {
-        const Item sub = readItem(q.st, q.columns);
-        b.body += recordStemBox(stemText(b, sub, kAllItems));
-        b.appendChoice(sub, kAllOptions, Box::RecordSubQuestion, stemFormInputs(sub.levelType), ItemKind::SharedStem);
-    }
-    return b.take();
-}
-
-std::optional<QString> PageRenderer::recordStemPage(int itemKind, std::int64_t treeId, int recordKind) {
-    if (static_cast<ItemKind>(itemKind) != ItemKind::SharedStem) return std::nullopt;
-    PageBuild b(m_db);
-    PageBuild::Query& q = b.items(kSharedStemRecords);
-    q.st.bindAll(recordKind, treeId);
-    while (q.st.next()) {
-        const Item stem = readItem(q.st, q.columns);
-        b.body += recordStemBox(stem.value);
-        PageBuild::Query& subs = b.items(
-            QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID=? order by config_id,LEVEL_CODE"));
-        subs.st.bind(1, stem.idNum);
-        while (subs.st.next()) {
-            const Item sub = readItem(subs.st, subs.columns);
-            b.appendChoice(sub, kAllOptions, Box::RecordSubQuestion, stemFormInputs(sub.levelType),
-                           ItemKind::SharedStem);
-        }
-    }
-    return b.take();
-}
-
-std::optional<QString> PageRenderer::subjective(int itemKind, std::int64_t treeId) {
-    if (static_cast<ItemKind>(itemKind) != ItemKind::Subjective) return std::nullopt;
-    PageBuild b(m_db);
-    b.reserveForChapter(QStringLiteral("ICOM_MAIN_LEVEL_TABLE"), treeId);
+    b.reserveForChapter(kSubjectiveItems, treeId);
     PageBuild::Query& q =
         b.items(QStringLiteral("select * from ICOM_MAIN_LEVEL_TABLE where  TREE_ID=? order by config_id,LEVEL_CODE"));
     q.st.bind(1, treeId);
@@ -404,16 +345,14 @@ std::optional<QString> PageRenderer::subjective(int itemKind, std::int64_t treeI
     return b.take();
 }
 
-QString PageRenderer::exercisePage(std::int64_t treeId) {
+QString PageRenderer::exercisePage(std::int64_t treeId, const QuestionFilter& filter) {
     // Every question of an exercise page is filed under the chapter's kind, whatever its own row form.
     constexpr ItemKind kKind = ItemKind::Exercise;
-    PageBuild b(m_db, m_only);
-    b.reserveForChapter(QStringLiteral("ICOM_EXERCISE_LEVEL_TABLE"), treeId);
+    PageBuild b(m_db);
+    b.reserveForChapter(kExerciseItems, treeId);
     PageBuild::Query& q = b.items(
         QStringLiteral("select * from ICOM_EXERCISE_LEVEL_TABLE where TREE_ID=? order by level_type,LEVEL_CODE"));
     q.st.bind(1, treeId);
-    const QString subSql =
-        QStringLiteral("select * from ICOM_EXERCISE_LEVEL_TABLE where UPPER_LEVEL_ID=? order by config_id,LEVEL_CODE");
     bool first = true;
     QString titleConfig;
     while (q.st.next()) {
@@ -433,57 +372,46 @@ QString PageRenderer::exercisePage(std::int64_t treeId) {
         switch (form) {
             case ItemKind::Single:
             case ItemKind::Multiple:
-                if (!b.wanted(row)) break;
+                if (!filter.wants(row.idNum)) break;
                 b.appendChoice(row, kExerciseOptions, Box::Exercise, optionInputOf(form), kKind);
                 shown = true;
                 break;
             case ItemKind::SharedStem:
             case ItemKind::CaseStem: {
                 if (!row.isStem) break;
-                b.body += exerciseStemParagraph(row.value);
-                PageBuild::Query& subs = b.items(subSql);
-                subs.st.bind(1, row.idNum);
                 const OptionInput input = optionInputOf(form);
-                while (subs.st.next()) {
-                    const Item sub = readItem(subs.st, subs.columns);
-                    if (!b.wanted(sub)) continue;
-                    b.appendChoice(sub, kExerciseOptions, Box::Exercise, input, kKind);
-                    shown = true;
-                }
+                shown = b.appendGroup(
+                    kExerciseItems, row, filter, [&] { b.body += exerciseStemParagraph(row.value); },
+                    [&](const Item& sub) { b.appendChoice(sub, kExerciseOptions, Box::Exercise, input, kKind); });
                 break;
             }
-            case ItemKind::Subjective: {
-                if (!row.isStem || b.isSetPage()) break;
-                b.body += plainParagraph(row.value);
-                PageBuild::Query& subs = b.items(subSql);
-                subs.st.bind(1, row.idNum);
-                while (subs.st.next()) {
-                    const Item sub = readItem(subs.st, subs.columns);
-                    appendQuestionSpan(b.body, sub.id, sub.code, sub.value);
-                    b.body += answerField(20);
-                    b.appendActionBar(sub, kKind);
-                    appendSubjectiveAnswerBlock(b.body, sub.id, sub.explain);
-                }
+            case ItemKind::Subjective:
+                if (!row.isStem || filter.isSet()) break;
+                shown = b.appendGroup(
+                    kExerciseItems, row, filter, [&] { b.body += plainParagraph(row.value); },
+                    [&](const Item& sub) {
+                        appendQuestionSpan(b.body, sub.id, sub.code, sub.value);
+                        b.body += answerField(20);
+                        b.appendActionBar(sub, kKind);
+                        appendSubjectiveAnswerBlock(b.body, sub.id, sub.explain);
+                    });
                 break;
-            }
             case ItemKind::Matching: {
-                if (!row.isStem || b.isSetPage()) break;
-                b.body += plainParagraph(row.value);
+                if (!row.isStem || filter.isSet()) break;
                 const QString letters = matchingAnswerLetters(row.answerCount);
-                PageBuild::Query& subs = b.items(subSql);
-                subs.st.bind(1, row.idNum);
-                while (subs.st.next()) {
-                    const Item sub = readItem(subs.st, subs.columns);
-                    appendMatchingSubQuestion(b.body, sub.id, sub.code, sub.value, letters, false);
-                    b.appendActionBar(sub, kKind);
-                    appendMatchingAnswerBlock(b.body, sub.id, sub.answer, sub.explain);
-                }
+                shown = b.appendGroup(
+                    kExerciseItems, row, filter, [&] { b.body += plainParagraph(row.value); },
+                    [&](const Item& sub) {
+                        appendMatchingSubQuestion(b.body, sub.id, sub.code, sub.value, letters, false);
+                        b.appendActionBar(sub, kKind);
+                        appendMatchingAnswerBlock(b.body, sub.id, sub.answer, sub.explain);
+                    });
                 break;
             }
             default:
                 break;
         }
-        if (b.isSetPage() && !shown) {
+        if (filter.isSet() && !shown) {
             b.body.truncate(mark);
             first = wasFirst;
             titleConfig = lastTitle;
@@ -492,14 +420,62 @@ QString PageRenderer::exercisePage(std::int64_t treeId) {
     return b.take();
 }
 
-QString PageRenderer::recordExercisePage(std::int64_t treeId, int recordKind) {
+std::optional<QString> PageRenderer::choiceRecordPage(ItemKind kind, std::int64_t treeId, RecordKind recordKind) {
+    if (!isChoice(kind)) return std::nullopt;
+    PageBuild b(m_db);
+    PageBuild::Query& q = b.items(QStringLiteral("select * from ") % choiceItemTable(kind) %
+                                  QStringLiteral(" a, tbl_collect b where b.FUNCTION_TYPE=? and a.LEVEL_ID=b.LEVEL_ID "
+                                                 "and a.TREE_ID=? order by config_id,LEVEL_CODE"));
+    q.st.bindAll(static_cast<int>(recordKind), treeId);
+    const OptionInput input = optionInputOf(kind);
+    while (q.st.next()) {
+        const Item item = readItem(q.st, q.columns);
+        b.appendChoice(item, choiceOptionTable(kind), Box::Record, input, kind);
+    }
+    return b.take();
+}
+
+namespace {
+const QString kSharedStemRecords = QStringLiteral(
+    "select * from ICOM_ALL_LEVEL_TABLE  a, tbl_collect b where  b.FUNCTION_TYPE=? and a.LEVEL_ID=b.LEVEL_ID  and "
+    "a.TREE_ID=? order by config_id,LEVEL_CODE");
+}
+
+QString PageRenderer::sharedStemMemberRecordPage(std::int64_t treeId, RecordKind recordKind) {
+    PageBuild b(m_db);
+    PageBuild::Query& q = b.items(kSharedStemRecords);
+    q.st.bindAll(static_cast<int>(recordKind), treeId);
+    while (q.st.next()) {
+        const Item sub = readItem(q.st, q.columns);
+        b.body += recordStemBox(stemText(b, sub, kAllItems));
+        b.appendChoice(sub, kAllOptions, Box::RecordSubQuestion, stemFormInputs(sub.levelType), ItemKind::SharedStem);
+    }
+    return b.take();
+}
+
+QString PageRenderer::sharedStemGroupRecordPage(std::int64_t treeId, RecordKind recordKind) {
+    PageBuild b(m_db);
+    PageBuild::Query& q = b.items(kSharedStemRecords);
+    q.st.bindAll(static_cast<int>(recordKind), treeId);
+    while (q.st.next()) {
+        const Item stem = readItem(q.st, q.columns);
+        b.appendGroup(
+            kAllItems, stem, QuestionFilter(), [&] { b.body += recordStemBox(stem.value); },
+            [&](const Item& sub) {
+                b.appendChoice(sub, kAllOptions, Box::RecordSubQuestion, stemFormInputs(sub.levelType),
+                               ItemKind::SharedStem);
+            });
+    }
+    return b.take();
+}
+
+QString PageRenderer::exerciseRecordPage(std::int64_t treeId, RecordKind recordKind) {
     constexpr ItemKind kKind = ItemKind::Exercise;
     PageBuild b(m_db);
     PageBuild::Query& q = b.items(QStringLiteral(
         "select * from ICOM_EXERCISE_LEVEL_TABLE a, tbl_collect b where b.FUNCTION_TYPE=? and a.LEVEL_ID=b.LEVEL_ID  "
         "and a.TREE_ID=? order by config_id,LEVEL_CODE"));
-    q.st.bindAll(recordKind, treeId);
-    const QString kItems = QStringLiteral("ICOM_EXERCISE_LEVEL_TABLE");
+    q.st.bindAll(static_cast<int>(recordKind), treeId);
     while (q.st.next()) {
         const Item row = readItem(q.st, q.columns);
         const ItemKind form = rowForm(row.levelType);
@@ -510,62 +486,68 @@ QString PageRenderer::recordExercisePage(std::int64_t treeId, int recordKind) {
             // the shared-stem record list does; a record on a stem shows the stem with all its members.
             const OptionInput input = optionInputOf(form);
             if (!row.isStem) {
-                b.body += recordStemBox(stemText(b, row, kItems));
+                b.body += recordStemBox(stemText(b, row, kExerciseItems));
                 b.appendChoice(row, kExerciseOptions, Box::RecordSubQuestion, input, kKind);
                 continue;
             }
-            b.body += recordStemBox(row.value);
-            PageBuild::Query& subs = b.items(QStringLiteral(
-                "select * from ICOM_EXERCISE_LEVEL_TABLE where UPPER_LEVEL_ID=? order by config_id,LEVEL_CODE"));
-            subs.st.bind(1, row.idNum);
-            while (subs.st.next())
-                b.appendChoice(readItem(subs.st, subs.columns), kExerciseOptions, Box::RecordSubQuestion, input, kKind);
+            b.appendGroup(
+                kExerciseItems, row, QuestionFilter(), [&] { b.body += recordStemBox(row.value); },
+                [&](const Item& sub) { b.appendChoice(sub, kExerciseOptions, Box::RecordSubQuestion, input, kKind); });
         }
     }
     return b.take();
 }
 
-std::optional<QString> PageRenderer::practicePage(int itemKind, std::int64_t treeId) {
-    switch (static_cast<ItemKind>(itemKind)) {
+std::optional<QString> PageRenderer::practicePage(ItemKind kind, std::int64_t treeId) {
+    switch (kind) {
         case ItemKind::Single:
         case ItemKind::Multiple:
-            return singleMultiProblem(itemKind, treeId);
+            return choicePage(kind, treeId);
         case ItemKind::SharedStem:
-            return caseAnalyse(itemKind, treeId);
+            return sharedStemPage(treeId);
         case ItemKind::Exercise:
             return exercisePage(treeId);
         case ItemKind::Subjective:
-            return subjective(itemKind, treeId);
+            return subjectivePage(treeId);
         case ItemKind::Matching:
-            return bRadio(itemKind, treeId);
+            return matchingPage(treeId);
         default:
             return std::nullopt;
     }
 }
 
-std::optional<QString> PageRenderer::practiceSetPage(int itemKind, std::int64_t treeId,
+std::optional<QString> PageRenderer::practiceSetPage(ItemKind kind, std::int64_t treeId,
                                                      const QSet<std::int64_t>& itemIds) {
-    // Subjective questions are never judged, so never in a set.
-    if (static_cast<ItemKind>(itemKind) == ItemKind::Subjective) return QString();
-    m_only = &itemIds;
-    struct Reset {
-        const QSet<std::int64_t>*& only;
-        ~Reset() { only = nullptr; }
-    } reset{m_only};
-    return practicePage(itemKind, treeId);
-}
-
-std::optional<QString> PageRenderer::recordPage(int itemKind, std::int64_t treeId, int recordKind) {
-    switch (static_cast<ItemKind>(itemKind)) {
+    const QuestionFilter filter(itemIds);
+    switch (kind) {
         case ItemKind::Single:
         case ItemKind::Multiple:
-            return recordChoicePage(itemKind, treeId, recordKind);
+            return choicePage(kind, treeId, filter);
+        case ItemKind::SharedStem:
+            return sharedStemPage(treeId, filter);
+        case ItemKind::Exercise:
+            return exercisePage(treeId, filter);
+        case ItemKind::Subjective:
+            // Subjective questions are never judged, so never in a set.
+            return QString();
+        case ItemKind::Matching:
+            return matchingPage(treeId, filter);
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<QString> PageRenderer::recordPage(ItemKind kind, std::int64_t treeId, RecordKind recordKind) {
+    switch (kind) {
+        case ItemKind::Single:
+        case ItemKind::Multiple:
+            return choiceRecordPage(kind, treeId, recordKind);
         case ItemKind::SharedStem:
             // Search hits are stored on stems, the other records on the members.
-            return recordKind == SearchHit ? recordStemPage(itemKind, treeId, recordKind)
-                                           : recordSubQuestionPage(itemKind, treeId, recordKind);
+            return recordKind == SearchHit ? sharedStemGroupRecordPage(treeId, recordKind)
+                                           : sharedStemMemberRecordPage(treeId, recordKind);
         case ItemKind::Exercise:
-            return recordExercisePage(treeId, recordKind);
+            return exerciseRecordPage(treeId, recordKind);
         default:
             return std::nullopt;
     }

@@ -160,13 +160,6 @@ QString matchingAnswerBlock(const QString& itemId, const QString& answer, const 
     return s;
 }
 
-QString subjectiveQuestion(const QString& itemId, const QString& code, const QString& text) {
-    return QStringLiteral("<span id=problem_") % itemId % QStringLiteral("><p>") % code %
-           QStringLiteral("、&nbsp&nbsp") % text %
-           QStringLiteral("</p><div  style=\"DISPLAY: none\" value=\"error\" id=\"result_") % itemId %
-           QStringLiteral("\"></div></span>");
-}
-
 QString answerField(int columns) {
     return QStringLiteral("<textarea rows=\"3\" cols=\"") % QString::number(columns) % QStringLiteral("\"></textarea>");
 }

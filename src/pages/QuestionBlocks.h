@@ -55,8 +55,8 @@ QString matchingSubQuestion(const QString& itemId, const QString& code, const QS
 // Matching answer block (#eff9ff), always with the explanation.
 QString matchingAnswerBlock(const QString& itemId, const QString& answer, const QString& explain);
 
-// Subjective question, answer field (40 columns on the subjective page, 20 on the exercise page) and answer block.
-QString subjectiveQuestion(const QString& itemId, const QString& code, const QString& text);
+// Subjective question: the question span, an answer field (40 columns on the subjective page, 20 on the exercise
+// page) and the answer block.
 QString answerField(int columns);
 QString subjectiveAnswerBlock(const QString& itemId, const QString& explain);
 

@@ -99,7 +99,7 @@ PracticeReaction PracticeCommands::resume() {
     return r;
 }
 
-records::NoteContext PracticeCommands::noteContext(std::int64_t itemId) const {
+pages::NoteContext PracticeCommands::noteContext(std::int64_t itemId) const {
     return {itemId, m_chapter.levelType, m_chapter.treeId};
 }
 

@@ -3,7 +3,6 @@
 #include "PracticeSheet.h"
 #include "pages/PageCommandDispatcher.h"
 #include "pages/PageContract.h"
-#include "records/NotesPage.h"
 #include "store/AnswerStore.h"
 #include "store/AttemptRecorder.h"
 #include "store/DataModule.h"
@@ -49,7 +48,7 @@ struct PracticeStep {
     int number = 0;
     PracticeSheetState::Mark mark = PracticeSheetState::Mark::NotAnswered;
     PracticeCounters counters;
-    records::NoteContext context;
+    pages::NoteContext context;
     bool operator==(const PracticeStep&) const = default;
 };
 
@@ -148,7 +147,7 @@ private:
     PracticeReaction stat(int number, const std::optional<QString>& verdict);
     void record(PracticeReaction& reaction, std::int64_t itemId, std::optional<int> number,
                 const std::optional<QString>& verdict, const QString& given);
-    records::NoteContext noteContext(std::int64_t itemId) const;
+    pages::NoteContext noteContext(std::int64_t itemId) const;
 
     pages::PageCommandDispatcher m_dispatcher;
     AnswerStore* m_answers;

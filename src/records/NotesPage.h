@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/PageCommand.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -11,13 +13,8 @@ class RecordStore;
 
 namespace examora::records {
 
-// The question a notes window is about, and the chapter its note is filed under.
-struct NoteContext {
-    std::int64_t itemId = 0;
-    int itemKind = 0;
-    std::int64_t chapterId = 0;
-    bool operator==(const NoteContext&) const = default;
-};
+// The question a notes window is about, as the page's "note" command names it.
+using pages::NoteContext;
 
 inline const QString kNoteSavedMessage = QStringLiteral("笔记保存成功！");
 

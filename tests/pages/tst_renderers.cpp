@@ -176,16 +176,16 @@ private slots:
     void initTestCase();
     void actionBar_captions_data();
     void actionBar_captions();
-    void singleMulti_workedExample_wholeLine();
-    void singleMulti_variants();
-    void singleMulti_otherKindOrEmptyChapter();
-    void recordChoice_recordTwice_shownTwice();
-    void caseAnalyse_stemForms_oneTitle();
-    void bRadio_letters_oneTitle();
-    void recordSubQuestion_and_recordStem();
+    void choice_workedExample_wholeLine();
+    void choice_variants();
+    void choice_otherKindOrEmptyChapter();
+    void choiceRecords_recordTwice_shownTwice();
+    void sharedStem_stemForms_oneTitle();
+    void matching_letters_oneTitle();
+    void sharedStemRecords_byMember_and_byStem();
     void subjective_everyRow();
     void exercise_titlesAndForms();
-    void recordExercise_choiceAndGroupMember();
+    void exerciseRecords_choiceAndGroupMember();
     void dispatch_byKind();
     void setPage_onlyTheSet_stemsAndTitlesWithThem();
 
@@ -222,15 +222,15 @@ void TestRenderers::actionBar_captions() {
     QCOMPARE(buildActionBar(QString::number(item), collect, notes), bar(QString::number(item), collect, notes));
 }
 
-void TestRenderers::singleMulti_workedExample_wholeLine() {
+void TestRenderers::choice_workedExample_wholeLine() {
     // The configuration has no title row, so the body is the question alone.
     const QString line = QStringLiteral(
         R"X(<div class="wk"  style="font-size:16px" id = point_3><span  style="font-size:16px"  id=problem_1234><p>3、&nbsp&nbsp题干</p><div  style="DISPLAY: none" value="error" id="result_1234"></div></span><input  style="cursor:hand;" onclick=selectAnswer(this);window.location.href('http://stat3_1234') name="answer_1234"  id="answer_select_11" type="radio" value="A" />A、甲</br></br><input  style="cursor:hand;" onclick=selectAnswer(this);window.location.href('http://stat3_1234') name="answer_1234"  id="answer_select_12" type="radio" value="B" />B、乙</br></br><div style=" width:100%; margin:0px auto; text-align:right;"><input onfocus="this.blur()" class="button"  id="display_answer_1234" name="" type="button" value="显示答案" onclick='showAnswer(this,"answer_result_1234")'; /><input onfocus="this.blur()" class="button"  name="" id ="scbt_1234" onclick="window.location.href('http://ctfk1234')" type="button" value="收藏本题" /><input onfocus="this.blur()" class="button"  name="" id ="errorProblem_1234" onclick="window.location.href('http://ctsc1234')"  type="button" value="错题反馈" /><input onfocus="this.blur()" class="button"  name="" id ="notes_1234" onclick="window.location.href('http://note1234')"  type="button" value="添加笔记" /> </div><DIV style="DISPLAY: none;background-color:#CCE7F5" id=answer_result_1234 class=Answer value="B">正确答案：B<p>答案解析：解析</p></DIV></TD></TR></div>)X");
     PageRenderer r(m_db);
-    QCOMPARE(r.singleMultiProblem(1, 10).value(), line);
+    QCOMPARE(r.choicePage(ItemKind::Single, 10).value(), line);
 }
 
-void TestRenderers::singleMulti_variants() {
+void TestRenderers::choice_variants() {
     PageRenderer r(m_db);
     // Order config_id, LEVEL_CODE; one title, from the first item; options by letter; both-right letters "AB";
     // explanations: "略。" shown, "略" and text containing null left out; an item without a correct option has no
@@ -242,42 +242,42 @@ void TestRenderers::singleMulti_variants() {
         bar("1236") + answer("1236", "", std::nullopt) + "</div>" + practiceBox("1235", "4", "两个正确项") +
         practiceOption(true, "1235", "4", "14", "A", "丙") + practiceOption(true, "1235", "4", "13", "B", "丁") +
         bar("1235", kUn, kView) + answer("1235", "AB", std::nullopt) + "</div>";
-    QCOMPARE(r.singleMultiProblem(1, 15).value(), expected);
+    QCOMPARE(r.choicePage(ItemKind::Single, 15).value(), expected);
 
     // Multiple choice: check boxes, letters in option order, an empty explanation as an empty paragraph.
     const QString multi =
         boxedTitle("X型题") + practiceBox("2001", "1", "多选题") + practiceOption(false, "2001", "1", "21", "A", "一") +
         practiceOption(false, "2001", "1", "22", "B", "二") + practiceOption(false, "2001", "1", "23", "C", "三") +
         bar("2001") + answer("2001", "AC", QString()) + "</div>";
-    QCOMPARE(r.singleMultiProblem(2, 20).value(), multi);
+    QCOMPARE(r.choicePage(ItemKind::Multiple, 20).value(), multi);
 }
 
-void TestRenderers::singleMulti_otherKindOrEmptyChapter() {
+void TestRenderers::choice_otherKindOrEmptyChapter() {
     PageRenderer r(m_db);
-    QVERIFY(!r.singleMultiProblem(3, 10).has_value());
-    QVERIFY(!r.singleMultiProblem(0, 10).has_value());
-    QCOMPARE(r.singleMultiProblem(1, 11).value(), QString());  // no items: a blank page, no failing statement
-    QCOMPARE(r.singleMultiProblem(2, 10).value(), QString());  // the chapter holds no items of that kind
+    QVERIFY(!r.choicePage(ItemKind::SharedStem, 10).has_value());
+    QVERIFY(!r.choicePage(static_cast<ItemKind>(0), 10).has_value());
+    QCOMPARE(r.choicePage(ItemKind::Single, 11).value(), QString());    // no items: a blank page, no failing statement
+    QCOMPARE(r.choicePage(ItemKind::Multiple, 10).value(), QString());  // the chapter holds no items of that kind
 }
 
-void TestRenderers::recordChoice_recordTwice_shownTwice() {
+void TestRenderers::choiceRecords_recordTwice_shownTwice() {
     PageRenderer r(m_db);
     const QString one = recordBox("2001", "1", "多选题") + recordOption(false, "2001", "21", "A", "一") +
                         recordOption(false, "2001", "22", "B", "二") + recordOption(false, "2001", "23", "C", "三") +
                         bar("2001") + answer("2001", "AC", QString()) + "</div>";
-    QCOMPARE(r.recordChoicePage(2, 20, 3).value(), one + one);
-    QCOMPARE(r.recordChoicePage(2, 20, 1).value(), QString());
+    QCOMPARE(r.choiceRecordPage(ItemKind::Multiple, 20, ErrorBook).value(), one + one);
+    QCOMPARE(r.choiceRecordPage(ItemKind::Multiple, 20, Collection).value(), QString());
     // Collections of a single-choice chapter, no title. The record list joins on the item id only: 1236, collected
     // under another ItemKind, is listed, but its caption (counted with the page's kind) reads "收藏本题".
-    QCOMPARE(r.recordChoicePage(1, 15, 1).value(),
+    QCOMPARE(r.choiceRecordPage(ItemKind::Single, 15, Collection).value(),
              recordBox("1236", "5", "无正确项") + recordOption(true, "1236", "15", "A", "戊") + bar("1236") +
                  answer("1236", "", std::nullopt) + "</div>" + recordBox("1235", "4", "两个正确项") +
                  recordOption(true, "1235", "14", "A", "丙") + recordOption(true, "1235", "13", "B", "丁") +
                  bar("1235", kUn, kView) + answer("1235", "AB", std::nullopt) + "</div>");
-    QVERIFY(!r.recordChoicePage(3, 15, 1).has_value());
+    QVERIFY(!r.choiceRecordPage(ItemKind::SharedStem, 15, Collection).has_value());
 }
 
-void TestRenderers::caseAnalyse_stemForms_oneTitle() {
+void TestRenderers::sharedStem_stemForms_oneTitle() {
     PageRenderer r(m_db);
     const QString stem = QStringLiteral("<div style=\"font-size:18px\"><p>%1</p></div>");
     const QString expected =
@@ -294,11 +294,10 @@ void TestRenderers::caseAnalyse_stemForms_oneTitle() {
         stem.arg("病例二") + practiceBox("3011", "3", "问三") + practiceOption(false, "3011", "3", "35", "A", "戊") +
         practiceOption(false, "3011", "3", "36", "B", "己") + bar("3011", kCollect, kView) +
         answer("3011", "AB", "释三") + "</div>";
-    QCOMPARE(r.caseAnalyse(3, 30).value(), expected);
-    QVERIFY(!r.caseAnalyse(1, 30).has_value());
+    QCOMPARE(r.sharedStemPage(30), expected);
 }
 
-void TestRenderers::bRadio_letters_oneTitle() {
+void TestRenderers::matching_letters_oneTitle() {
     PageRenderer r(m_db);
     const QString expected =
         plainTitle("B型题") + "<p>A. 一<br>B. 二</p>" + matchingSub("8002", "1", "配一", letters("ABCDE")) +
@@ -307,31 +306,28 @@ void TestRenderers::bRadio_letters_oneTitle() {
         "<p>无答案</p>" + matchingSub("8021", "4", "配四", QString()) + bar("8021") +
         matchingAnswer("8021", "A", "略") + "<p>二十个答案</p>" +
         matchingSub("8011", "3", "配三", letters("ABCDEFGHIJKLMNO")) + bar("8011") + matchingAnswer("8011", "O", "");
-    QCOMPARE(r.bRadio(8, 80).value(), expected);
-    QVERIFY(!r.bRadio(3, 80).has_value());
+    QCOMPARE(r.matchingPage(80), expected);
 }
 
-void TestRenderers::recordSubQuestion_and_recordStem() {
+void TestRenderers::sharedStemRecords_byMember_and_byStem() {
     PageRenderer r(m_db);
     // A collected sub-question in its own box under its stem's text.
-    QCOMPARE(r.recordSubQuestionPage(3, 30, 1).value(),
+    QCOMPARE(r.sharedStemMemberRecordPage(30, Collection),
              recordStem("病例一") + span("3002", "1", "问一") + recordOption(true, "3002", "31", "A", "甲") +
                  recordOption(true, "3002", "32", "B", "乙") + bar("3002", kUn, kAdd) + answer("3002", "A", "释一") +
                  "</div>");
     // A noted sub-question of a stem with an empty form: check boxes.
-    QCOMPARE(r.recordSubQuestionPage(3, 30, 2).value(),
+    QCOMPARE(r.sharedStemMemberRecordPage(30, Note),
              recordStem("病例二") + span("3011", "3", "问三") + recordOption(false, "3011", "35", "A", "戊") +
                  recordOption(false, "3011", "36", "B", "己") + bar("3011", kCollect, kView) +
                  answer("3011", "AB", "释三") + "</div>");
     // A search hit on a stem: the stem and all its sub-questions; the box closes after the first.
-    QCOMPARE(r.recordStemPage(3, 30, 4).value(),
+    QCOMPARE(r.sharedStemGroupRecordPage(30, SearchHit),
              recordStem("病例一") + span("3002", "1", "问一") + recordOption(true, "3002", "31", "A", "甲") +
                  recordOption(true, "3002", "32", "B", "乙") + bar("3002", kUn, kAdd) + answer("3002", "A", "释一") +
                  "</div>" + span("3003", "2", "问二") + recordOption(true, "3003", "33", "A", "丙") +
                  recordOption(true, "3003", "34", "B", "丁") + bar("3003") + answer("3003", "B", std::nullopt) +
                  "</div>");
-    QVERIFY(!r.recordStemPage(1, 30, 4).has_value());
-    QVERIFY(!r.recordSubQuestionPage(2, 30, 1).has_value());
 }
 
 void TestRenderers::subjective_everyRow() {
@@ -340,8 +336,7 @@ void TestRenderers::subjective_everyRow() {
                              subjectiveAnswer("6001", "略") + span("6002", "2", "问甲") + textarea(40) +
                              bar("6002", kCollect, kView) + subjectiveAnswer("6002", "略") + span("6003", "3", "问乙") +
                              textarea(40) + bar("6003") + subjectiveAnswer("6003", "含null");
-    QCOMPARE(r.subjective(6, 60).value(), expected);
-    QVERIFY(!r.subjective(8, 60).has_value());
+    QCOMPARE(r.subjectivePage(60), expected);
 }
 
 void TestRenderers::exercise_titlesAndForms() {
@@ -374,58 +369,58 @@ void TestRenderers::exercise_titlesAndForms() {
     QCOMPARE(r.exercisePage(11), QString());
 }
 
-void TestRenderers::recordExercise_choiceAndGroupMember() {
+void TestRenderers::exerciseRecords_choiceAndGroupMember() {
     PageRenderer r(m_db);
     // Collections: a member of a shared-stem group (radio) and of a case group (check boxes), each under its stem.
-    QCOMPARE(r.recordExercisePage(40, 1), recordStem("共用题干") + span("4011", "4", "练四") +
-                                              recordOption(true, "4011", "45", "A", "戊") + bar("4011", kUn, kAdd) +
-                                              answer("4011", "A", "析四") + "</div>" + recordStem("案例题干") +
-                                              span("4031", "8", "练八") + recordOption(false, "4031", "46", "A", "己") +
-                                              recordOption(false, "4031", "47", "B", "庚") + bar("4031", kUn, kAdd) +
-                                              answer("4031", "AB", "析八") + "</div>");
-    QCOMPARE(r.recordExercisePage(40, 3), recordBox("4001", "1", "练一") + recordOption(true, "4001", "41", "A", "甲") +
-                                              recordOption(true, "4001", "42", "B", "乙") + bar("4001") +
-                                              answer("4001", "A", "析一") + "</div>");
+    QCOMPARE(r.exerciseRecordPage(40, Collection),
+             recordStem("共用题干") + span("4011", "4", "练四") + recordOption(true, "4011", "45", "A", "戊") +
+                 bar("4011", kUn, kAdd) + answer("4011", "A", "析四") + "</div>" + recordStem("案例题干") +
+                 span("4031", "8", "练八") + recordOption(false, "4031", "46", "A", "己") +
+                 recordOption(false, "4031", "47", "B", "庚") + bar("4031", kUn, kAdd) + answer("4031", "AB", "析八") +
+                 "</div>");
+    QCOMPARE(r.exerciseRecordPage(40, ErrorBook),
+             recordBox("4001", "1", "练一") + recordOption(true, "4001", "41", "A", "甲") +
+                 recordOption(true, "4001", "42", "B", "乙") + bar("4001") + answer("4001", "A", "析一") + "</div>");
 }
 
 void TestRenderers::dispatch_byKind() {
     PageRenderer r(m_db);
-    QCOMPARE(r.practicePage(1, 15), r.singleMultiProblem(1, 15));
-    QCOMPARE(r.practicePage(3, 30), r.caseAnalyse(3, 30));
-    QCOMPARE(r.practicePage(4, 40).value(), r.exercisePage(40));
-    QCOMPARE(r.practicePage(6, 60), r.subjective(6, 60));
-    QCOMPARE(r.practicePage(8, 80), r.bRadio(8, 80));
-    QVERIFY(!r.practicePage(0, 15).has_value());
-    QVERIFY(!r.practicePage(5, 15).has_value());
-    QCOMPARE(r.recordPage(3, 30, 1), r.recordSubQuestionPage(3, 30, 1));
-    QCOMPARE(r.recordPage(3, 30, 4), r.recordStemPage(3, 30, 4));
-    QCOMPARE(r.recordPage(4, 40, 1).value(), r.recordExercisePage(40, 1));
-    QVERIFY(!r.recordPage(8, 80, 1).has_value());
+    QCOMPARE(r.practicePage(ItemKind::Single, 15), r.choicePage(ItemKind::Single, 15));
+    QCOMPARE(r.practicePage(ItemKind::SharedStem, 30).value(), r.sharedStemPage(30));
+    QCOMPARE(r.practicePage(ItemKind::Exercise, 40).value(), r.exercisePage(40));
+    QCOMPARE(r.practicePage(ItemKind::Subjective, 60).value(), r.subjectivePage(60));
+    QCOMPARE(r.practicePage(ItemKind::Matching, 80).value(), r.matchingPage(80));
+    QVERIFY(!r.practicePage(static_cast<ItemKind>(0), 15).has_value());
+    QVERIFY(!r.practicePage(static_cast<ItemKind>(5), 15).has_value());
+    QCOMPARE(r.recordPage(ItemKind::SharedStem, 30, Collection).value(), r.sharedStemMemberRecordPage(30, Collection));
+    QCOMPARE(r.recordPage(ItemKind::SharedStem, 30, SearchHit).value(), r.sharedStemGroupRecordPage(30, SearchHit));
+    QCOMPARE(r.recordPage(ItemKind::Exercise, 40, Collection).value(), r.exerciseRecordPage(40, Collection));
+    QVERIFY(!r.recordPage(ItemKind::Matching, 80, Collection).has_value());
 }
 
 // A set page is the chapter's page cut down to the questions of the set: a stem only above members of the set, a
 // title above the first question shown and, on an exercise page, wherever the shown questions change section.
 void TestRenderers::setPage_onlyTheSet_stemsAndTitlesWithThem() {
     PageRenderer r(m_db);
-    QCOMPARE(r.practiceSetPage(1, 15, {1235}).value(), boxedTitle("X型题") + practiceBox("1235", "4", "两个正确项") +
-                                                           practiceOption(true, "1235", "4", "14", "A", "丙") +
-                                                           practiceOption(true, "1235", "4", "13", "B", "丁") +
-                                                           bar("1235", kUn, kView) +
-                                                           answer("1235", "AB", std::nullopt) + "</div>");
+    QCOMPARE(r.practiceSetPage(ItemKind::Single, 15, {1235}).value(),
+             boxedTitle("X型题") + practiceBox("1235", "4", "两个正确项") +
+                 practiceOption(true, "1235", "4", "14", "A", "丙") +
+                 practiceOption(true, "1235", "4", "13", "B", "丁") + bar("1235", kUn, kView) +
+                 answer("1235", "AB", std::nullopt) + "</div>");
     const QString stem = QStringLiteral("<div style=\"font-size:18px\"><p>%1</p></div>");
     // The first stem has no member in the set: neither it nor its title's place is taken by it.
-    QCOMPARE(r.practiceSetPage(3, 30, {3011}).value(),
+    QCOMPARE(r.practiceSetPage(ItemKind::SharedStem, 30, {3011}).value(),
              boxedTitle("案例分析题") + stem.arg("病例二") + practiceBox("3011", "3", "问三") +
                  practiceOption(false, "3011", "3", "35", "A", "戊") +
                  practiceOption(false, "3011", "3", "36", "B", "己") + bar("3011", kCollect, kView) +
                  answer("3011", "AB", "释三") + "</div>");
-    QCOMPARE(r.practiceSetPage(3, 30, {3003}).value(), boxedTitle("A3/A4型题") + stem.arg("病例一") +
-                                                           practiceBox("3003", "2", "问二") +
-                                                           practiceOption(true, "3003", "2", "33", "A", "丙") +
-                                                           practiceOption(true, "3003", "2", "34", "B", "丁") +
-                                                           bar("3003") + answer("3003", "B", std::nullopt) + "</div>");
+    QCOMPARE(r.practiceSetPage(ItemKind::SharedStem, 30, {3003}).value(),
+             boxedTitle("A3/A4型题") + stem.arg("病例一") + practiceBox("3003", "2", "问二") +
+                 practiceOption(true, "3003", "2", "33", "A", "丙") +
+                 practiceOption(true, "3003", "2", "34", "B", "丁") + bar("3003") + answer("3003", "B", std::nullopt) +
+                 "</div>");
     // Exercise: the single choice row and the case member; the rows between leave no title behind.
-    QCOMPARE(r.practiceSetPage(4, 40, {4001, 4031, 4041, 4021}).value(),
+    QCOMPARE(r.practiceSetPage(ItemKind::Exercise, 40, {4001, 4031, 4041, 4021}).value(),
              boxedTitle("A1型题") + practiceBox("4001", "1", "练一", "18") +
                  practiceOption(true, "4001", "1", "41", "A", "甲") +
                  practiceOption(true, "4001", "1", "42", "B", "乙") + bar("4001") + answer("4001", "A", "析一") +
@@ -433,13 +428,13 @@ void TestRenderers::setPage_onlyTheSet_stemsAndTitlesWithThem() {
                  practiceBox("4031", "8", "练八", "18") + practiceOption(false, "4031", "8", "46", "A", "己") +
                  practiceOption(false, "4031", "8", "47", "B", "庚") + bar("4031", kUn, kAdd) +
                  answer("4031", "AB", "析八") + "</div>");
-    QCOMPARE(r.practiceSetPage(8, 80, {8003}).value(), plainTitle("B型题") + "<p>A. 一<br>B. 二</p>" +
-                                                           matchingSub("8003", "2", "配二", letters("ABCDE")) +
-                                                           bar("8003") + matchingAnswer("8003", "C", "释二"));
-    QCOMPARE(r.practiceSetPage(1, 15, {999}).value(), QString());
-    QCOMPARE(r.practiceSetPage(6, 60, {6002}).value(), QString());
-    // The renderer forgets the set afterwards.
-    QVERIFY(r.practicePage(1, 15).value().contains(QLatin1String("answer_result_1236")));
+    QCOMPARE(r.practiceSetPage(ItemKind::Matching, 80, {8003}).value(),
+             plainTitle("B型题") + "<p>A. 一<br>B. 二</p>" + matchingSub("8003", "2", "配二", letters("ABCDE")) +
+                 bar("8003") + matchingAnswer("8003", "C", "释二"));
+    QCOMPARE(r.practiceSetPage(ItemKind::Single, 15, {999}).value(), QString());
+    QCOMPARE(r.practiceSetPage(ItemKind::Subjective, 60, {6002}).value(), QString());
+    // A set page leaves the chapter's own page whole.
+    QVERIFY(r.practicePage(ItemKind::Single, 15).value().contains(QLatin1String("answer_result_1236")));
 }
 
 QTEST_GUILESS_MAIN(TestRenderers)

@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 #include "practice/PracticeCommand.h"
+#include "records/NotesPage.h"
 #include "store/AnswerStore.h"
 #include "store/BankSchema.h"
 #include "store/RecordStore.h"

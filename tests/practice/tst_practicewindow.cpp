@@ -613,7 +613,7 @@ void TestPracticeWindow::notes_writtenTwice_storedExactly() {
 
     bool seen = false;
     QString pageText, memoAtOpen;
-    records::NoteContext context;
+    pages::NoteContext context;
     onNextModal<NotesWindow>(this, [&](NotesWindow* n) {
         seen = true;
         context = n->context();
@@ -631,7 +631,7 @@ void TestPracticeWindow::notes_writtenTwice_storedExactly() {
     w->pageView()->runPageScript(click(notesButton));
     QTRY_COMPARE(handled.count(), 1);
     QVERIFY(seen);
-    QCOMPARE(context, (records::NoteContext{item.id, 1, 111}));
+    QCOMPARE(context, (pages::NoteContext{item.id, 1, 111}));
     QCOMPARE(w->errorProblemId(), QString::number(item.id));
     QVERIFY(memoAtOpen.isEmpty());
     QVERIFY2(pageText.contains(QStringLiteral("A、")), qPrintable(pageText));
@@ -821,8 +821,8 @@ void TestPracticeWindow::resume_afterRestart_sheetCountersPageAndView() {
     QVERIFY(w->pageView()->waitForLoaded());
     // The page text is the chapter's page as ever; the answers are put back by script.
     pages::PageRenderer renderer(m_data->db());
-    QCOMPARE(w->pageView()->pageBytes(),
-             pages::pageBytes(pages::FrameVariant::Practice, base::appFolder(), *renderer.practicePage(1, 111)));
+    QCOMPARE(w->pageView()->pageBytes(), pages::pageBytes(pages::FrameVariant::Practice, base::appFolder(),
+                                                          *renderer.practicePage(ItemKind::Single, 111)));
     const auto checked = [&](std::int64_t option) {
         return w->pageView()
             ->evaluate(QStringLiteral("document.getElementById('answer_select_%1').checked").arg(option))

@@ -36,7 +36,7 @@ void TestBankRender::render_practicePage_sameAsWindow() {
     QFETCH(int, kind);
     Database db;
     openBank(db, test::sampleBank(), true);
-    const QString body = pages::PageRenderer(db).practicePage(kind, tree).value();
+    const QString body = pages::PageRenderer(db).practicePage(static_cast<ItemKind>(kind), tree).value();
     QVERIFY(body.size() > 1000);
 
     QByteArray out, err;

@@ -77,7 +77,7 @@ QMap<std::int64_t, QString> renderEveryChapter(const QString& bank) {
     Statement st = db.prepare(QStringLiteral(
         "select TREE_ID, LEVEL_TYPE from ICOM_QUESTION_TREE_TABLE where LEVEL_TYPE is not null order by TREE_ID"));
     while (st.next())
-        if (const auto page = renderer.practicePage(static_cast<int>(st.int64(1)), st.int64(0)))
+        if (const auto page = renderer.practicePage(static_cast<ItemKind>(st.int64(1)), st.int64(0)))
             pages.insert(st.int64(0), *page);
     return pages;
 }

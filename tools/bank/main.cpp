@@ -216,7 +216,8 @@ int cmdRender(const QStringList& args) {
 
     pages::PageRenderer renderer(db);
     const std::optional<QString> body =
-        recordKind ? renderer.recordPage(itemKind, treeId, recordKind) : renderer.practicePage(itemKind, treeId);
+        recordKind ? renderer.recordPage(static_cast<ItemKind>(itemKind), treeId, static_cast<RecordKind>(recordKind))
+                   : renderer.practicePage(static_cast<ItemKind>(itemKind), treeId);
     if (!body) {
         throw std::runtime_error(QStringLiteral("render: chapter %1 (ItemKind %2) has no %3 page")
                                      .arg(tree)

@@ -390,9 +390,9 @@ void PracticeWindow::loadChapter() {
         pages::PageRenderer renderer(m_data.db());
         const std::optional<practice::PracticeSet>& set = m_commands.set();
         const std::optional<QString> body =
-            set ? renderer.practiceSetPage(chapter.levelType, chapter.treeId,
+            set ? renderer.practiceSetPage(static_cast<ItemKind>(chapter.levelType), chapter.treeId,
                                            QSet<std::int64_t>(set->itemIds.cbegin(), set->itemIds.cend()))
-                : renderer.practicePage(chapter.levelType, chapter.treeId);
+                : renderer.practicePage(static_cast<ItemKind>(chapter.levelType), chapter.treeId);
         if (body) {
             m_questionView->loadQuestionPage(base::appFolder(), *body);
             m_commands.pageShown();

@@ -98,7 +98,7 @@ signals:
     // A judged answer has been recorded in the practice tables.
     void answerRecorded();
     // The page asks for the notes window of a question; the notes are written when the connected slot returns.
-    void notesRequested(const examora::records::NoteContext& context);
+    void notesRequested(const examora::pages::NoteContext& context);
     // The page asks for the error-feedback window of a question.
     void feedbackRequested(std::int64_t itemId, int itemKind);
     // Ctrl+P: the chapter on paper; on a set, the set's questions of the chapter (`itemIds` empty: every question).

@@ -185,7 +185,8 @@ void RecordBrowser::showChapterRecords(const QModelIndex& index) {
         const std::optional<int> itemKind = records::chapterItemKind(node.levelType);
         if (!itemKind) throw std::runtime_error("not a number");
         const std::optional<QString> body =
-            pages::PageRenderer(m_data.db()).recordPage(*itemKind, node.treeId, recordKind());
+            pages::PageRenderer(m_data.db())
+                .recordPage(static_cast<ItemKind>(*itemKind), node.treeId, static_cast<RecordKind>(recordKind()));
         if (!body) return;  // a kind without a record list: nothing happens
         m_page->loadQuestionPage(base::appFolder(), *body);
         m_pageChapter = node;
