@@ -5,6 +5,7 @@
 
 #include "FaultVfs.h"
 #include "GuiFixture.h"
+#include "GuiTestCase.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "app/ui/MainWindow.h"
@@ -89,8 +90,12 @@ QString todaysLog() {
 
 }  // namespace
 
-class TestFailures : public QObject {
+// A fresh bank and fresh windows for each row: a broken bank never reaches the next one.
+class TestFailures : public test::GuiTestCase {
     Q_OBJECT
+public:
+    TestFailures() : GuiTestCase(test::Opens::Program, test::Pictures::All) {}
+
 private slots:
     void initTestCase();
     void cleanupTestCase();
@@ -114,11 +119,7 @@ private:
     ChapterRow chapterRow(std::int64_t treeId);
     PracticeWindow* openChapter(const ChapterRow& row);
 
-    QTemporaryDir m_tmp;
-    QString m_folder;
     QString m_bank;
-    std::unique_ptr<Startup> m_startup;
-    test::WindowHooks m_hooks;
 };
 
 void TestFailures::initTestCase() {
@@ -126,37 +127,30 @@ void TestFailures::initTestCase() {
     FaultVfs::install();
     // Failures reach the daily log as warnings of their category, as in the program.
     base::installLogHandler();
-    m_folder = test::makeWindowTestFolder(m_tmp, test::sampleBank(), test::Pictures::All);
-    m_bank = m_folder + QStringLiteral("data/Ql_Data.db3");
+    startWindowSuite();
 }
 
-void TestFailures::cleanupTestCase() { base::removeLogHandler(); }
+void TestFailures::cleanupTestCase() {
+    endWindowSuite();
+    base::removeLogHandler();
+}
 
 void TestFailures::init() {
-    // A fresh bank and fresh windows for each row: a broken bank never reaches the next one.
-    m_startup.reset();
-    QFile::remove(m_bank);
-    QVERIFY(QFile::copy(test::sampleBank(), m_bank));
-    QFile(m_bank).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    QFile::remove(base::Log::pathFor(base::Log::now()));
-    m_startup = std::make_unique<Startup>(m_folder);
-    m_startup->createAll();
-    QVERIFY(m_startup->data().isOpen());
+    startWindowTest();
+    m_bank = DataModule::bankPathFor(m_folder);
     // The boxes are real here: the test looks at who owns them. The message hook stays off for the same reason.
-    m_hooks.install();
     setErrorReportHandler({});
     setMessageHook({});
 }
 
 void TestFailures::cleanup() {
     FaultVfs::disarm();
-    m_hooks.uninstall();
     if (m_startup) {
         for (const char* name : {"TFrm_PeopleMachineType", "TFrm_PeopleMachineLogin"})
             if (QWidget* w = m_startup->window(QString::fromLatin1(name))) w->hide();
         m_startup->mainWindow()->hide();
     }
-    m_startup.reset();
+    endWindowTest();
 }
 
 void TestFailures::breakBank(const QString& cause) {

@@ -2,6 +2,7 @@
 // events on the page engine's own widget, as a candidate's keyboard reaches it.
 
 #include "GuiFixture.h"
+#include "GuiTestCase.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "app/ui/Startup.h"
@@ -69,11 +70,13 @@ int topQuestion(browser::PageView* view) {
 
 }  // namespace
 
-class TestKeysZoom : public QObject {
+// One program for the suite, as a candidate goes from the exam to practice and back.
+class TestKeysZoom : public test::GuiTestCase {
     Q_OBJECT
+public:
+    TestKeysZoom() : GuiTestCase(test::Opens::Program, test::Pictures::All, test::Lifetime::Suite) {}
+
 private slots:
-    void initTestCase();
-    void cleanupTestCase() { m_startup.reset(); }
     void init();
     void cleanup();
 
@@ -86,22 +89,11 @@ private:
     ExamWindow* startExam(TitleLevel title);
     PracticeWindow* openPractice(std::int64_t treeId, int itemKind = 1);
 
-    QTemporaryDir m_tmp;
-    QString m_folder;
-    std::unique_ptr<Startup> m_startup;
-    test::WindowHooks m_hooks;
     QList<QPointer<PracticeWindow>> m_practice;
 };
 
-void TestKeysZoom::initTestCase() {
-    m_folder = test::makeWindowTestFolder(m_tmp, test::sampleBank(), test::Pictures::All);
-    m_startup = std::make_unique<Startup>(m_folder);
-    m_startup->createAll();
-    QVERIFY(m_startup->data().isOpen());
-}
-
 void TestKeysZoom::init() {
-    m_hooks.install();
+    startWindowTest();
     QFile::remove(zoomSettingsPath());
 }
 
@@ -115,8 +107,7 @@ void TestKeysZoom::cleanup() {
     if (QWidget* score = m_startup->window(QStringLiteral("TFrm_Knowledge"))) score->hide();
     for (const QPointer<PracticeWindow>& w : m_practice) delete w.data();
     m_practice.clear();
-    QCOMPARE(m_hooks.errors, QStringList());
-    m_hooks.uninstall();
+    endWindowTest();
 }
 
 ExamWindow* TestKeysZoom::startExam(TitleLevel title) {

@@ -2,6 +2,7 @@
 // window buttons, hover pictures, dragging and the suppressed right click.
 
 #include "GuiFixture.h"
+#include "GuiTestCase.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "app/AppLogging.h"
@@ -52,11 +53,9 @@ QImage fileImage(const QString& path) { return QImage(path).convertToFormat(QIma
 
 }  // namespace
 
-class TestShell : public QObject {
+class TestShell : public test::GuiTestCase {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void init();
     void cleanup();
 
     void messageBox_enterAnswersOk_closeAnswersCancel();
@@ -79,32 +78,13 @@ private slots:
 
 private:
     std::unique_ptr<MainWindow> makeMain();
-
-    QTemporaryDir m_tmp;
-    QString m_folder;
-    std::unique_ptr<DataModule> m_data;
-    test::WindowHooks m_hooks;
 };
-
-void TestShell::initTestCase() {
-    m_folder = test::makeWindowTestFolder(m_tmp, test::sampleBank());
-    m_data = std::make_unique<DataModule>(m_folder);
-    m_data->create();
-}
-
-void TestShell::init() {
-    m_hooks.errors.clear();
-    m_hooks.messages.clear();
-    m_hooks.answer = kAnswerOk;
-    m_hooks.install();
-}
 
 void TestShell::cleanup() {
     base::removeLogHandler();
     base::Log::setClock({});
-    m_hooks.uninstall();
-    setLauncher(nullptr);
     base::setAppClock({});
+    endWindowTest();
 }
 
 std::unique_ptr<MainWindow> TestShell::makeMain() {
@@ -232,6 +212,7 @@ void TestShell::guarded_exception_loggedThenReported() {
     QCOMPARE(m_hooks.errors.size(), 1);
     QVERIFY2(m_hooks.errors[0].startsWith(QStringLiteral("磁盘空间不足")), qPrintable(m_hooks.errors[0]));
     QVERIFY2(!m_hooks.errors[0].contains(QStringLiteral("tbl_collect")), qPrintable(m_hooks.errors[0]));
+    m_hooks.errors.clear();  // read
     QFile log(base::Log::pathFor(when));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromLocal8Bit(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -458,6 +439,7 @@ void TestShell::main_hoverPictures_byControlName() {
     QFile::rename(images + "Img_MySC_2.bak", images + "Img_MySC_2.jpg");
     QCOMPARE(m_hooks.errors.size(), 1);
     QVERIFY(m_hooks.errors[0].contains(QStringLiteral("Img_MySC_2.jpg")));
+    m_hooks.errors.clear();  // read
     QCOMPARE(pictureOf(b), before);
 }
 

@@ -1,6 +1,8 @@
 // Start-up in process, offscreen: the creation order, the splash and its hand-over to the main window, and a
-// bank that cannot be opened.
+// bank that cannot be opened. Each test makes the folder it starts on (a bank or none, a picture or none); the
+// window tests' hooks answer the boxes (leaving the program is confirmed with OK) and collect the error reports.
 
+#include "GuiFixture.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "app/ui/MainWindow.h"
@@ -24,15 +26,11 @@ using namespace examora::ui;
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        m_errors.clear();
-        setErrorReportHandler([this](const QString& t) { m_errors << t; });
-        // Leaving the program is confirmed in the box; the tests answer OK.
-        setMessageHook([](MessageKind, const QString&) { return kAnswerOk; });
-    }
+    void init() { m_hooks.install(); }
     void cleanup() {
-        setErrorReportHandler({});
-        setMessageHook({});
+        const QStringList errors = m_hooks.errors;
+        m_hooks.uninstall();
+        QVERIFY2(errors.isEmpty(), qPrintable(QStringLiteral("error reports left: ") + errors.join(u'\n')));
     }
     void startup_createsInOrder_handsOverAfterSplashTime();
     void startup_badBank_reportedAndGoesOn();
@@ -40,7 +38,7 @@ private slots:
     void recordsSetAside_toldOnceOverTheMainWindow();
 
 private:
-    QStringList m_errors;
+    test::WindowHooks m_hooks;
 };
 
 void TestStartup::startup_createsInOrder_handsOverAfterSplashTime() {
@@ -67,7 +65,7 @@ void TestStartup::startup_createsInOrder_handsOverAfterSplashTime() {
     QTRY_VERIFY_WITH_TIMEOUT(s.mainWindow()->isVisible(), 6000);
     QVERIFY2(clock.elapsed() >= 2400, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!s.splash()->isVisible());
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(m_hooks.errors, QStringList());
 
     // The main window shows the product title and the bank's question total.
     const qint64 total = countBankQuestions(s.data().db());
@@ -95,17 +93,18 @@ void TestStartup::startup_badBank_reportedAndGoesOn() {
     Startup s(folder);
     s.createAll();
     QVERIFY(!s.data().isOpen());
-    QCOMPARE(m_errors.size(), 1);
-    QVERIFY2(m_errors[0].contains(QStringLiteral("Ql_Data.db3")), qPrintable(m_errors[0]));
+    QCOMPARE(m_hooks.errors.size(), 1);
+    QVERIFY2(m_hooks.errors[0].contains(QStringLiteral("Ql_Data.db3")), qPrintable(m_hooks.errors[0]));
     // No picture in this folder: the splash shows empty and says so in the log.
     QVERIFY(!s.splash()->pictureLoaded());
     QVERIFY(QFile::exists(base::Log::pathFor(base::Log::now())));
 
     // The main window still comes up; its queries fail with a clear error instead of a crash.
     s.mainWindow()->show();
-    QVERIFY(m_errors.size() >= 2);
-    QVERIFY(m_errors.last().contains(QStringLiteral("未打开")));
+    QVERIFY(m_hooks.errors.size() >= 2);
+    QVERIFY(m_hooks.errors.last().contains(QStringLiteral("未打开")));
     s.mainWindow()->close();
+    m_hooks.errors.clear();  // read
 }
 
 void TestStartup::recordsSetAside_toldOnceOverTheMainWindow() {

@@ -5,6 +5,7 @@
 // weights fitted in the background and the report says which weights are in use.
 
 #include "GuiFixture.h"
+#include "GuiTestCase.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "app/ui/MainWindow.h"
@@ -43,8 +44,11 @@
 using namespace examora;
 using namespace examora::ui;
 
-class TestCoachWiring : public QObject {
+class TestCoachWiring : public test::GuiTestCase {
     Q_OBJECT
+public:
+    TestCoachWiring() : GuiTestCase(test::Opens::Program, test::Pictures::All) {}
+
 private slots:
     void init();
     void cleanup();
@@ -66,28 +70,16 @@ private:
     }
     void answer(PracticeWindow* window, std::int64_t itemId, bool right);
 
-    QString m_folder;
-    std::unique_ptr<QTemporaryDir> m_tmp;  // a bank of its own for each test
-    std::unique_ptr<Startup> m_startup;
-    test::WindowHooks m_hooks;
     std::int64_t m_treeId = 0;
     QString m_title;
     std::int64_t m_items[2] = {};
 };
 
 void TestCoachWiring::init() {
-    m_hooks.messages.clear();
-    m_hooks.errors.clear();
-    m_hooks.answer = kAnswerOk;
-    m_hooks.install();
-    m_tmp = std::make_unique<QTemporaryDir>();
-    m_folder = test::makeWindowTestFolder(*m_tmp, test::sampleBank(), test::Pictures::All);
-    m_startup = std::make_unique<Startup>(m_folder);
-    m_startup->createAll();
-    QVERIFY(m_startup->data().isOpen());
-    m_startup->mainWindow()->show();
-    m_startup->mainWindow()->updateCheck()->timer()->stop();
-    QVERIFY(QTest::qWaitForWindowExposed(m_startup->mainWindow()));
+    // A bank of its own for each test.
+    startWindowTest();
+    showMainWindow();
+    if (QTest::currentTestFailed()) return;
     Database& db = m_startup->data().db();
     Statement first = db.prepare(QStringLiteral(
         "select t.TREE_ID, t.TREE_TITLE from ICOM_QUESTION_TREE_TABLE t join ICOM_RADIO_LEVEL_TABLE i on i.TREE_ID = "
@@ -103,10 +95,8 @@ void TestCoachWiring::init() {
 }
 
 void TestCoachWiring::cleanup() {
-    m_startup.reset();
     base::setAppClock({});
-    m_hooks.uninstall();
-    QVERIFY2(m_hooks.errors.isEmpty(), qPrintable(m_hooks.errors.join(QLatin1Char('\n'))));
+    endWindowTest();
 }
 
 void TestCoachWiring::answer(PracticeWindow* window, std::int64_t itemId, bool right) {

@@ -4,6 +4,7 @@
 // a timed exam and its paper resumed in a new run.
 
 #include "GuiFixture.h"
+#include "GuiTestCase.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "app/ui/Startup.h"
@@ -57,8 +58,12 @@ bool showsQuestion(ExamWindow* w, int position) {
 
 }  // namespace
 
-class TestExamResume : public QObject {
+// Each test function has a folder of its own with a fresh bank, on which it opens the program as a run does.
+class TestExamResume : public test::GuiTestCase {
     Q_OBJECT
+public:
+    TestExamResume() : GuiTestCase(test::Opens::Folder) {}
+
 private slots:
     void init();
     void cleanup();
@@ -78,12 +83,9 @@ private:
         return qobject_cast<CandidateCard*>(m_startup->window(QStringLiteral("TFrm_PeopleMachineType")));
     }
     void answerOnScreen(ExamWindow* w, bool right);
-
-    std::unique_ptr<Startup> m_startup;
-    test::WindowHooks m_hooks;
 };
 
-void TestExamResume::init() { m_hooks.install(); }
+void TestExamResume::init() { startWindowTest(); }
 
 void TestExamResume::cleanup() {
     if (m_startup && card() && card()->examWindow()) {
@@ -91,9 +93,7 @@ void TestExamResume::cleanup() {
         w->close();
         QTRY_VERIFY(!w);
     }
-    m_startup.reset();
-    QCOMPARE(m_hooks.errors, QStringList());
-    m_hooks.uninstall();
+    endWindowTest();
 }
 
 void TestExamResume::openProgram(const QString& folder) {
@@ -130,8 +130,7 @@ void TestExamResume::answerOnScreen(ExamWindow* w, bool right) {
 }
 
 void TestExamResume::enter_unsubmittedExpiredSubmitted() {
-    QTemporaryDir tmp;
-    const QString folder = test::makeWindowTestFolder(tmp, test::sampleBank());
+    const QString folder = m_folder;
     openProgram(folder);
     Database& db = m_startup->data().db();
 
@@ -238,8 +237,7 @@ void TestExamResume::stateOfAnotherPaper_neverOffered_data() {
 
 void TestExamResume::stateOfAnotherPaper_neverOffered() {
     QFETCH(QString, change);
-    QTemporaryDir tmp;
-    const QString folder = test::makeWindowTestFolder(tmp, test::sampleBank());
+    const QString folder = m_folder;
     openProgram(folder);
     Database& db = m_startup->data().db();
     QPointer<ExamWindow> w = enterExam(TitleLevel::DeputySenior, kAnswerOk);
@@ -263,8 +261,7 @@ void TestExamResume::stateOfAnotherPaper_neverOffered() {
 }
 
 void TestExamResume::killedMidExam_resumesAnswersAndTime() {
-    QTemporaryDir tmp;
-    const QString folder = test::makeWindowTestFolder(tmp, test::sampleBank());
+    const QString folder = m_folder;
     QProcess driver;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -324,8 +321,7 @@ void TestExamResume::killedMidExam_resumesAnswersAndTime() {
 }
 
 void TestExamResume::bankWithoutOwnTables_opensRestoresAndCarries() {
-    QTemporaryDir tmp;
-    const QString folder = test::makeWindowTestFolder(tmp, test::sampleBank());
+    const QString folder = m_folder;
     const QString bank = DataModule::bankPathFor(folder);
     // A publisher's bank (or one of an older build) has none of our tables.
     auto dropOwnTables = [](const QString& path) {
@@ -334,7 +330,7 @@ void TestExamResume::bankWithoutOwnTables_opensRestoresAndCarries() {
         db.exec(QStringLiteral("drop table tbl_exam_session; drop table tbl_feedback_outbox"));
     };
     dropOwnTables(bank);
-    const QString olderBackup = tmp.filePath(QStringLiteral("older.db3"));
+    const QString olderBackup = m_tmp->filePath(QStringLiteral("older.db3"));
     QVERIFY(QFile::copy(bank, olderBackup));
 
     // It opens, gains the tables, and the exam starts as usual.
@@ -350,7 +346,7 @@ void TestExamResume::bankWithoutOwnTables_opensRestoresAndCarries() {
     QTRY_VERIFY(!w);
 
     // A bank built from a newer shipped bank keeps the paper to resume.
-    const QString carried = tmp.filePath(QStringLiteral("carried.db3"));
+    const QString carried = m_tmp->filePath(QStringLiteral("carried.db3"));
     const CarryReport report = carryBank(bank, test::sampleBank(), carried);
     QVERIFY(report.table(QStringLiteral("tbl_exam_session")));
     {

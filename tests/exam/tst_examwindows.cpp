@@ -4,6 +4,7 @@
 
 #include "FakeClock.h"
 #include "GuiFixture.h"
+#include "GuiTestCase.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "app/ui/MainWindow.h"
@@ -83,11 +84,13 @@ bool showsQuestion(ExamWindow* w, int position) {
 
 }  // namespace
 
-class TestExamWindows : public QObject {
+// One program for the suite: each case starts its exam from the main window the earlier ones left.
+class TestExamWindows : public test::GuiTestCase {
     Q_OBJECT
+public:
+    TestExamWindows() : GuiTestCase(test::Opens::Program, test::Pictures::Program, test::Lifetime::Suite) {}
+
 private slots:
-    void initTestCase();
-    void init();
     void cleanup();
 
     void login_and_card_layoutTextsAndTitleKept();
@@ -103,21 +106,8 @@ private:
     ExamWindow* startExam(TitleLevel title);
     QStringList messagesSince(int from) const { return m_hooks.messageTexts().mid(from); }
 
-    QTemporaryDir m_tmp;
-    QString m_folder;
-    test::FakeClock m_clock;  // outlives every window given it
-    std::unique_ptr<examora::ui::Startup> m_startup;
-    test::WindowHooks m_hooks;
+    test::FakeClock m_clock;  // outlives every window given it: the program goes in cleanupTestCase()
 };
-
-void TestExamWindows::initTestCase() {
-    m_folder = test::makeWindowTestFolder(m_tmp, test::sampleBank());
-    m_startup = std::make_unique<examora::ui::Startup>(m_folder);
-    m_startup->createAll();
-    QVERIFY(m_startup->data().isOpen());
-}
-
-void TestExamWindows::init() { m_hooks.install(); }
 
 void TestExamWindows::cleanup() {
     auto* card = qobject_cast<CandidateCard*>(m_startup->window(QStringLiteral("TFrm_PeopleMachineType")));
@@ -127,9 +117,7 @@ void TestExamWindows::cleanup() {
     }
     for (const char* name : {"TFrm_Knowledge", "TFrm_PeopleMachineType", "TFrm_PeopleMachineLogin"})
         if (QWidget* w = m_startup->window(QString::fromLatin1(name))) w->hide();
-    QCOMPARE(m_hooks.errors, QStringList());
-    m_hooks.uninstall();
-    examora::ui::setLauncher(nullptr);
+    endWindowTest();
 }
 
 ExamWindow* TestExamWindows::startExam(TitleLevel title) {

@@ -1,6 +1,8 @@
 // "导入自编题目" through its window: a spreadsheet chosen in the program's file dialog, previewed with its bad rows
 // by cell, imported as a group of the candidate's own under 自编题目 in the practice tree, and removed again.
 
+#include "GuiFixture.h"
+#include "GuiTestCase.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "base/ui/FileDialogs.h"
@@ -22,11 +24,6 @@ using namespace examora::ui;
 
 namespace {
 
-struct Message {
-    MessageKind kind;
-    QString text;
-};
-
 // The candidate's nodes of the practice tree, a child as "root > child", sorted.
 QString ownNodes(const DataModule& data) {
     QHash<std::int64_t, QString> titleOf;
@@ -47,8 +44,13 @@ std::optional<TreeNode> nodeTitled(const DataModule& data, const QString& title)
 
 }  // namespace
 
-class TestOwnQuestions : public QObject {
+class TestOwnQuestions : public test::GuiTestCase {
     Q_OBJECT
+public:
+    TestOwnQuestions()
+        : GuiTestCase(test::Opens::Bank, test::Pictures::None, test::Lifetime::EachTest,
+                      [](const QString& dir) { return test::makeSmallBank(dir); }) {}
+
 private slots:
     void init();
     void cleanup();
@@ -60,34 +62,21 @@ private:
     QString writeFile(const QString& name, const QByteArray& bytes);
     void importGood();
 
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    std::unique_ptr<DataModule> m_data;
     std::unique_ptr<OwnQuestionsWindow> m_window;
-    QVector<Message> m_messages;
-    QVector<int> m_answers;  // answers to the next questions (OK when none is left)
-    QString m_chosen;        // what the file dialog returns
+    QString m_chosen;  // what the file dialog returns
 };
 
 void TestOwnQuestions::init() {
-    m_tmp = std::make_unique<QTemporaryDir>();
-    const QString folder = test::makeAppFolder(*m_tmp, test::makeSmallBank(m_tmp->path()));
-    m_data = std::make_unique<DataModule>(folder);
-    m_data->create();
+    startWindowTest();
+    if (QTest::currentTestFailed()) return;
     m_window = std::make_unique<OwnQuestionsWindow>(*m_data);
-    m_messages.clear();
-    m_answers.clear();
-    setMessageHook([this](MessageKind kind, const QString& text) {
-        m_messages.push_back({kind, text});
-        return m_answers.isEmpty() ? kAnswerOk : m_answers.takeFirst();
-    });
     setFileDialogHook([this](const FileRequest&) { return m_chosen; });
 }
 
 void TestOwnQuestions::cleanup() {
-    setMessageHook({});
     setFileDialogHook({});
     m_window.reset();
-    m_data.reset();
+    endWindowTest();
 }
 
 QString TestOwnQuestions::writeFile(const QString& name, const QByteArray& bytes) {
@@ -123,11 +112,11 @@ void TestOwnQuestions::import_previewsBadRowsByCell_thenAddsGroupToPractice() {
     QCOMPARE(m_window->groupTitle()->text(), QStringLiteral("药理课堂"));
 
     // Cancelled at the question about the bad row: nothing is written.
-    m_answers = {kAnswerCancel};
+    m_hooks.answers = {kAnswerCancel};
     QVERIFY(!m_window->importPreviewed());
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages[0].kind, MessageKind::OkCancel);
-    QVERIFY(m_messages[0].text.contains(QStringLiteral("1 行题目有误")));
+    QCOMPARE(m_hooks.messages.size(), 1);
+    QCOMPARE(m_hooks.messages[0].first, MessageKind::OkCancel);
+    QVERIFY(m_hooks.messages[0].second.contains(QStringLiteral("1 行题目有误")));
     QCOMPARE(m_window->groups()->count(), 0);
 
     QSignalSpy changed(m_window.get(), &OwnQuestionsWindow::ownChaptersChanged);
@@ -159,12 +148,12 @@ void TestOwnQuestions::remove_asksFirst_thenTakesGroupOutOfPractice() {
     importGood();
     QVERIFY(m_window->importPreviewed());
     m_window->groups()->setCurrentRow(0);
-    m_messages.clear();
+    m_hooks.messages.clear();
 
-    m_answers = {kAnswerCancel};
+    m_hooks.answers = {kAnswerCancel};
     QVERIFY(!m_window->removeSelectedGroup());
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages[0].text, QStringLiteral("确定删除自编题目“药理课堂”吗？其中的题目将从题库中删除。"));
+    QCOMPARE(m_hooks.messages.size(), 1);
+    QCOMPARE(m_hooks.messages[0].second, QStringLiteral("确定删除自编题目“药理课堂”吗？其中的题目将从题库中删除。"));
     QCOMPARE(m_window->groups()->count(), 1);
 
     QSignalSpy changed(m_window.get(), &OwnQuestionsWindow::ownChaptersChanged);
@@ -178,13 +167,13 @@ void TestOwnQuestions::remove_asksFirst_thenTakesGroupOutOfPractice() {
 
 void TestOwnQuestions::unreadableFile_toldInBox_previewKept() {
     importGood();
-    m_messages.clear();
+    m_hooks.messages.clear();
     m_chosen = writeFile(QStringLiteral("坏文件.xlsx"), QByteArrayLiteral("not a workbook"));
     QVERIFY(!m_window->chooseFile());
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages[0].kind, MessageKind::Info);
-    QVERIFY2(m_messages[0].text.startsWith(QStringLiteral("无法读取这个文件：坏文件.xlsx：")),
-             qPrintable(m_messages[0].text));
+    QCOMPARE(m_hooks.messages.size(), 1);
+    QCOMPARE(m_hooks.messages[0].first, MessageKind::Info);
+    QVERIFY2(m_hooks.messages[0].second.startsWith(QStringLiteral("无法读取这个文件：坏文件.xlsx：")),
+             qPrintable(m_hooks.messages[0].second));
     // The sheet read before is still the one to import.
     QCOMPARE(m_window->preview()->rowCount(), 3);
     QVERIFY(m_window->importPreviewed());

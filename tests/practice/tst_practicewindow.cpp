@@ -3,6 +3,7 @@
 // notes and error feedback from the page, several windows at once.
 
 #include "GuiFixture.h"
+#include "GuiTestCase.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "app/ui/MainWindow.h"
@@ -84,10 +85,12 @@ void growChapter(Database& db, std::int64_t treeId, int total) {
 
 }  // namespace
 
-class TestPracticeWindow : public QObject {
+class TestPracticeWindow : public test::GuiTestCase {
     Q_OBJECT
+public:
+    TestPracticeWindow() : GuiTestCase(test::Opens::Bank, test::Pictures::All) {}
+
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -124,32 +127,16 @@ private:
     // As quitting and starting the program again: every window and the data module go, then come back.
     void restart();
 
-    QTemporaryDir m_tmp;
-    QString m_folder;
-    std::unique_ptr<DataModule> m_data;
     std::unique_ptr<MainWindow> m_main;
     OutlinePanel* m_outline = nullptr;
     ChapterPanel* m_chapters = nullptr;
     MistakeSetsWindow* m_mistakes = nullptr;
-    test::WindowHooks m_hooks;
 };
-
-void TestPracticeWindow::initTestCase() {
-    m_folder = test::makeWindowTestFolder(m_tmp, QString(), test::Pictures::All);
-}
 
 void TestPracticeWindow::init() {
     // A fresh copy of the sample bank for every test: records written by one never reach another.
-    m_main.reset();
-    m_data.reset();
-    const QString bank = m_folder + QStringLiteral("data/Ql_Data.db3");
-    QFile::remove(bank);
-    QVERIFY(QFile::copy(test::sampleBank(), bank));
-    QFile(bank).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    m_data = std::make_unique<DataModule>(m_folder);
-    m_data->create();
-
-    m_hooks.install();
+    startWindowTest();
+    if (QTest::currentTestFailed()) return;
     base::appValues().currentChapterTitle.clear();
 
     m_main = std::make_unique<MainWindow>(m_folder, *m_data);
@@ -176,10 +163,9 @@ void TestPracticeWindow::restart() {
 }
 
 void TestPracticeWindow::cleanup() {
-    QVERIFY2(m_hooks.errors.isEmpty(), qPrintable(m_hooks.errors.join(u'\n')));
     m_main.reset();  // owns the practice windows
     QVERIFY(!PracticeWindow::current());
-    m_hooks.uninstall();
+    endWindowTest();
 }
 
 TestPracticeWindow::Item TestPracticeWindow::radioItem(std::int64_t treeId, int offset) {

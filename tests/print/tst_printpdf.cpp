@@ -2,6 +2,7 @@
 // embedded, pictures at their size, questions kept whole on a page, page numbers, and the print window's export.
 
 #include "GuiFixture.h"
+#include "GuiTestCase.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "base/ui/FileDialogs.h"
@@ -77,23 +78,31 @@ const QStringList kChapterTexts = {"下图所示结构的药物是",
 
 }  // namespace
 
-class TestPrintPdf : public QObject {
+// One folder for the suite: the print bank built by the bank tool, a question picture and the program's font.
+class TestPrintPdf : public test::GuiTestCase {
     Q_OBJECT
-    QTemporaryDir m_tmp;
-    QString m_folder;
     QString m_bank;
-    test::WindowHooks m_hooks;
+
+    static QString buildPrintBank(const QString& dir) {
+        const QString bank = dir + QStringLiteral("/print.db3");
+        QByteArray err;
+        const int code = test::runBankTool(
+            {QStringLiteral("build"), QStringLiteral(EXAMORA_SOURCE_DIR "/tests/print/data/printbank"), bank}, nullptr,
+            &err);
+        if (code != 0) qWarning("the bank tool could not build the print bank (%d): %s", code, err.constData());
+        return code == 0 ? bank : QString();
+    }
 
     int tool(const QStringList& args, QByteArray* err = nullptr) { return test::runBankTool(args, nullptr, err); }
 
+public:
+    TestPrintPdf() : GuiTestCase(test::Opens::Folder, test::Pictures::Program, test::Lifetime::Suite, buildPrintBank) {}
+
 private slots:
     void initTestCase() {
-        m_folder = test::makeWindowTestFolder(m_tmp, QString());
-        m_bank = m_folder + QStringLiteral("data/Ql_Data.db3");
-        QFile::remove(m_bank);
-        QCOMPARE(
-            tool({QStringLiteral("build"), QStringLiteral(EXAMORA_SOURCE_DIR "/tests/print/data/printbank"), m_bank}),
-            0);
+        startWindowSuite();
+        if (QTest::currentTestFailed()) return;
+        m_bank = DataModule::bankPathFor(m_folder);
         QDir().mkpath(m_folder + QStringLiteral("pictures"));
         QImage picture(160, 90, QImage::Format_RGB32);
         picture.fill(QColor(0x33, 0x66, 0xaa));
@@ -101,11 +110,6 @@ private slots:
         QDir().mkpath(m_folder + QStringLiteral("fonts"));
         QFile::copy(QStringLiteral(EXAMORA_APP_DIR "/fonts/DroidSansFallbackFull.ttf"),
                     m_folder + QStringLiteral("fonts/DroidSansFallbackFull.ttf"));
-    }
-    void init() { m_hooks.install(); }
-    void cleanup() {
-        QVERIFY2(m_hooks.errors.isEmpty(), qPrintable(m_hooks.errors.join(u'\n')));
-        m_hooks.uninstall();
     }
 
     void bankTool_textInOrder_data() {
@@ -115,7 +119,7 @@ private slots:
     }
     void bankTool_textInOrder() {
         QFETCH(QString, answers);
-        const QString pdf = m_tmp.filePath(answers + QStringLiteral(".pdf"));
+        const QString pdf = m_tmp->filePath(answers + QStringLiteral(".pdf"));
         QByteArray err;
         QCOMPARE(tool({QStringLiteral("pdf"), m_bank, pdf, QStringLiteral("--chapter"), QStringLiteral("100"),
                        QStringLiteral("--answers"), answers},
@@ -133,7 +137,7 @@ private slots:
 
     // Every font embedded; the picture of the first question at its own size; a file others may read.
     void bankTool_fontsEmbedded_pictureAtItsSize() {
-        const QString pdf = m_tmp.filePath(QStringLiteral("fonts.pdf"));
+        const QString pdf = m_tmp->filePath(QStringLiteral("fonts.pdf"));
         QCOMPARE(tool({QStringLiteral("pdf"), m_bank, pdf, QStringLiteral("--chapter"), QStringLiteral("100")}), 0);
         QVERIFY(QFileInfo(pdf).permissions() & QFileDevice::ReadOther);  // a document to pass on
         const QStringList fonts = run(QStringLiteral("pdffonts"), {pdf}).split(u'\n', Qt::SkipEmptyParts).mid(2);
@@ -153,14 +157,14 @@ private slots:
 
     // On a machine without Chinese fonts the program's own font carries the text.
     void bankTool_withoutSystemFonts_textStillSearchable() {
-        const QString conf = m_tmp.filePath(QStringLiteral("nofonts.conf"));
+        const QString conf = m_tmp->filePath(QStringLiteral("nofonts.conf"));
         QFile f(conf);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("<?xml version=\"1.0\"?><fontconfig><dir>/nonexistent</dir><cachedir>");
-        f.write(m_tmp.filePath(QStringLiteral("fc-cache")).toUtf8());
+        f.write(m_tmp->filePath(QStringLiteral("fc-cache")).toUtf8());
         f.write("</cachedir></fontconfig>");
         f.close();
-        const QString pdf = m_tmp.filePath(QStringLiteral("nofonts.pdf"));
+        const QString pdf = m_tmp->filePath(QStringLiteral("nofonts.pdf"));
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("FONTCONFIG_FILE"), conf);
@@ -173,7 +177,7 @@ private slots:
     }
 
     void bankTool_emptyChapter_messageAndNoFile() {
-        const QString pdf = m_tmp.filePath(QStringLiteral("empty.pdf"));
+        const QString pdf = m_tmp->filePath(QStringLiteral("empty.pdf"));
         QByteArray err;
         QCOMPARE(tool({QStringLiteral("pdf"), m_bank, pdf, QStringLiteral("--chapter"), QStringLiteral("101")}, &err),
                  1);
@@ -209,7 +213,7 @@ private slots:
         tall.questions.push_back(q);
         set.groups.push_back(tall);
 
-        const QString pdf = m_tmp.filePath(QStringLiteral("pages.pdf"));
+        const QString pdf = m_tmp->filePath(QStringLiteral("pages.pdf"));
         QCOMPARE(ui::writePdfAndWait(print::printDocument(set, print::AnswerPlacement::Inline,
                                                           {QStringLiteral("测试产品"), QDate(2026, 5, 1), m_folder,
                                                            ui::printFontIn(m_folder)}),
@@ -245,9 +249,9 @@ private slots:
         QVERIFY(window.isVisible());
         QCOMPARE(window.set().questionCount(), 6);
         test::saveShot(&window, "print_window");
-        const QString pdf = m_tmp.filePath(QStringLiteral("window.pdf"));
+        const QString pdf = m_tmp->filePath(QStringLiteral("window.pdf"));
         ui::setFileDialogHook([&](const ui::FileRequest& r) {
-            return r.save ? m_tmp.filePath(QStringLiteral("window")) : QString();  // the extension is added
+            return r.save ? m_tmp->filePath(QStringLiteral("window")) : QString();  // the extension is added
         });
         QSignalSpy exported(&window, &ui::PrintWindow::pdfExported);
         window.findChild<QPushButton*>(QStringLiteral("btnExportPdf"))->click();
@@ -275,7 +279,7 @@ private slots:
             set.groups.push_back({QString(), QString(), QString(), {q}});
         }
         QVERIFY(window.showSet(set, nullptr));
-        const QString pdf = m_tmp.filePath(QStringLiteral("long.pdf"));
+        const QString pdf = m_tmp->filePath(QStringLiteral("long.pdf"));
         ui::setFileDialogHook([&](const ui::FileRequest&) { return pdf; });
         auto* progress = window.findChild<QLabel*>(QStringLiteral("Lbl_PrintProgress"));
         auto* cancel = window.findChild<QPushButton*>(QStringLiteral("btnPrintCancel"));

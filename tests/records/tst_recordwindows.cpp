@@ -40,7 +40,7 @@ QString bodyText(browser::PageView* view) {
 class TestRecordWindows : public test::GuiTestCase {
     Q_OBJECT
 public:
-    TestRecordWindows() : GuiTestCase(test::Pictures::All) {}
+    TestRecordWindows() : GuiTestCase(test::Opens::Bank, test::Pictures::All) {}
 
 private slots:
     void init();

@@ -2,6 +2,7 @@
 // double click opens, a submitted paper that adds a row and a point, and a bank without any history.
 
 #include "GuiFixture.h"
+#include "GuiTestCase.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "app/ui/MainWindow.h"
@@ -23,40 +24,16 @@
 using namespace examora;
 using namespace examora::ui;
 
-class TestReportWindow : public QObject {
+class TestReportWindow : public test::GuiTestCase {
     Q_OBJECT
+public:
+    TestReportWindow() : GuiTestCase(test::Opens::Bank, test::Pictures::All) {}
+
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
     void homeTile_opensReport_othersStay();
     void report_showsHistory_opensChapter_addsPaper();
     void report_emptyHistory();
-
-private:
-    QTemporaryDir m_tmp;
-    QString m_folder;
-    std::unique_ptr<DataModule> m_data;
-    test::WindowHooks m_hooks;
 };
-
-void TestReportWindow::initTestCase() { m_folder = test::makeWindowTestFolder(m_tmp, QString(), test::Pictures::All); }
-
-void TestReportWindow::init() {
-    m_data.reset();
-    const QString bank = m_folder + QStringLiteral("data/Ql_Data.db3");
-    QFile::remove(bank);
-    QVERIFY(QFile::copy(test::sampleBank(), bank));
-    QFile(bank).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    m_data = std::make_unique<DataModule>(m_folder);
-    m_data->create();
-    m_hooks.install();
-}
-
-void TestReportWindow::cleanup() {
-    m_hooks.uninstall();
-    QVERIFY2(m_hooks.errors.isEmpty(), qPrintable(m_hooks.errors.join(QLatin1Char('\n'))));
-}
 
 // The tile sits in the free place beside "手机学习"; the tiles around it keep their places.
 void TestReportWindow::homeTile_opensReport_othersStay() {

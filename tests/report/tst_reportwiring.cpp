@@ -4,6 +4,7 @@
 // the program starts waits for the network and sends a report queued offline once the server answers.
 
 #include "GuiFixture.h"
+#include "GuiTestCase.h"
 #include "GuiTestMain.h"
 #include "TestSupport.h"
 #include "app/ui/MainWindow.h"
@@ -37,8 +38,11 @@
 using namespace examora;
 using namespace examora::ui;
 
-class TestReportWiring : public QObject {
+class TestReportWiring : public test::GuiTestCase {
     Q_OBJECT
+public:
+    TestReportWiring() : GuiTestCase(test::Opens::Program, test::Pictures::All) {}
+
 private slots:
     void init();
     void cleanup();
@@ -50,24 +54,11 @@ private:
     ReportWindow* report() const { return m_startup->mainWindow()->findChild<ReportWindow*>(); }
     QString summary(const char* name) const { return report()->summaryText(QString::fromLatin1(name)); }
     void clickTile();
-
-    QTemporaryDir m_tmp;
-    std::unique_ptr<Startup> m_startup;
-    test::WindowHooks m_hooks;
 };
 
 void TestReportWiring::init() {
-    m_hooks.messages.clear();
-    m_hooks.errors.clear();
-    m_hooks.answer = kAnswerOk;
-    m_hooks.install();
-    const QString folder = test::makeWindowTestFolder(m_tmp, test::sampleBank(), test::Pictures::All);
-    m_startup = std::make_unique<Startup>(folder);
-    m_startup->createAll();
-    QVERIFY(m_startup->data().isOpen());
-    m_startup->mainWindow()->show();
-    m_startup->mainWindow()->updateCheck()->timer()->stop();  // no network here
-    QVERIFY(QTest::qWaitForWindowExposed(m_startup->mainWindow()));
+    startWindowTest();
+    showMainWindow();
 }
 
 void TestReportWiring::cleanup() {
@@ -76,11 +67,9 @@ void TestReportWiring::cleanup() {
             exam->close();
             QTRY_VERIFY(!exam);
         }
-    m_startup.reset();
     base::setAppClock({});
     FeedbackWindow::setServer(std::nullopt);
-    m_hooks.uninstall();
-    QVERIFY2(m_hooks.errors.isEmpty(), qPrintable(m_hooks.errors.join(QLatin1Char('\n'))));
+    endWindowTest();
 }
 
 void TestReportWiring::clickTile() {

@@ -44,11 +44,12 @@ void saveShot(QWidget* widget, const char* name) {
 void WindowHooks::install() {
     messages.clear();
     errors.clear();
+    answers.clear();
     answer = ui::kAnswerOk;
     launcher = {};
     ui::setMessageHook([this](ui::MessageKind kind, const QString& text) {
         messages << qMakePair(kind, text);
-        return answer;
+        return answers.isEmpty() ? answer : answers.takeFirst();
     });
     ui::setErrorReportHandler([this](const QString& text) { errors << text; });
     ui::setLauncher(&launcher);

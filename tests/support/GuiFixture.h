@@ -19,7 +19,7 @@ class QWidget;
 namespace examora::test {
 
 // The program's picture folders in a test application folder.
-enum class Pictures { Program = 1, Questions = 2, All = 3 };
+enum class Pictures { None = 0, Program = 1, Questions = 2, All = 3 };
 
 // An application folder (see makeAppFolder) with the pictures the windows draw; the daily log and the
 // application values point at it.
@@ -51,8 +51,8 @@ struct RecordingLauncher final : ui::Launcher {
     void openUrl(const QUrl& url) override { urls << url; }
 };
 
-// The hooks of one test: every message box is recorded and answered with `answer`, every error report
-// collected, every outside program recorded.
+// The hooks of one test: every message box is recorded and answered with the first of `answers` left, then with
+// `answer`; every error report collected, every outside program recorded.
 class WindowHooks final {
 public:
     void install();
@@ -62,6 +62,7 @@ public:
 
     QList<QPair<ui::MessageKind, QString>> messages;
     QStringList errors;
+    QList<int> answers;
     int answer = ui::kAnswerOk;
     RecordingLauncher launcher;
 };
