@@ -77,18 +77,6 @@ std::size_t fetchRows(Database& db, int kind, std::int64_t treeId) {
     return chars;
 }
 
-bool waitLoaded(QWebEnginePage* sender, int timeoutMs = 60000) {
-    QEventLoop loop;
-    bool fired = false;
-    QObject::connect(sender, &QWebEnginePage::loadFinished, &loop, [&] {
-        fired = true;
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return fired;
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -146,10 +134,7 @@ int main(int argc, char* argv[]) {
                 view.loadQuestionPage(base::appFolder(), body);
                 ok = view.waitForLoaded(60000) && ok;
             },
-            [&] {
-                view.page()->load(QUrl::fromLocalFile(file));
-                ok = waitLoaded(view.page()) && ok;
-            });
+            [&] { ok = bench::loadAndWait(view.page(), QUrl::fromLocalFile(file)) && ok; });
         if (!ok) std::fprintf(stderr, "# %s: a load did not finish\n", name.c_str());
         bench::report(name, shown, reference);
     }

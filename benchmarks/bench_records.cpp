@@ -29,21 +29,7 @@
 
 using namespace examora;
 
-namespace {
-
-bool waitLoaded(QWebEnginePage* page, int timeoutMs = 60000) {
-    QEventLoop loop;
-    bool ok = false;
-    QObject::connect(page, &QWebEnginePage::loadFinished, &loop, [&](bool r) {
-        ok = r;
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return ok;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char* argv[]) {
     bench::prepareHeadlessGui();
@@ -146,10 +132,8 @@ int main(int argc, char* argv[]) {
                 view->loadQuestionPage(base::appFolder(), *renderer.recordPage(ItemKind::Single, chapter, Collection));
                 ok = view->waitForLoaded(60000) && ok;
             });
-            const double reference = bench::medianMs([&] {
-                view->page()->load(QUrl::fromLocalFile(file));
-                ok = waitLoaded(view->page()) && ok;
-            });
+            const double reference =
+                bench::medianMs([&] { ok = bench::loadAndWait(view->page(), QUrl::fromLocalFile(file)) && ok; });
             if (!ok) std::fprintf(stderr, "# records.page.500: a load did not finish\n");
             std::fprintf(stderr, "# records.page.500: chapter %lld, body built and loaded in the browser's view\n",
                          static_cast<long long>(chapter));
