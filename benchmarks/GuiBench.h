@@ -4,6 +4,7 @@
 // (as root), and the page scheme registered before the QApplication exists, as in the program.
 
 #include "browser/ui/PageScheme.h"
+#include "browser/ui/PageView.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -11,6 +12,7 @@
 #include <QUrl>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 namespace examora::bench {
 
@@ -38,5 +40,26 @@ inline bool loadAndWait(QWebEnginePage* page, const QUrl& url, int timeoutMs = 6
     QObject::disconnect(watch);
     return ok;
 }
+
+// A view's page counts as open once the view reports it ready and the engine has laid it out.
+inline bool waitForLaidOut(browser::PageView& view, int timeoutMs = 60000) {
+    return view.waitForLoaded(timeoutMs) &&
+           view.evaluate(QStringLiteral("document.documentElement.getBoundingClientRect().height"), timeoutMs)
+               .has_value();
+}
+
+// The engine on its own, the reference of the page figures: a plain view with the engine's default profile and
+// none of the program's scripts, reading the page from a file, timed to the engine's own end of the load.
+class StaticReference {
+public:
+    explicit StaticReference(QSize size) {
+        m_view.resize(size);
+        m_view.show();
+    }
+    bool load(const QUrl& file, int timeoutMs = 60000) { return loadAndWait(m_view.page(), file, timeoutMs); }
+
+private:
+    QWebEngineView m_view;
+};
 
 }  // namespace examora::bench

@@ -115,6 +115,7 @@ int main(int argc, char* argv[]) {
     browser::PageView view;
     view.resize(1050, 712);
     view.show();
+    bench::StaticReference engineAlone(view.size());
     for (int size : kSizes) {
         const std::string name = "page.load." + std::to_string(size);
         if (!bench::selected(name, prefix)) continue;
@@ -132,9 +133,9 @@ int main(int argc, char* argv[]) {
         const auto [shown, reference] = bench::pairedMediansMs(
             [&] {
                 view.loadQuestionPage(base::appFolder(), body);
-                ok = view.waitForLoaded(60000) && ok;
+                ok = bench::waitForLaidOut(view) && ok;
             },
-            [&] { ok = bench::loadAndWait(view.page(), QUrl::fromLocalFile(file)) && ok; });
+            [&] { ok = engineAlone.load(QUrl::fromLocalFile(file)) && ok; });
         if (!ok) std::fprintf(stderr, "# %s: a load did not finish\n", name.c_str());
         bench::report(name, shown, reference);
     }

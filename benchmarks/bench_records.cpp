@@ -130,10 +130,10 @@ int main(int argc, char* argv[]) {
             bool ok = true;
             const double shown = bench::medianMs([&] {
                 view->loadQuestionPage(base::appFolder(), *renderer.recordPage(ItemKind::Single, chapter, Collection));
-                ok = view->waitForLoaded(60000) && ok;
+                ok = bench::waitForLaidOut(*view) && ok;
             });
-            const double reference =
-                bench::medianMs([&] { ok = bench::loadAndWait(view->page(), QUrl::fromLocalFile(file)) && ok; });
+            bench::StaticReference engineAlone(view->size());
+            const double reference = bench::medianMs([&] { ok = engineAlone.load(QUrl::fromLocalFile(file)) && ok; });
             if (!ok) std::fprintf(stderr, "# records.page.500: a load did not finish\n");
             std::fprintf(stderr, "# records.page.500: chapter %lld, body built and loaded in the browser's view\n",
                          static_cast<long long>(chapter));

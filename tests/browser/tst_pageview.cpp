@@ -109,6 +109,7 @@ private slots:
     void anchorJump_staysOnPage();
     void remoteRequests_blocked();
     void chapterOf2000_loads();
+    void layout_heldWhileParsing_thenShown();
     void slowLoad_showsLineAndBusyCursor_untilAnswerable();
     void fastLoad_showsNoIndicator();
     void loads_overlapping_neverMix();
@@ -359,6 +360,20 @@ void TestPageView::chapterOf2000_loads() {
     QVERIFY(show(body));
     QCOMPARE(value("result_12000"), QStringLiteral("error"));
     QCOMPARE(m_view->evaluate(QStringLiteral("document.getElementsByClassName('wk').length"))->toInt(), 2000);
+}
+
+void TestPageView::layout_heldWhileParsing_thenShown() {
+    // What the page's own script sees while the parser is still at work, and the document once it is ready.
+    QVERIFY(show(choice(OptionInput::Radio, "8", "1", "AB", "A") +
+                 QStringLiteral("<div id=\"seen\"></div><script>document.getElementById('seen').textContent = "
+                                "getComputedStyle(document.documentElement).display;</script>")));
+    const auto js = [this](const char* script) { return m_view->evaluate(QLatin1String(script)).value_or(QVariant()); };
+    QCOMPARE(js("document.getElementById('seen').textContent").toString(), QStringLiteral("none"));
+    QCOMPARE(js("getComputedStyle(document.documentElement).display").toString(), QStringLiteral("block"));
+    QVERIFY(js("document.getElementById('seen').getBoundingClientRect().height").toDouble() > 0);
+    // Nothing of the hold is left in the document.
+    QCOMPARE(js("document.adoptedStyleSheets.length").toInt(), 0);
+    QCOMPARE(js("document.documentElement.hasAttribute('style')").toBool(), false);
 }
 
 void TestPageView::slowLoad_showsLineAndBusyCursor_untilAnswerable() {
