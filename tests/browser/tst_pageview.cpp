@@ -109,7 +109,8 @@ private slots:
     void anchorJump_staysOnPage();
     void remoteRequests_blocked();
     void chapterOf2000_loads();
-    void layout_heldWhileParsing_thenShown();
+    void longPage_parsedOutOfSight_thenShownLaidOut_data();
+    void longPage_parsedOutOfSight_thenShownLaidOut();
     void slowLoad_showsLineAndBusyCursor_untilAnswerable();
     void fastLoad_showsNoIndicator();
     void loads_overlapping_neverMix();
@@ -362,18 +363,32 @@ void TestPageView::chapterOf2000_loads() {
     QCOMPARE(m_view->evaluate(QStringLiteral("document.getElementsByClassName('wk').length"))->toInt(), 2000);
 }
 
-void TestPageView::layout_heldWhileParsing_thenShown() {
-    // What the page's own script sees while the parser is still at work, and the document once it is ready.
-    QVERIFY(show(choice(OptionInput::Radio, "8", "1", "AB", "A") +
-                 QStringLiteral("<div id=\"seen\"></div><script>document.getElementById('seen').textContent = "
-                                "getComputedStyle(document.documentElement).display;</script>")));
+void TestPageView::longPage_parsedOutOfSight_thenShownLaidOut_data() {
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QString>("seenWhileParsing");
+    QTest::newRow("short page: parsed in sight") << 3 << QStringLiteral("visible");
+    QTest::newRow("long page: parsed out of sight") << 600 << QStringLiteral("hidden");
+}
+
+void TestPageView::longPage_parsedOutOfSight_thenShownLaidOut() {
+    QFETCH(int, questions);
+    QFETCH(QString, seenWhileParsing);
+    QString body;
+    for (int i = 1; i <= questions; ++i)
+        body += choice(OptionInput::Radio, QString::number(i), QString::number(i), "ABCDE", "C");
+    // What the page's own script sees at its end, while the parser is still at work.
+    body += QStringLiteral(
+        "<div id=\"seen\"></div><script>document.getElementById('seen').textContent = "
+        "document.visibilityState;</script>");
+    QVERIFY(show(body));
+    QCOMPARE(m_view->pageBytes().size() >= PageView::kParseOutOfSightFromBytes, seenWhileParsing == "hidden");
     const auto js = [this](const char* script) { return m_view->evaluate(QLatin1String(script)).value_or(QVariant()); };
-    QCOMPARE(js("document.getElementById('seen').textContent").toString(), QStringLiteral("none"));
-    QCOMPARE(js("getComputedStyle(document.documentElement).display").toString(), QStringLiteral("block"));
-    QVERIFY(js("document.getElementById('seen').getBoundingClientRect().height").toDouble() > 0);
-    // Nothing of the hold is left in the document.
-    QCOMPARE(js("document.adoptedStyleSheets.length").toInt(), 0);
-    QCOMPARE(js("document.documentElement.hasAttribute('style')").toBool(), false);
+    QCOMPARE(js("document.getElementById('seen').textContent").toString(), seenWhileParsing);
+    // Loaded means in sight and laid out, whichever way it was parsed.
+    QVERIFY(m_view->page()->isVisible());
+    QCOMPARE(js("document.visibilityState").toString(), QStringLiteral("visible"));
+    QVERIFY(js("document.getElementById('seen').getBoundingClientRect().top").toDouble() > 0);
+    QVERIFY(!m_view->isLoadingPage());
 }
 
 void TestPageView::slowLoad_showsLineAndBusyCursor_untilAnswerable() {

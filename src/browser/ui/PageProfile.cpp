@@ -56,25 +56,6 @@ const char kShim[] = R"JS(
 })();
 )JS";
 
-// Runs in the program's own world as each document is created, before its first byte is parsed. A page streams in
-// from the page scheme a few tens of kilobytes at a time, and the engine lays out and paints what it has after
-// every piece: a 2,000-question chapter is laid out some sixty times over, growing each time, and takes twice as
-// long to become ready as the same bytes read at once. A style sheet that no element carries keeps the document
-// out of layout until it is complete; it is withdrawn as the document reports itself complete, before any script
-// of the page or the program waits on that, and the whole document is laid out there and then, so that the view
-// keeps its load line up until the page can be seen and answered.
-const char kHoldLayoutUntilParsed[] = R"JS(
-(function () {
-  var hold = new CSSStyleSheet();
-  hold.replaceSync('html { display: none !important; }');
-  document.adoptedStyleSheets = document.adoptedStyleSheets.concat([hold]);
-  document.addEventListener('DOMContentLoaded', function () {
-    document.adoptedStyleSheets = document.adoptedStyleSheets.filter(function (s) { return s !== hold; });
-    document.documentElement.getBoundingClientRect();
-  }, { capture: true, once: true });
-})();
-)JS";
-
 bool isRemote(const QString& scheme) {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ws") ||
            scheme == QLatin1String("wss") || scheme == QLatin1String("ftp");
@@ -112,19 +93,15 @@ QWebEngineProfile* pageProfile() {
     shim.setRunsOnSubFrames(true);
     profile->scripts()->insert(shim);
 
-    QWebEngineScript hold;
-    hold.setName(QStringLiteral("examora-hold-layout"));
-    hold.setSourceCode(QString::fromUtf8(kHoldLayoutUntilParsed));
-    hold.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    hold.setWorldId(QWebEngineScript::ApplicationWorld);
-    hold.setRunsOnSubFrames(false);
-    profile->scripts()->insert(hold);
-
+    // The view's word that the document is parsed, said from the document's own DOMContentLoaded: the engine's
+    // later "document ready" point waits on a timer, which a page parsed out of sight gets at most once a second.
     QWebEngineScript ready;
     ready.setName(QStringLiteral("examora-document-ready"));
-    ready.setSourceCode(QStringLiteral("console.debug(%1 + location.href);")
-                            .arg(QLatin1Char('\'') + QLatin1String(kDocumentReadyMessage) + QLatin1Char('\'')));
-    ready.setInjectionPoint(QWebEngineScript::DocumentReady);
+    ready.setSourceCode(
+        QStringLiteral("document.addEventListener('DOMContentLoaded', function () { console.debug(%1 + location.href); "
+                       "}, { once: true });")
+            .arg(QLatin1Char('\'') + QLatin1String(kDocumentReadyMessage) + QLatin1Char('\'')));
+    ready.setInjectionPoint(QWebEngineScript::DocumentCreation);
     ready.setWorldId(QWebEngineScript::MainWorld);
     ready.setRunsOnSubFrames(false);
     profile->scripts()->insert(ready);

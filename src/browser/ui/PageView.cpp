@@ -84,6 +84,8 @@ void PageView::installNewPage() {
         if (m_loading) m_loadIndicator->setProgress(percent);
     });
     setPage(fresh);
+    m_parsingOutOfSight = false;
+    m_layingOut = false;
     if (old) {
         old->disconnect(this);
         old->deleteLater();
@@ -109,6 +111,7 @@ void PageView::loadPage(pages::FrameVariant variant, const QString& body, const 
     m_pageUrl = PageSchemeHandler::putPage(m_bytes, m_pageUrl);
     ++m_life->pageSerial;
     m_loading = true;
+    m_layingOut = false;
     m_retried = false;
     m_crashReloads = 0;
     // A load that replaces a slow one keeps its line showing; otherwise the line waits to see if it is needed.
@@ -117,8 +120,23 @@ void PageView::loadPage(pages::FrameVariant variant, const QString& body, const 
         m_loadIndicatorDelay.start();
     }
     emit pageReplaced();
+    const bool outOfSight = m_bytes.size() >= kParseOutOfSightFromBytes && !m_parsingOutOfSight && isVisible();
+    // A page that has loaded nothing yet takes its visibility only with its first load: hidden before (which
+    // drops the view's own "shown" still on its way) and again after.
+    if (outOfSight) page()->setVisible(false);
     page()->load(m_pageUrl);
+    if (outOfSight) {
+        m_parsingOutOfSight = true;
+        page()->setVisible(false);
+    }
     watchLoad(0);
+}
+
+void PageView::showParsedPage() {
+    if (!m_parsingOutOfSight) return;
+    m_parsingOutOfSight = false;
+    // A view hidden meanwhile shows its page when it is shown itself.
+    if (isVisible()) page()->setVisible(true);
 }
 
 void PageView::showLoadIndicator() {
@@ -217,6 +235,7 @@ void PageView::watchLoad(int attempt) {
         }
         qCInfo(lcBrowser) << "restarting a load that did not end:" << objectName() << "attempt" << attempt + 1;
         m_pageUrl = PageSchemeHandler::putPage(m_bytes, m_pageUrl);
+        m_layingOut = false;
         page()->load(m_pageUrl);
         watchLoad(attempt + 1);
     });
@@ -224,17 +243,34 @@ void PageView::watchLoad(int attempt) {
 
 void PageView::onDocumentReady(const QUrl& url) {
     // Reports of replaced documents carry their own, older addresses.
-    if (m_loading && url == m_pageUrl) finishLoad(true);
+    if (!m_loading || url != m_pageUrl || m_layingOut) return;
+    if (!m_parsingOutOfSight) {
+        finishLoad(true);
+        return;
+    }
+    // Shown, the page is laid out as a whole; it counts as loaded once that is done, and the line stays until then.
+    showParsedPage();
+    m_layingOut = true;
+    const std::shared_ptr<Life> life = m_life;
+    const quint64 serial = life->pageSerial;
+    page()->runJavaScript(QStringLiteral("document.documentElement.getBoundingClientRect().height"),
+                          QWebEngineScript::ApplicationWorld, [this, life, serial](const QVariant&) {
+                              if (!life->alive || life->pageSerial != serial || !m_layingOut) return;
+                              if (m_loading) finishLoad(true);
+                          });
 }
 
 void PageView::onLoadingChanged(const QUrl& url, bool finished, bool ok) {
     // Only the end of the latest page counts: cancelled command navigations and superseded loads report too.
     // Usually its document has reported ready well before, and this end changes nothing.
     if (!finished || !m_loading || url != m_pageUrl) return;
+    // A page being laid out after its document was ready: the layout's report ends the load.
+    if (ok && m_layingOut) return;
     if (!ok && !m_retried) {
         // A navigation the old page started at the same moment may have cut this load short: load it again,
         // under a new address, so that a late report of the first attempt is not taken for the second.
         m_retried = true;
+        m_layingOut = false;
         m_pageUrl = PageSchemeHandler::putPage(m_bytes, m_pageUrl);
         const std::shared_ptr<Life> life = m_life;
         const quint64 serial = life->pageSerial;
@@ -249,6 +285,8 @@ void PageView::onLoadingChanged(const QUrl& url, bool finished, bool ok) {
 
 void PageView::finishLoad(bool ok) {
     m_loading = false;
+    m_layingOut = false;
+    showParsedPage();
     // A new document (or a new page after a crash of its render process) starts at the view's level.
     if (m_webPage && !qFuzzyCompare(m_webPage->zoomFactor(), m_zoom)) m_webPage->setZoomFactor(m_zoom);
     m_lastOk = ok;

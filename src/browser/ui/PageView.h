@@ -82,6 +82,11 @@ public:
     // How long a load runs before its progress line and busy cursor appear; a test that measures the machine
     // sets the delay in proportion to it.
     static constexpr int kLoadIndicatorDelayMs = 500;
+
+    // A page this long is parsed out of sight. The engine receives a page in pieces of some tens of kilobytes and
+    // lays a visible page out again after each (some sixty times over, growing each time, for a 2,000-question
+    // chapter); a hidden page is laid out once, when it is shown. The load line is up meanwhile.
+    static constexpr qsizetype kParseOutOfSightFromBytes = 512 * 1024;
     int loadIndicatorDelay() const { return m_loadIndicatorDelay.interval(); }
     void setLoadIndicatorDelay(int ms) { m_loadIndicatorDelay.setInterval(ms); }
 
@@ -124,6 +129,7 @@ private:
     void installNewPage();
     void showLoadIndicator();
     void hideLoadIndicator();
+    void showParsedPage();
 
     // Shared with pending engine callbacks, which may arrive while the view is being torn down.
     struct Life {
@@ -143,6 +149,8 @@ private:
     int m_progress = 0;             // of the latest load, in percent
     quint64 m_progressReports = 0;  // grows with every progress report: tells a slow load from a stuck one
     bool m_lastOk = false;
+    bool m_parsingOutOfSight = false;  // the page is hidden from the engine until its document is ready
+    bool m_layingOut = false;          // shown again, its first layout still to be reported
     QQueue<std::pair<QString, std::function<void(const QVariant&)>>> m_waiting;  // scripts held during a load
     PageLoadIndicator* m_loadIndicator = nullptr;
     QTimer m_loadIndicatorDelay;
