@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks the include graph of src/: no include from a lower layer to a higher one, no feature including another
-feature (logic or windows), no circle between folders. Prints each offending include; exit 1 when any.
+feature (logic or windows), no circle between folders; and that code for one platform stays in the files named
+for it (X_win.cpp, X_posix.cpp). Prints each offending line; exit 1 when any.
 
 `check-layers.py [SRC]` checks another source tree laid out the same way (src/ of the repository by default)."""
 import os
@@ -14,6 +15,10 @@ LAYERS = {"store": 0, "pages": 1, "sheets": 1, "browser": 2, "base": 3,
 # moves down into a shared layer.
 FEATURES = {name for name, layer in LAYERS.items() if layer == 4}
 include = re.compile(r'^\s*#\s*include\s+"([a-z]+)/([^"]+)"', re.M)
+# A test of the platform in the preprocessor; the build picks a platform's own file instead.
+platform_test = re.compile(r'^\s*#\s*(?:if|ifdef|ifndef|elif)\b.*\b(Q_OS_\w+|_WIN32|_WIN64|__linux__|__APPLE__|__unix__)\b',
+                           re.M)
+PLATFORM_FILE = re.compile(r"_(win|posix)\.cpp$")
 
 
 def check(root):
@@ -29,6 +34,9 @@ def check(root):
                 continue
             with open(os.path.join(folder, name), encoding="utf-8") as f:
                 text = f.read()
+            if not PLATFORM_FILE.search(name):
+                for test in platform_test.findall(text):
+                    problems.append(f"src/{rel}/{name}: {test} (platform code belongs in a _win.cpp or _posix.cpp file)")
             for target, rest in include.findall(text):
                 if target not in LAYERS or target == top:
                     continue

@@ -20,12 +20,4 @@ QString mobileSiteUrl() { return QStringLiteral("http://m.quillary.example"); }
 QString siteLine() { return QStringLiteral("官方网站：www.quillary.example"); }
 QString slogan() { return QStringLiteral("加油！"); }
 
-QString updaterFileName() {
-#ifdef Q_OS_WIN
-    return QStringLiteral("app_upd.exe");
-#else
-    return QStringLiteral("app_upd");
-#endif
-}
-
 }  // namespace examora::base

@@ -66,13 +66,8 @@ bool isBankFile(const QString& path, const QString& bankPath) {
     if (sameFile(path, bankPath)) return true;
     const QFileInfo info(path), bankInfo(bankPath);
     if (!sameFile(info.absolutePath(), bankInfo.absolutePath())) return false;
-#ifdef Q_OS_WIN
-    constexpr Qt::CaseSensitivity kCase = Qt::CaseInsensitive;
-#else
-    constexpr Qt::CaseSensitivity kCase = Qt::CaseSensitive;
-#endif
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        if (info.fileName().compare(bankInfo.fileName() + QLatin1String(suffix), kCase) == 0) return true;
+        if (info.fileName().compare(bankInfo.fileName() + QLatin1String(suffix), fileNameCase()) == 0) return true;
     }
     return false;
 }

@@ -43,6 +43,9 @@ bool syncOpenFile(QFile& file);
 // other letter case where the file system ignores it. A path that names no file names no file of the other.
 bool sameFile(const QString& a, const QString& b);
 
+// How this platform's file systems compare names: Windows ignores letter case, the others do not.
+Qt::CaseSensitivity fileNameCase();
+
 // Removes a bank file and the journal SQLite may have left beside it.
 void removeBankFile(const QString& path);
 

@@ -68,6 +68,8 @@ void renameDurably(const QString& from, const QString& to) {
     }
 }
 
+Qt::CaseSensitivity fileNameCase() { return Qt::CaseSensitive; }
+
 bool sameFile(const QString& a, const QString& b) {
     struct stat x {
     }, y{};

@@ -37,6 +37,8 @@ void renameDurably(const QString& from, const QString& to) {
         throw DbError(QStringLiteral("无法替换文件 %1").arg(shown(to)), SQLITE_CANTOPEN, int(GetLastError()));
 }
 
+Qt::CaseSensitivity fileNameCase() { return Qt::CaseInsensitive; }
+
 bool sameFile(const QString& a, const QString& b) {
     struct Identity {
         DWORD volume = 0, high = 0, low = 0;

@@ -57,6 +57,24 @@ class TestCheckLayers(unittest.TestCase):
             problems, _ = check_layers.check(root)
             self.assertEqual(problems, ["circle between folders: pages -> sheets -> pages"])
 
+    def test_platform_code_only_in_platform_files(self):
+        cases = [  # (file, line, refused)
+            ("maint/Backup.cpp", "#ifdef Q_OS_WIN", True),
+            ("base/Config.h", "#if defined(_WIN32) || defined(__APPLE__)", True),
+            ("store/File.cpp", "#  elif defined(Q_OS_LINUX)", True),
+            ("store/File_win.cpp", "#ifdef Q_OS_WIN", False),
+            ("app/Instance_posix.cpp", "#ifdef __linux__", False),
+            ("base/Trace.cpp", "#if __has_include(<cxxabi.h>)", False),  # a header, not a platform
+        ]
+        for path, line, refused in cases:
+            with self.subTest(path=path, line=line), tempfile.TemporaryDirectory() as root:
+                full = os.path.join(root, path)
+                os.makedirs(os.path.dirname(full))
+                with open(full, "w", encoding="utf-8") as f:
+                    f.write(f"{line}\nint x;\n#endif\n")
+                problems, _ = check_layers.check(root)
+                self.assertEqual(bool(problems), refused, problems)
+
     def test_exit_status_and_listing(self):
         with tempfile.TemporaryDirectory() as root:
             make_tree(root, {"practice/A.h": ["records/B.h"], "records/B.h": ["store/C.h"], "store/C.h": []})
