@@ -1,11 +1,14 @@
 // The shared window frame: buttons anchored to the right edge, maximise and restore with the button's picture,
-// the close button, dragging by the bars with any mouse button, resizing by the edges.
+// the close button, dragging by the bars with any mouse button, resizing by the edges; the titled frame of the
+// program's plainer windows and dialogs.
 
 #include "GuiTestMain.h"
+#include "base/AppValues.h"
 #include "base/ui/PictureButton.h"
 #include "base/ui/WindowFrame.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -56,6 +59,8 @@ private slots:
     void bars_dragWithAnyButton();
     void edges_resizeOnlyWhenResizable();
     void fromStem_threeStatePictures();
+    void titledFrame_captionButtonsAndSize_data();
+    void titledFrame_captionButtonsAndSize();
 
 private:
     QTemporaryDir m_tmp;
@@ -241,4 +246,55 @@ void TestWindowFrame::fromStem_threeStatePictures() {
 }
 
 EXAMORA_GUI_TEST_MAIN(TestWindowFrame)
+void TestWindowFrame::titledFrame_captionButtonsAndSize_data() {
+    QTest::addColumn<TitledKind>("kind");
+    QTest::addColumn<bool>("sized");
+    QTest::newRow("window given a size") << TitledKind::Window << true;
+    QTest::newRow("dialog sized by its content") << TitledKind::Dialog << false;
+}
+
+void TestWindowFrame::titledFrame_captionButtonsAndSize() {
+    QFETCH(TitledKind, kind);
+    QFETCH(bool, sized);
+    // The frame's pictures come from the program's images folder.
+    examora::base::appValues().appFolder = QStringLiteral(EXAMORA_APP_DIR "/");
+    const auto restore = qScopeGuard([] { examora::base::appValues().appFolder.clear(); });
+    QWidget window(nullptr, Qt::Window);
+    window.setObjectName(QStringLiteral("TFrm_Plain"));
+    window.setWindowTitle(QStringLiteral("今日复习"));
+    if (sized) window.resize(520, 480);
+    auto* layout =
+        new QVBoxLayout(frameTitledWindow(&window, QStringLiteral("pnlTitle"), QStringLiteral("lblTitle"), kind));
+    auto* content = new QWidget;
+    content->setMinimumSize(300, 200);
+    layout->addWidget(content);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
+    auto* caption = window.findChild<QLabel*>(QStringLiteral("lblTitle"));
+    QVERIFY(caption);
+    QCOMPARE(caption->text(), QStringLiteral("今日复习"));
+    window.setWindowTitle(QStringLiteral("模拟考试错题本"));
+    QCOMPARE(caption->text(), QStringLiteral("模拟考试错题本"));
+    QVERIFY(caption->width() >= caption->sizeHint().width());  // the longer title is not clipped
+
+    QWidget* client = window.findChild<QWidget*>(QStringLiteral("TFrm_Plain_Client"));
+    QVERIFY(client);
+    QCOMPARE(client->geometry().top(), kTitledWindowBarHeight);
+    if (sized) QCOMPARE(client->size(), QSize(520, 480));
+    QVERIFY(client->width() >= 300 && client->height() >= 200);
+
+    const bool isWindow = kind == TitledKind::Window;
+    QCOMPARE(window.findChild<PictureButton*>(QStringLiteral("imgMin")) != nullptr, isWindow);
+    QCOMPARE(window.findChild<PictureButton*>(QStringLiteral("imgMax")) != nullptr, isWindow);
+    QWidget* corner = window.childAt(window.width() - 1, window.height() - 1);
+    QCOMPARE(corner && corner->objectName() == QStringLiteral("frameGrip"), isWindow);
+    auto* close = window.findChild<PictureButton*>(QStringLiteral("imgClose"));
+    QVERIFY(close);
+    QCOMPARE(close->geometry().right(), window.width() - 4 - 1);
+    QTest::mouseClick(close, Qt::LeftButton);
+    QVERIFY(!window.isVisible());
+}
+
 #include "tst_windowframe.moc"

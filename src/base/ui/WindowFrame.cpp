@@ -2,6 +2,7 @@
 
 #include "PictureButton.h"
 #include "WindowChrome.h"
+#include "base/AppFolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -315,6 +316,47 @@ bool WindowFrame::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+QWidget* frameTitledWindow(QWidget* window, const QString& barName, const QString& captionName, TitledKind kind) {
+    const bool sized = window->testAttribute(Qt::WA_Resized);
+    const QSize clientSize = window->size();
+    window->setWindowFlag(Qt::FramelessWindowHint);
+    const QString images = base::appPath(base::appFolder(), QStringLiteral("images"));
+    auto* frame = new WindowFrame(window);
+    TitleBar* bar = frame->addTitleBar(barName, kTitledWindowBarHeight);
+    bar->setStyleSheet(QStringLiteral("#%1{background:#1d5fa5;}").arg(barName));
+    bar->setPicture(images + QStringLiteral("/title_bar.png"));
+    QLabel* caption = bar->addCaption(captionName, window->windowTitle(), {});
+    caption->setFont(tahoma(13, true));
+    caption->setStyleSheet(QStringLiteral("color:white;"));
+    caption->move(20, 8);
+    caption->adjustSize();
+    QObject::connect(window, &QWidget::windowTitleChanged, caption, [caption](const QString& title) {
+        caption->setText(title);
+        caption->adjustSize();
+    });
+    if (kind == TitledKind::Window) {
+        frame->addWindowButtons(images, {0, 0, 4});
+        frame->setMaximizePictures(images, QStringLiteral("max1.png"), QStringLiteral("max2.png"));
+        frame->setResizable(true);
+    } else {
+        bar->setButtonTop(4);
+        auto* close = new PictureButton(QStringLiteral("imgClose"), bar);
+        close->resize(27, 22);
+        close->setNamedPictures(images, QStringLiteral(".png"));
+        frame->addButton(WindowFrame::Button::Close, close, 4);
+    }
+
+    auto* root = new QVBoxLayout(window);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(bar);
+    auto* client = new QWidget(window);
+    client->setObjectName(window->objectName() + QStringLiteral("_Client"));
+    root->addWidget(client, 1);
+    if (sized) window->resize(clientSize.width(), clientSize.height() + kTitledWindowBarHeight);
+    return client;
 }
 
 }  // namespace examora::ui

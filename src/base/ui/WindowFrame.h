@@ -134,4 +134,14 @@ private:
     QVector<QWidget*> m_grips;
 };
 
+// The frame of a window of the program's own that has no drawn look of its own: a frameless window under the drawn
+// title bar `barName` (the program's title picture, the window's title as its caption `captionName`), moved by the
+// bar. A window gets the minimise, maximise and close buttons and is resized by its edges; a dialog gets the close
+// button alone and keeps its size. The caption follows the window's title. Returns the area below the bar, which
+// the window lays its content out in; a window given a size keeps it for that area.
+enum class TitledKind { Window, Dialog };
+QWidget* frameTitledWindow(QWidget* window, const QString& barName, const QString& captionName,
+                           TitledKind kind = TitledKind::Window);
+inline constexpr int kTitledWindowBarHeight = 34;
+
 }  // namespace examora::ui

@@ -1,6 +1,7 @@
 #include "ReviewTodayWindow.h"
 
 #include "base/ui/ErrorReport.h"
+#include "base/ui/WindowFrame.h"
 #include "coach/CoachLogging.h"
 #include "coach/CoachSettings.h"
 #include "coach/ReviewQueue.h"
@@ -28,7 +29,8 @@ ReviewTodayWindow::ReviewTodayWindow(DataModule& data, QWidget* parent) : QWidge
     setWindowTitle(QStringLiteral("今日复习"));
     resize(520, 520);
     m_clock = [] { return QDateTime::currentDateTime(); };
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(
+        frameTitledWindow(this, QStringLiteral("pnlReviewTodayTitle"), QStringLiteral("lblReviewTodayTitle")));
     m_hint = new QLabel(this);
     m_hint->setObjectName(QStringLiteral("Lbl_ReviewHint"));
     m_hint->setWordWrap(true);

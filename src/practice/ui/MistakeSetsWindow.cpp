@@ -2,6 +2,7 @@
 
 #include "PracticeWindow.h"
 #include "base/ui/ErrorReport.h"
+#include "base/ui/WindowFrame.h"
 #include "practice/PracticeLogging.h"
 #include "store/DataModule.h"
 
@@ -24,7 +25,8 @@ MistakeSetsWindow::MistakeSetsWindow(DataModule& data, QWidget* parent) : QWidge
     setObjectName(QStringLiteral("TFrm_MistakeSets"));
     setWindowTitle(QStringLiteral("练习错题"));
     resize(460, 520);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(
+        frameTitledWindow(this, QStringLiteral("pnlMistakeSetsTitle"), QStringLiteral("lblMistakeSetsTitle")));
     m_hint = new QLabel(QStringLiteral("双击章节开始练习。答对的题目从练习错题中移出，模拟考试错题本保持不变。"), this);
     m_hint->setObjectName(QStringLiteral("Lbl_MistakeHint"));
     m_hint->setWordWrap(true);

@@ -3,6 +3,7 @@
 #include "base/ui/ErrorReport.h"
 #include "base/ui/FileDialogs.h"
 #include "base/ui/MessageBox.h"
+#include "base/ui/WindowFrame.h"
 #include "practice/PracticeLogging.h"
 #include "sheets/OwnChapters.h"
 #include "sheets/SheetError.h"
@@ -34,7 +35,8 @@ OwnQuestionsWindow::OwnQuestionsWindow(DataModule& data, QWidget* parent) : QWid
     setObjectName(QStringLiteral("TFrm_OwnQuestions"));
     setWindowTitle(QStringLiteral("导入自编题目"));
     resize(860, 640);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(
+        frameTitledWindow(this, QStringLiteral("pnlOwnQuestionsTitle"), QStringLiteral("lblOwnQuestionsTitle")));
 
     auto* hint = new QLabel(QStringLiteral("选择 Excel（.xlsx）或 CSV 文件：每行一题，列为题型、题干、选项A–H、"
                                            "正确答案、解析、章节、难度。导入的题目在章节练习的“自编题目”下，"

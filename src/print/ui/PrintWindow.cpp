@@ -6,6 +6,7 @@
 #include "base/ui/ErrorReport.h"
 #include "base/ui/FileDialogs.h"
 #include "base/ui/MessageBox.h"
+#include "base/ui/WindowFrame.h"
 #include "print/PrintDocument.h"
 #include "print/PrintLogging.h"
 #include "store/DataModule.h"
@@ -49,7 +50,8 @@ PrintWindow::PrintWindow(DataModule& data, QWidget* parent) : QDialog(parent), m
     setObjectName(QStringLiteral("TFrm_Print"));
     setWindowTitle(QStringLiteral("打印与导出"));
     setMinimumWidth(420);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(
+        frameTitledWindow(this, QStringLiteral("pnlPrintTitle"), QStringLiteral("lblPrintTitle"), TitledKind::Dialog));
     m_setLabel = new QLabel(this);
     m_setLabel->setObjectName(QStringLiteral("Lbl_PrintSet"));
     m_setLabel->setWordWrap(true);

@@ -36,7 +36,6 @@ namespace examora::ui {
 
 namespace {
 
-constexpr int kTitleHeight = 34;
 constexpr int kTreeRole = Qt::UserRole + 1;
 constexpr int kKindRole = Qt::UserRole + 2;
 constexpr int kSortRole = Qt::UserRole + 3;
@@ -97,30 +96,12 @@ QLabel* figure(QWidget* parent, const QString& name, const QString& caption, QGr
 
 }  // namespace
 
-// The program's own title bar, as the practice window draws it; the window is moved by it and resized by its edges.
-QWidget* ReportWindow::buildTitleBar() {
-    const QString images = base::appPath(base::appFolder(), QStringLiteral("images"));
-    auto* frame = new WindowFrame(this);
-    TitleBar* titleBar = frame->addTitleBar(QStringLiteral("pnlReportTitle"), kTitleHeight);
-    titleBar->setStyleSheet(QStringLiteral("#pnlReportTitle{background:#1d5fa5;}"));
-    titleBar->setPicture(images + QStringLiteral("/title_bar.png"));
-    QLabel* caption = titleBar->addCaption(QStringLiteral("lblReportTitle"), windowTitle(), {});
-    caption->setFont(tahoma(13, true));
-    caption->setStyleSheet(QStringLiteral("color:white;"));
-    caption->move(20, 8);
-    caption->adjustSize();
-    frame->addWindowButtons(images, {0, 0, 4});
-    frame->setMaximizePictures(images, QStringLiteral("max1.png"), QStringLiteral("max2.png"));
-    frame->setResizable(true);
-    return titleBar;
-}
-
 ReportWindow::ReportWindow(DataModule& data, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_data(data) {
     setObjectName(QStringLiteral("TFrm_StudyReport"));
     setWindowTitle(QStringLiteral("学习报告"));
     // The report keeps its 960 × 640 under the drawn title bar.
-    resize(960, 640 + kTitleHeight);
+    resize(960, 640);
     setStyleSheet(QStringLiteral(
         "#TFrm_StudyReport{background:#eef4fb;}"
         "QTabWidget::pane{border:1px solid #b7c6d8; background:white;}"
@@ -134,13 +115,8 @@ ReportWindow::ReportWindow(DataModule& data, QWidget* parent)
     f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei")});
     setFont(f);
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(buildTitleBar());
-    auto* client = new QWidget(this);
+    QWidget* client = frameTitledWindow(this, QStringLiteral("pnlReportTitle"), QStringLiteral("lblReportTitle"));
     client->setObjectName(QStringLiteral("pnlReportClient"));
-    root->addWidget(client, 1);
 
     auto* layout = new QVBoxLayout(client);
     // The margins the report had as a window of its own.

@@ -77,7 +77,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QWidget* buildTitleBar();
     QDate today() const;
     report::StudyReport reportOf() const;
     void fillActivity();
