@@ -2,6 +2,7 @@
 
 #include "CoachLogging.h"
 #include "CoachSettings.h"
+#include "store/AnswerState.h"
 #include "store/BankCodes.h"
 #include "store/Database.h"
 
@@ -52,7 +53,7 @@ int logSubmittedPaper(Database& db, std::int64_t atMs) {
         a.itemId = st.int64(0);
         a.itemKind = reviewItemKindOfExamRow(static_cast<int>(st.int64(1)));
         a.atMs = atMs;
-        a.right = st.int64(2) == 1;
+        a.right = answerStateFromStored(st.int64(2)) == AnswerState::Right;
         a.source = ReviewSource::MockExam;
         log.append(a);
         ++n;

@@ -4,24 +4,6 @@
 
 namespace examora::exam {
 
-int storedAnswerState(AnswerState s) {
-    switch (s) {
-        case AnswerState::Right:
-            return 1;
-        case AnswerState::Wrong:
-            return 2;
-        case AnswerState::Open:
-            break;
-    }
-    return 0;
-}
-
-AnswerState answerStateFromStored(std::int64_t value) {
-    if (value == 1) return AnswerState::Right;
-    if (value == 2) return AnswerState::Wrong;
-    return AnswerState::Open;
-}
-
 AnswerState answerStateOf(const QString& verdict) {
     if (verdict == u"right") return AnswerState::Right;
     if (verdict == u"error") return AnswerState::Wrong;

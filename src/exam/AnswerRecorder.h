@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "store/AnswerState.h"
 
-#include <cstdint>
+#include <QString>
 
 namespace examora {
 class Database;
@@ -10,15 +10,10 @@ class Database;
 
 namespace examora::exam {
 
-// Whether an exam question has been answered, and how it was judged.
-enum class AnswerState { Open, Right, Wrong };
-
-inline bool isAnswered(AnswerState s) { return s == AnswerState::Right || s == AnswerState::Wrong; }
-
-// The IF_TRUE column holds a state as 0 (open), 1 (right) or 2 (wrong); these two convert at the table's edge.
-// Any other stored value reads as open, as it counts as unanswered everywhere.
-int storedAnswerState(AnswerState s);
-AnswerState answerStateFromStored(std::int64_t value);
+using examora::AnswerState;
+using examora::answerStateFromStored;
+using examora::isAnswered;
+using examora::storedAnswerState;
 
 // What a click on an option leaves behind: the question's new state and the number of answered exam questions
 // for the progress count.

@@ -1,5 +1,6 @@
 #include "PaperScorer.h"
 
+#include "store/AnswerState.h"
 #include "store/Database.h"
 #include "store/RecordStore.h"
 
@@ -116,10 +117,10 @@ QVector<SectionScore> scorePaper(Database& db, TitleLevel title, const PaperStam
         questions.bindAll(row.realTypeId);
         while (questions.next()) {
             ++s.problemTotal;
-            const QString state = questions.text(0);
-            if (state == u"1")
+            const AnswerState state = answerStateFromStored(questions.int64(0));
+            if (state == AnswerState::Right)
                 ++s.rightTotal;
-            else if (state == u"2")
+            else if (state == AnswerState::Wrong)
                 records.addErrorRecord(questions.int64(1), row.subjectTypeId, questions.int64(2));
         }
         if (s.problemTotal == 0) break;

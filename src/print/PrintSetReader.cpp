@@ -1,6 +1,7 @@
 #include "PrintSetReader.h"
 
 #include "pages/QuestionBlocks.h"
+#include "store/AnswerState.h"
 #include "store/BankCodes.h"
 #include "store/BankLookups.h"
 #include "store/Database.h"
@@ -325,7 +326,7 @@ PrintSet readScoredPaper(Database& db) {
         int kind = 0;
         std::optional<std::int64_t> upper;
         QString number, value, explain, userAnswer;
-        int result = 0;
+        AnswerState result = AnswerState::Open;
     };
     QVector<ExamRow> rows;
     QHash<std::int64_t, QVector<int>> subsOf;
@@ -341,7 +342,7 @@ PrintSet readScoredPaper(Database& db) {
         r.value = st.text(5);
         r.explain = explanationShown(st.text(6));
         r.userAnswer = st.text(7).trimmed();
-        r.result = static_cast<int>(st.int64(8));
+        r.result = answerStateFromStored(st.int64(8));
         if (r.upper) subsOf[*r.upper].push_back(static_cast<int>(rows.size()));
         rows.push_back(std::move(r));
     }
@@ -355,7 +356,7 @@ PrintSet readScoredPaper(Database& db) {
         q.explain = r.explain;
         q.scored = true;
         q.userAnswer = r.userAnswer;
-        q.right = r.result == 1;
+        q.right = r.result == AnswerState::Right;
         q.points = sections.value(r.kind).points;
         options.reset();
         options.bind(1, r.id);
