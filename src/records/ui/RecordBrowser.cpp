@@ -8,6 +8,7 @@
 #include "base/ui/PanelTree.h"
 #include "base/ui/ShellAccess.h"
 #include "base/ui/ZoomMemory.h"
+#include "browser/ui/PageReader.h"
 #include "browser/ui/PageView.h"
 #include "pages/PageCommandDispatcher.h"
 #include "pages/PageContract.h"
@@ -55,6 +56,7 @@ RecordBrowser::RecordBrowser(ShellAccess& shell, DataModule& data)
       m_tree(makePanelTree(QStringLiteral("dxDBTreeView3"))),
       m_page(new browser::PageView),
       m_model(new QStandardItemModel(this)),
+      m_reader(new browser::PageReader(m_page)),
       m_answers(data.db()),
       m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }),
       m_attempts(m_answers, [this] { return m_clock(); }) {
@@ -83,16 +85,7 @@ RecordBrowser::RecordBrowser(ShellAccess& shell, DataModule& data)
             [this](const QModelIndex& current) { selectNode(current); });
     // A page loaded by anyone (a blank page included) ends the page's tie to its chapter; a chapter page sets
     // it again right after.
-    connect(m_page, &browser::PageView::pageReplaced, this, [this] {
-        m_pageChapter.reset();
-        m_reads.clear();  // their page is gone, and the answers to its reads with it
-        ++m_pageGeneration;
-    });
-    // The same chapter page again, in a new render process: only the reads sent to the dead one are lost.
-    connect(m_page, &browser::PageView::pageRestarted, this, [this] {
-        m_reads.clear();
-        ++m_pageGeneration;
-    });
+    connect(m_page, &browser::PageView::pageReplaced, this, [this] { m_pageChapter.reset(); });
     connect(m_page, &browser::PageView::pageCommand, this,
             [this](const pages::PageCommand& command) { guarded(lcRecords(), m_page, [&] { pageCommand(command); }); });
 }
@@ -204,13 +197,9 @@ void RecordBrowser::pageCommand(const pages::PageCommand& command) {
     if (!action) return;
     if (action->kind == pages::PageAction::Kind::RecordAnswer) {
         if (!action->itemId || !m_pageChapter) return;
-        // The verdict and the letters in one reading, acted on from the window's own event loop.
-        m_page->runPageScript(pages::readAnswerScript(*action->itemId),
-                              [this, id = *action->itemId, generation = m_pageGeneration](const QVariant& result) {
-                                  QTimer::singleShot(0, this, [this, id, result, generation] {
-                                      if (generation == m_pageGeneration) recordAnswer(id, result);
-                                  });
-                              });
+        // The verdict and the letters in one reading.
+        m_reader->read(pages::readAnswerScript(*action->itemId),
+                       [this, id = *action->itemId](const QVariant& result) { recordAnswer(id, result); });
         return;
     }
     const QString element = pages::PageCommandDispatcher::elementToRead(*action);
@@ -218,25 +207,10 @@ void RecordBrowser::pageCommand(const pages::PageCommand& command) {
         carryOut(*action, std::nullopt);
         return;
     }
-    // One read at a time, in the order of the clicks: a collect reads the caption the one before it set.
-    m_reads.enqueue({*action, element});
-    if (m_reads.size() == 1) readNext();
-}
-
-void RecordBrowser::readNext() {
-    if (m_reads.isEmpty()) return;
-    const pages::PageAction action = m_reads.head().first;
-    const QString element = m_reads.head().second;
-    // Read without waiting here: the value arrives once the engine has wound up the command's navigation.
-    m_page->readElementValue(element, [this, action](const std::optional<QString>& value) {
-        // Carried out from the window's own event loop, not inside the engine's answer: the command may show a
-        // message and wait for it.
-        QTimer::singleShot(0, this, [this, action, value, generation = m_pageGeneration] {
-            if (generation != m_pageGeneration) return;  // another page since
-            guarded(lcRecords(), m_page, [&] { carryOut(action, value); });
-            if (!m_reads.isEmpty()) m_reads.dequeue();
-            readNext();
-        });
+    // In the order of the clicks: a collect reads the caption the one before it set. Carried out from the window's
+    // own event loop, not inside the engine's answer: the command may show a message and wait for it.
+    m_reader->readValue(element, [this, action = *action](const std::optional<QString>& value) {
+        guarded(lcRecords(), m_page, [&] { carryOut(action, value); });
     });
 }
 

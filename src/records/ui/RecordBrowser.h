@@ -9,7 +9,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QQueue>
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +18,10 @@ class QDialog;
 class QModelIndex;
 class QStandardItemModel;
 class QTreeView;
+
+namespace examora::browser {
+class PageReader;
+}
 
 namespace examora::browser {
 class PageView;
@@ -74,7 +77,6 @@ signals:
     void printRequested(int recordKind, std::int64_t nodeId);
 
 private:
-    void readNext();
     void carryOut(const pages::PageAction& action, const std::optional<QString>& pageValue);
     // An option clicked on a record page: recorded as an attempt of the page's chapter, like practice answers.
     void recordAnswer(std::int64_t itemId, const QVariant& verdictAndLetters);
@@ -91,9 +93,8 @@ private:
     QPointer<SearchWindow> m_search;
     records::RecordTree m_rows;
     std::optional<TreeNode> m_pageChapter;
-    quint64 m_pageGeneration = 0;  // grows with every page loaded into the view
-    // Commands in hand that read the page first, with the element each reads; the first one is being read.
-    QQueue<std::pair<pages::PageAction, QString>> m_reads;
+    // The page's reads, one at a time in the order of the clicks; dropped with the page they were sent to.
+    browser::PageReader* m_reader;
     AnswerStore m_answers;
     std::function<std::int64_t()> m_clock;
     AttemptRecorder m_attempts;
