@@ -20,16 +20,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeView>
-#include <QWebEnginePage>
 
 using namespace examora;
-
-namespace {}  // namespace
 
 int main(int argc, char* argv[]) {
     bench::prepareHeadlessGui();

@@ -222,17 +222,17 @@ PictureButton* WindowFrame::addButton(Button role, PictureButton* button, int sp
 }
 
 void WindowFrame::addWindowButtons(const QString& imagesFolder, const int (&spaces)[3]) {
-    const struct {
-        Button role;
-        const char* name;
-    } buttons[] = {{Button::Minimize, "imgMin"}, {Button::Maximize, "imgMax"}, {Button::Close, "imgClose"}};
+    const Button roles[] = {Button::Minimize, Button::Maximize, Button::Close};
+    for (int i = 0; i < 3; ++i) addWindowButton(roles[i], imagesFolder, spaces[i]);
+}
+
+PictureButton* WindowFrame::addWindowButton(Button role, const QString& imagesFolder, int spaceRight) {
+    static const char* const names[] = {"imgMin", "imgMax", "imgClose"};
     m_titleBar->setButtonTop(4);
-    for (int i = 0; i < 3; ++i) {
-        auto* button = new PictureButton(QString::fromLatin1(buttons[i].name), m_titleBar);
-        button->resize(27, 22);
-        button->setNamedPictures(imagesFolder, QStringLiteral(".png"));
-        addButton(buttons[i].role, button, spaces[i]);
-    }
+    auto* button = new PictureButton(QString::fromLatin1(names[static_cast<int>(role)]), m_titleBar);
+    button->resize(27, 22);
+    button->setNamedPictures(imagesFolder, QStringLiteral(".png"));
+    return addButton(role, button, spaceRight);
 }
 
 PictureButton* WindowFrame::button(Button role) const { return m_buttons[static_cast<int>(role)]; }
@@ -341,11 +341,7 @@ QWidget* frameTitledWindow(QWidget* window, const QString& barName, const QStrin
         frame->setMaximizePictures(images, QStringLiteral("max1.png"), QStringLiteral("max2.png"));
         frame->setResizable(true);
     } else {
-        bar->setButtonTop(4);
-        auto* close = new PictureButton(QStringLiteral("imgClose"), bar);
-        close->resize(27, 22);
-        close->setNamedPictures(images, QStringLiteral(".png"));
-        frame->addButton(WindowFrame::Button::Close, close, 4);
+        frame->addWindowButton(WindowFrame::Button::Close, images, 4);
     }
 
     auto* root = new QVBoxLayout(window);

@@ -90,6 +90,8 @@ public:
     // imgMin, imgMax and imgClose, 27 × 22, their pictures named after them in `imagesFolder` (.png), four
     // pixels below the bar's top, with `spaces` to their right.
     void addWindowButtons(const QString& imagesFolder, const int (&spaces)[3]);
+    // One of those buttons alone (a dialog's close button), `spaceRight` pixels from what lies to its right.
+    PictureButton* addWindowButton(Button role, const QString& imagesFolder, int spaceRight);
     PictureButton* button(Button role) const;
 
     // The status strip (a drag handle), created once.

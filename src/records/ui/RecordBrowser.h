@@ -21,11 +21,8 @@ class QTreeView;
 
 namespace examora::browser {
 class PageReader;
-}
-
-namespace examora::browser {
 class PageView;
-}
+}  // namespace examora::browser
 
 namespace examora::ui {
 
