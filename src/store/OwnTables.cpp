@@ -20,6 +20,9 @@ namespace {
 // tbl_records_aside keeps the rows of working tables that a carry could not place on a question of the new bank
 // (their question is gone): the table they came from, the question's id and kind and text in the bank they were
 // made with, the whole row as JSON, when it was set aside and whether the candidate has been told.
+// tbl_question_corrections lists the questions a carry found corrected (the same question with another answer key or
+// other options): the old text and key, the new key, how many stored verdicts changed with it, when, and whether the
+// candidate has been told.
 // tbl_feedback_outbox holds a row per report of TBL_ERROR_FEEDBACK (same key) that has not reached the feedback
 // server yet, with the origin texts of the moment it was made, the attempts so far (made with the network up) and the
 // last failure; REVISION grows with each version of the report made in the window, NEXT_TRY_AT is the earliest
@@ -40,6 +43,9 @@ create table if not exists tbl_records_aside (ASIDE_ID INTEGER PRIMARY KEY, TABL
   TOLD INTEGER NOT NULL DEFAULT 0);
 create table if not exists tbl_own_content (GROUP_ID INTEGER NOT NULL, TABLE_NAME TEXT NOT NULL,
   ROW_ID INTEGER NOT NULL, PRIMARY KEY (TABLE_NAME, ROW_ID));
+create table if not exists tbl_question_corrections (CORRECTION_ID INTEGER PRIMARY KEY, LEVEL_TYPE INTEGER NOT NULL,
+  LEVEL_ID INTEGER NOT NULL, OLD_TEXT TEXT, OLD_KEY TEXT, NEW_KEY TEXT, VERDICTS_CHANGED INTEGER NOT NULL DEFAULT 0,
+  CORRECTED_AT INTEGER NOT NULL, TOLD INTEGER NOT NULL DEFAULT 0);
 )SQL";
 
 // The review log: one row per answer given in practice or in a mock exam, appended and never rewritten (a trigger
@@ -122,13 +128,13 @@ void ensureOwnTables(Database& db) {
     // Checked first, so that opening a bank that has them writes nothing.
     const qint64 present = db.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name in "
                                                     "('tbl_exam_session', 'tbl_feedback_outbox', 'tbl_records_aside', "
-                                                    "'tbl_own_content')"))
+                                                    "'tbl_own_content', 'tbl_question_corrections')"))
                                .toLongLong();
     const auto whole = [&db] {
         return std::all_of(std::begin(kAddedColumns), std::end(kAddedColumns),
                            [&db](const AddedColumn& c) { return hasColumn(db, c.table, c.name); });
     };
-    if (present == 4 && whole()) return;
+    if (present == 5 && whole()) return;
     Transaction tx(db);
     db.exec(QString::fromUtf8(kOwnSchema));
     for (const AddedColumn& c : kAddedColumns)
