@@ -77,7 +77,7 @@ int main(int argc, char* argv[]) {
     const double splashMs = ui::SplashWindow::kHandOverMs;
     if (bench::selected("startup.sample", prefix)) {
         const QString folder =
-            makeFolder(tmp, QStringLiteral("sample"), QStringLiteral(EXAMORA_APP_DIR "/data/Ql_Data.db3"));
+            makeFolder(tmp, QStringLiteral("sample"), QStringLiteral(EXAMORA_APP_DIR "/data/Ql_Data.shipped.db3"));
         bench::report("startup.sample", bench::medianMs([&] { startOnce(folder); }), splashMs);
     }
     if (bench::selected("startup.large", prefix)) {

@@ -1,10 +1,13 @@
 # Assembles the application folder as a user gets it: the executable (built there), the sample bank built
 # from its source by the bank tool, the question pictures, the program's pictures, log/ and predate.ini.
+# The bank ships as data/Ql_Data.shipped.db3: the candidate's own bank (data/Ql_Data.db3, a copy made at the first
+# start) is never a file an install writes, so installing the next release over this one keeps every record, and the
+# program carries them into the new content at its next start.
 
 file(GLOB EXAMORA_BANK_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/bank/sample/*.txt")
 file(GLOB EXAMORA_BANK_PICTURES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/bank/pictures/*")
 
-set(_bank "${EXAMORA_APP_DIR}/data/Ql_Data.db3")
+set(_bank "${EXAMORA_APP_DIR}/data/Ql_Data.shipped.db3")
 add_custom_command(
   OUTPUT "${_bank}"
   COMMAND examora-bank build "${PROJECT_SOURCE_DIR}/bank/sample" "${_bank}"
@@ -87,7 +90,8 @@ include(GNUInstallDirs)
 set(EXAMORA_INSTALL_APPDIR "examora" CACHE STRING "The application folder below the install prefix")
 install(DIRECTORY "${EXAMORA_APP_DIR}/" DESTINATION "${EXAMORA_INSTALL_APPDIR}" USE_SOURCE_PERMISSIONS
         PATTERN "log/*" EXCLUDE PATTERN "tmp.ini" EXCLUDE PATTERN "*.state" EXCLUDE PATTERN "*.part" EXCLUDE
-        PATTERN "*-journal" EXCLUDE PATTERN "Ql_Data.previous.db3" EXCLUDE PATTERN "Ql_Data.shipped.ini" EXCLUDE
+        PATTERN "*-journal" EXCLUDE PATTERN "Ql_Data.db3" EXCLUDE PATTERN "Ql_Data.previous.db3" EXCLUDE
+        PATTERN "Ql_Data.shipped.ini" EXCLUDE PATTERN "*.before-restore" EXCLUDE
         PATTERN "*.db3" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 if(UNIX AND NOT APPLE)
   install(CODE "

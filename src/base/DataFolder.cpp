@@ -7,6 +7,7 @@
 #include "store/Database.h"
 #include "store/DbError.h"
 #include "store/DurableFile.h"
+#include "store/BankOrigin.h"
 #include "store/ItemFingerprint.h"
 
 #include <sqlite3.h>
@@ -38,27 +39,6 @@ bool canCreateIn(const QString& folder) {
     return probe.open();
 }
 
-QByteArray contentHash(const QString& path) {
-    QFile f(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
-        throw DbError(QStringLiteral("无法读取 %1：%2").arg(QDir::toNativeSeparators(path), f.errorString()));
-    return hash.result().toHex();
-}
-
-// Which shipped bank a copy was made from: the build id the bank tool wrote into it, or, for a bank without one,
-// the hash of its whole file. Never the file's size and time: installers often fix those.
-QString shippedIdentity(const QString& shippedBank) {
-    QString buildId;
-    {
-        Database db;
-        openBank(db, shippedBank, true);
-        buildId = readBuildId(db);
-    }
-    if (!buildId.isEmpty()) return QStringLiteral("build:") + buildId;
-    return QStringLiteral("sha256:") + QString::fromLatin1(contentHash(shippedBank));
-}
-
 QString canonicalFolder(const QString& folder) {
     const QString c = QFileInfo(folder).canonicalFilePath();
     return withSlash(c.isEmpty() ? QFileInfo(folder).absoluteFilePath() : c);
@@ -72,7 +52,10 @@ public:
 
     QString identity() const { return m_ini.value(QStringLiteral("Shipped/Identity")).toString(); }
     // Before build ids, a stamp held the file's SHA-256.
-    QByteArray legacyHash() const { return m_ini.value(QStringLiteral("Shipped/Sha256")).toByteArray(); }
+    QString legacyIdentity() const {
+        const QString hash = m_ini.value(QStringLiteral("Shipped/Sha256")).toString();
+        return hash.isEmpty() ? QString() : QStringLiteral("sha256:") + hash;
+    }
     QStringList programs() const { return m_ini.value(QStringLiteral("Programs/Folders")).toStringList(); }
     bool firstOpenPending() const { return m_ini.value(QStringLiteral("Carry/FirstOpenPending")).toBool(); }
 
@@ -154,7 +137,7 @@ void moveLegacyFolder(const QString& base) {
 }  // namespace
 
 QString editionFolderName(const QString& programFolder) {
-    return editionOfBank(DataModule::bankPathFor(withSlash(programFolder)));
+    return editionOfBank(shippedBankPath(programFolder));
 }
 
 namespace {
@@ -227,9 +210,51 @@ QString shippedStampPath(const QString& dataFolder) {
     return withSlash(dataFolder) + QStringLiteral("data/Ql_Data.shipped.ini");
 }
 
+namespace {
+
+std::function<void(StartStep)>& startProbe() {
+    static std::function<void(StartStep)> p;
+    return p;
+}
+
+void step(StartStep s) {
+    if (startProbe()) startProbe()(s);
+}
+
+// The shipped bank the user's copy says it was made from: the bank's own word when it has one (written in the same
+// file as the content, it cannot disagree with it), else the stamp's (copies made before banks kept it).
+QString originOf(const QString& userBank, const Stamp& stamp) {
+    try {
+        Database db;
+        openBank(db, userBank, true);
+        const QString origin = readBankOrigin(db);
+        if (!origin.isEmpty()) return origin;
+    } catch (const DbError& e) {
+        // A bank that does not open is not carried from: opening it says why, in the candidate's words.
+        qCWarning(lcBase).noquote() << e.message();
+    }
+    return stamp.identity().isEmpty() ? stamp.legacyIdentity() : stamp.identity();
+}
+
+// Writes the identity into a copy that is not in place yet.
+void stampCopy(const QString& part, const QString& identity) {
+    Database db;
+    openBank(db, part);
+    writeBankOrigin(db, identity);
+}
+
+}  // namespace
+
+void setStartProbe(std::function<void(StartStep)> probe) { startProbe() = std::move(probe); }
+
+QString shippedBankPath(const QString& programFolder) {
+    const QString apart = withSlash(programFolder) + QStringLiteral("data/Ql_Data.shipped.db3");
+    return QFileInfo::exists(apart) ? apart : DataModule::bankPathFor(withSlash(programFolder));
+}
+
 UserBankPreparation prepareUserBank(const QString& programFolder, const QString& dataFolder) {
     UserBankPreparation result;
-    const QString shipped = DataModule::bankPathFor(programFolder);
+    const QString shipped = shippedBankPath(programFolder);
     const QString user = DataModule::bankPathFor(dataFolder);
     const QString bankFolder = QFileInfo(user).absolutePath();
     if (QFileInfo::exists(bankFolder)) {
@@ -238,6 +263,8 @@ UserBankPreparation prepareUserBank(const QString& programFolder, const QString&
             logLine(QStringLiteral("a restore was interrupted: %1 is the bank from before it again")
                         .arg(QDir::toNativeSeparators(user)));
     }
+    // A program folder laid out before the shipped bank had a name of its own, used as its own data folder: the
+    // shipped bank is the candidate's, there is nothing to prepare.
     if (QFileInfo(shipped).absoluteFilePath() == QFileInfo(user).absoluteFilePath() || !QFileInfo::exists(shipped))
         return result;
 
@@ -252,15 +279,19 @@ UserBankPreparation prepareUserBank(const QString& programFolder, const QString&
         QFile::remove(stampPath);
     }
 
-    const QString identity = shippedIdentity(shipped);
+    const QString identity = shippedIdentityOf(shipped);
     if (!QFileInfo::exists(user)) {
         const QString part = copyBeside(shipped, user);
         try {
+            stampCopy(part, identity);
+            syncFileToDisk(part);
+            step(StartStep::CopyWritten);
             renameDurably(part, user);
         } catch (...) {
             removeBankFile(part);
             throw;
         }
+        step(StartStep::CopyInPlace);
         QFile::remove(stampPath);
         Stamp stamp(stampPath);
         stamp.setIdentity(identity);
@@ -274,13 +305,14 @@ UserBankPreparation prepareUserBank(const QString& programFolder, const QString&
 
     {
         Stamp stamp(stampPath);
-        const bool same = stamp.identity().isEmpty()
-                              ? !stamp.legacyHash().isEmpty() && stamp.legacyHash() == contentHash(shipped)
-                              : stamp.identity() == identity;
-        if (same) {
+        if (originOf(user, stamp) == identity) {
+            // A carry whose new copy is in place but whose stamp was not written yet (stopped in between) is finished
+            // here: the copy kept from before stays until the new one has opened.
+            const bool unfinished = stamp.identity() != identity && QFileInfo::exists(previous);
             if (stamp.identity() != identity || !stamp.programs().contains(canonicalFolder(programFolder))) {
                 stamp.setIdentity(identity);
                 stamp.addProgram(canonicalFolder(programFolder));
+                if (unfinished) stamp.setFirstOpenPending(true);
                 stamp.save();
             }
             result.action = UserBankPreparation::Action::Unchanged;
@@ -302,20 +334,26 @@ UserBankPreparation prepareUserBank(const QString& programFolder, const QString&
             Database db;
             openBank(db, part);
             result.carried = carryWorkingTables(db, user);
+            finishCarriedBank(db, result.carried);
+            writeBankOrigin(db, identity);
         }
         syncFileToDisk(part);
+        step(StartStep::CarryWritten);
         removeBankFile(previous);
         renameDurably(user, previous);
+        step(StartStep::PreviousSetAside);
         renameDurably(part, user);
     } catch (...) {
         removeBankFile(part);
         throw;
     }
+    step(StartStep::CarryInPlace);
     Stamp stamp(stampPath);
     stamp.setIdentity(identity);
     stamp.addProgram(canonicalFolder(programFolder));
     stamp.setFirstOpenPending(true);
     stamp.save();
+    step(StartStep::CarryStamped);
     logLine(QStringLiteral("the shipped bank %1 has changed: new copy %2, %3")
                 .arg(QDir::toNativeSeparators(shipped), QDir::toNativeSeparators(user), result.carried.summary()));
     result.action = UserBankPreparation::Action::Carried;
@@ -345,6 +383,9 @@ bool restorePreviousUserBank(const QString& dataFolder) {
     const QString user = DataModule::bankPathFor(dataFolder);
     QFile::remove(user + QStringLiteral("-journal"));
     renameDurably(previous, user);
+    // The bank now says it holds the earlier content, so the next start carries again even if the stamp still names
+    // the new shipped bank.
+    step(StartStep::PreviousPutBack);
     QFile::remove(shippedStampPath(dataFolder));
     logLine(QStringLiteral("the new copy of the bank did not open; %1 is the copy from before the update again")
                 .arg(QDir::toNativeSeparators(user)));

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace examora {
 class DataModule;
 }
@@ -66,6 +68,22 @@ bool restorePreviousUserBank(const QString& dataFolder);
 // Opens the data module (on the bank of `dataFolder`); when a new copy made by the last carry does not open, the
 // copy from before takes its place and is opened. Throws DbError as DataModule::create.
 void openUserBank(DataModule& data, const QString& dataFolder);
+
+// The shipped bank of a program folder: data/Ql_Data.shipped.db3, which an install puts beside the candidate's bank,
+// never over it; a folder laid out before it had that name ships data/Ql_Data.db3.
+QString shippedBankPath(const QString& programFolder);
+
+// Steps of a start that replace or put back the user's bank, at which tests stop the program.
+enum class StartStep {
+    CopyWritten,       // a first copy, complete beside the bank
+    CopyInPlace,       // renamed into place, before its stamp
+    CarryWritten,      // a carried copy, complete beside the bank
+    PreviousSetAside,  // the user's bank renamed to the previous copy
+    CarryInPlace,      // the carried copy renamed into place, before its stamp
+    CarryStamped,      // its stamp written
+    PreviousPutBack,   // a carried copy that did not open replaced by the previous one, before the stamp goes
+};
+void setStartProbe(std::function<void(StartStep)> probe);
 
 // Files beside the user's bank: the copy kept from before a carry, and the record of the shipped bank it came from.
 QString previousUserBankPath(const QString& dataFolder);

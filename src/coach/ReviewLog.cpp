@@ -3,6 +3,7 @@
 #include "CoachLogging.h"
 #include "store/Database.h"
 #include "store/OwnTables.h"
+#include "store/QuestionCorrection.h"
 
 #include <QUuid>
 
@@ -79,23 +80,45 @@ void ReviewLog::insert(const LoggedReview& r) {
 // The cached state moves on by one review when it was built from every earlier review of the question and the new
 // one is not older than the last; otherwise (a merge, a clock set back, a stale cache) the question is replayed.
 void ReviewLog::updateMemory(int itemKind, std::int64_t itemId, std::int64_t atMs, Rating rating) {
-    const std::int64_t logged =
-        m_db.scalar(QStringLiteral("select count(*) from tbl_review_log where LEVEL_TYPE=? and LEVEL_ID=?"), itemKind,
-                    itemId)
-            .toLongLong();
+    Statement counts = m_db.prepare(
+        QStringLiteral("select count(*), coalesce(max(SOURCE = ?), 0) from tbl_review_log where LEVEL_TYPE=? and "
+                       "LEVEL_ID=?"));
+    counts.bindAll(kReviewSourceRestart, itemKind, itemId);
+    counts.next();
+    const std::int64_t logged = counts.int64(0);
+    const bool restarted = counts.int64(1) != 0;
     const std::optional<MemoryState> cached = memoryOf(itemKind, itemId);
-    if (logged == 1 || (cached && cached->reviews == logged - 1 && atMs >= cached->lastReviewMs)) {
+    if (!restarted &&
+        (logged == 1 || (cached && cached->reviews == logged - 1 && atMs >= cached->lastReviewMs))) {
         storeMemory(itemKind, itemId, m_model.review(logged == 1 ? std::nullopt : cached, atMs, rating));
         return;
     }
     std::vector<ReviewEvent> events;
-    Statement st =
-        m_db.prepare(QStringLiteral("select REVIEWED_AT, RATING from tbl_review_log where LEVEL_TYPE=? and LEVEL_ID=? "
-                                    "order by REVIEWED_AT, rowid"));
+    Statement st = m_db.prepare(
+        QStringLiteral("select REVIEWED_AT, RATING, SOURCE from tbl_review_log where LEVEL_TYPE=? and LEVEL_ID=? "
+                       "order by REVIEWED_AT, rowid"));
     st.bindAll(itemKind, itemId);
-    while (st.next()) events.push_back({itemId, itemKind, st.int64(0), static_cast<Rating>(st.int64(1))});
+    while (st.next()) {
+        // What came before a restart no longer counts.
+        if (st.int64(2) == kReviewSourceRestart)
+            events.clear();
+        else
+            events.push_back({itemId, itemKind, st.int64(0), static_cast<Rating>(st.int64(1))});
+    }
+    if (events.empty()) {
+        Statement drop = m_db.prepare(QStringLiteral("delete from tbl_memory_state where LEVEL_TYPE=? and LEVEL_ID=?"));
+        drop.bindAll(itemKind, itemId);
+        drop.exec();
+        return;
+    }
     const std::vector<QuestionMemory> replayed = replayReviews(std::move(events), m_model);
     storeMemory(itemKind, itemId, replayed.front().state);
+}
+
+bool ReviewLog::hasRestarts() {
+    // The literal lets the partial index of restarts answer.
+    return m_db.scalar(QStringLiteral("select 1 from tbl_review_log where SOURCE = %1 limit 1").arg(kReviewSourceRestart))
+        .isValid();
 }
 
 void ReviewLog::storeMemory(int itemKind, std::int64_t itemId, const MemoryState& s) {
@@ -143,11 +166,24 @@ std::vector<MemoryState> ReviewLog::memoryStates() {
 std::vector<ReviewEvent> ReviewLog::events() {
     std::vector<ReviewEvent> out;
     out.reserve(static_cast<std::size_t>(size()));
+    const bool restarts = hasRestarts();
     Statement st =
-        m_db.prepare(QStringLiteral("select LEVEL_TYPE, LEVEL_ID, REVIEWED_AT, RATING from tbl_review_log "
+        m_db.prepare(QStringLiteral("select LEVEL_TYPE, LEVEL_ID, REVIEWED_AT, RATING, SOURCE from tbl_review_log "
                                     "order by LEVEL_TYPE, LEVEL_ID, REVIEWED_AT, rowid"));
-    while (st.next())
-        out.push_back({st.int64(1), static_cast<int>(st.int64(0)), st.int64(2), static_cast<Rating>(st.int64(3))});
+    std::size_t questionStart = 0;  // where the events of the question being read begin in `out`
+    while (st.next()) {
+        const ReviewEvent e{st.int64(1), static_cast<int>(st.int64(0)), st.int64(2), static_cast<Rating>(st.int64(3))};
+        if (restarts) {
+            if (questionStart < out.size() &&
+                (out[questionStart].itemKind != e.itemKind || out[questionStart].itemId != e.itemId))
+                questionStart = out.size();
+            if (st.int64(4) == kReviewSourceRestart) {
+                out.resize(questionStart);
+                continue;
+            }
+        }
+        out.push_back(e);
+    }
     return out;
 }
 
@@ -178,11 +214,22 @@ std::int64_t ReviewLog::rebuildMemoryStates() {
 }
 
 bool ReviewLog::memoryStatesCurrent() {
-    Statement st = m_db.prepare(
-        QStringLiteral("select (select count(*) from tbl_review_log), (select coalesce(sum(REVIEWS), 0) from "
-                       "tbl_memory_state), (select count(*) from (select distinct LEVEL_TYPE, LEVEL_ID from "
-                       "tbl_review_log)), (select count(*) from tbl_memory_state), (select VALUE from "
-                       "tbl_coach_setting where NAME='MEMORY_MODEL')"));
+    // The reviews that count, and the questions they are of: all of the log, or, once a question has been restarted,
+    // what came after each question's last restart.
+    const QString counted =
+        hasRestarts()
+            ? QStringLiteral("with r as (select LEVEL_TYPE, LEVEL_ID, max(REVIEWED_AT) as at from tbl_review_log where "
+                             "SOURCE = %1 group by LEVEL_TYPE, LEVEL_ID), l as (select l.LEVEL_TYPE, l.LEVEL_ID from "
+                             "tbl_review_log l left join r on r.LEVEL_TYPE = l.LEVEL_TYPE and r.LEVEL_ID = l.LEVEL_ID "
+                             "where l.SOURCE <> %1 and (r.at is null or l.REVIEWED_AT > r.at)) select (select count(*) "
+                             "from l), (select coalesce(sum(REVIEWS), 0) from tbl_memory_state), (select count(*) from "
+                             "(select distinct LEVEL_TYPE, LEVEL_ID from l)), ")
+                  .arg(kReviewSourceRestart)
+            : QStringLiteral("select (select count(*) from tbl_review_log), (select coalesce(sum(REVIEWS), 0) from "
+                             "tbl_memory_state), (select count(*) from (select distinct LEVEL_TYPE, LEVEL_ID from "
+                             "tbl_review_log)), ");
+    Statement st = m_db.prepare(counted + QStringLiteral("(select count(*) from tbl_memory_state), (select VALUE from "
+                                                         "tbl_coach_setting where NAME='MEMORY_MODEL')"));
     st.next();
     if (st.int64(0) != st.int64(1) || st.int64(2) != st.int64(3)) return false;
     // An empty cache of an empty log is current under any weights.

@@ -15,8 +15,9 @@ class Database;
 
 namespace examora::coach {
 
-// Where an answer was given.
-enum class ReviewSource : int { Practice = 0, MockExam = 1 };
+// Where an answer was given; Restart is no answer but the word that the question's memory starts again from there
+// (its key was corrected, or records were attached to it): the reviews before it no longer count.
+enum class ReviewSource : int { Practice = 0, MockExam = 1, Restart = 2 };
 
 // One judged answer, as practice and the mock exam report it.
 struct Attempt {
@@ -79,7 +80,8 @@ public:
     // The candidate's usual time on a right answer of this ItemKind (see RatingRule); empty while unknown.
     std::optional<std::int64_t> usualMs(int itemKind);
 
-    // Every review in the log, each question's in time order.
+    // Every review in the log that counts, each question's in time order: a question's reviews up to its last
+    // restart are left out, and the restarts themselves.
     std::vector<ReviewEvent> events();
     std::int64_t size();
 
@@ -105,6 +107,8 @@ public:
     QString modelKey() const;
 
 private:
+    // Whether any question of the log has been restarted (most logs have none, and read the simple way).
+    bool hasRestarts();
     void insert(const LoggedReview& review);
     void updateMemory(int itemKind, std::int64_t itemId, std::int64_t atMs, Rating rating);
     void storeMemory(int itemKind, std::int64_t itemId, const MemoryState& state);

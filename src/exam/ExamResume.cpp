@@ -2,6 +2,7 @@
 
 #include "ExamLogging.h"
 #include "store/Database.h"
+#include "store/PaperFingerprint.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -47,23 +48,6 @@ std::optional<StoredExam> readStoredExam(Database& db) {
     }
     s.position = std::clamp(position, 1, n);
     return s;
-}
-
-QString paperFingerprint(Database& db) {
-    Statement st =
-        db.prepare(QStringLiteral("select LSID, LEVEL_ID, LEVEL_TYPE, TREE_ID, UPPER_LEVEL_ID from ICOM_Person_Machine "
-                                  "order by LSID, LEVEL_TYPE, "
-                                  "LEVEL_ID, UPPER_LEVEL_ID"));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    int rows = 0;
-    while (st.next()) {
-        QString row;
-        for (int c = 0; c < 5; ++c) row += (st.isNull(c) ? QStringLiteral("-") : st.text(c)) + u'|';
-        row += u'\n';
-        hash.addData(row.toUtf8());
-        ++rows;
-    }
-    return rows == 0 ? QString() : QString::fromLatin1(hash.result().toHex());
 }
 
 ResumeOffer resumeOfferOf(const std::optional<StoredExam>& stored) {

@@ -2,6 +2,7 @@
 
 #include "ExamTypes.h"
 #include "SectionGate.h"
+#include "store/PaperFingerprint.h"
 
 #include <cstdint>
 #include <optional>
@@ -32,8 +33,6 @@ enum class ResumeOffer { None, Unsubmitted, Expired };
 // whose fingerprint is not that of the paper in the exam tables (a paper drawn since by an older build, a state
 // written before fingerprints were kept) belongs to no paper: it is deleted, logged, and nothing is offered.
 std::optional<StoredExam> readStoredExam(Database& db);
-// The digest of the questions drawn into the exam tables: their positions, ids, kinds and chapters.
-QString paperFingerprint(Database& db);
 ResumeOffer resumeOfferOf(const std::optional<StoredExam>& stored);
 
 // A new paper is about to be drawn: what was stored of the previous one goes first, so that a draw cut short

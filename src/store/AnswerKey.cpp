@@ -25,14 +25,14 @@ QString answerKeyOf(Database& db, ItemKind kind, std::int64_t itemId, const QStr
         Statement st = db.prepare(QStringLiteral("select QUESTION_CODE from %1.%2 where LEVEL_ID = ?1 and IF_RIGHT = 1 "
                                                  "order by QUESTION_CODE")
                                       .arg(schema, options));
-        st.bind(1, static_cast<qint64>(itemId));
+        st.bind(1, static_cast<std::int64_t>(itemId));
         QString letters;
         while (st.next()) letters += st.text(0).trimmed();
         if (!letters.isEmpty()) return letters;
     }
     if (!hasAnswerColumn(db, schema, items)) return {};
     return db.scalar(QStringLiteral("select ANSWER from %1.%2 where LEVEL_ID = ?1").arg(schema, items),
-                     static_cast<qint64>(itemId))
+                     static_cast<std::int64_t>(itemId))
         .toString()
         .trimmed();
 }

@@ -2,10 +2,16 @@
 
 #include "BankCodes.h"
 #include "BankLookups.h"
+#include "BankOrigin.h"
 #include "BankSchema.h"
 #include "Database.h"
 #include "DurableFile.h"
+#include "AnswerKey.h"
+#include "AnswerState.h"
 #include "ItemFingerprint.h"
+#include "ItemMatcher.h"
+#include "PaperFingerprint.h"
+#include "QuestionCorrection.h"
 #include "RecordStore.h"
 #include "SearchIndex.h"
 
@@ -22,6 +28,9 @@
 namespace examora {
 
 namespace {
+
+constexpr std::array kItemKinds{ItemKind::Single,   ItemKind::Multiple,   ItemKind::SharedStem,
+                                ItemKind::Exercise, ItemKind::Subjective, ItemKind::Matching};
 
 const QSet<QString>& contentTables() {
     static const QSet<QString> names = [] {
@@ -43,8 +52,9 @@ bool isSearchIndexTable(const QString& name) { return name.startsWith(QLatin1Str
 
 // Made from the content, like the search index: the new bank brings or makes its own.
 bool isDerivedTable(const QString& name) {
-    return isSearchIndexTable(name) || name.compare(QLatin1String("tbl_item_fingerprint"), Qt::CaseInsensitive) == 0 ||
-           name.compare(QLatin1String("tbl_bank_build"), Qt::CaseInsensitive) == 0;
+    for (const char* derived : {"tbl_item_fingerprint", "tbl_item_fingerprint_state", "tbl_bank_build", "tbl_bank_origin"})
+        if (name.compare(QLatin1String(derived), Qt::CaseInsensitive) == 0) return true;
+    return isSearchIndexTable(name);
 }
 
 QString quoted(const QString& identifier) {
@@ -65,10 +75,8 @@ bool hasColumn(const QStringList& columns, const QString& name) { return columns
 
 // The text of item `id` in the previous bank when `kind` names an item table and the item is there; NULL otherwise.
 QString itemTextInPrior(const QString& kind, const QString& id) {
-    constexpr std::array kinds{ItemKind::Single,   ItemKind::Multiple,   ItemKind::SharedStem,
-                               ItemKind::Exercise, ItemKind::Subjective, ItemKind::Matching};
     QString sql = QStringLiteral("case ") + kind;
-    for (ItemKind k : kinds) {
+    for (ItemKind k : kItemKinds) {
         sql += QStringLiteral(" when %1 then (select LEVEL_VALUE from prior.%2 where LEVEL_ID = %3)")
                    .arg(static_cast<int>(k))
                    .arg(itemTableOf(static_cast<int>(k)), id);
@@ -82,24 +90,6 @@ QString chapterKindOf(const QString& tree) {
                "coalesce((select c.LEVEL_TYPE from prior.ICOM_QUESTION_TREE_TABLE c where c.TREE_ID = %1), "
                "(select c.LEVEL_TYPE from main.ICOM_QUESTION_TREE_TABLE c where c.TREE_ID = %1))")
         .arg(tree);
-}
-
-// How similar two normalised texts are, 0 to 1: one less the edit distance over the longer length.
-double similarity(const QString& a, const QString& b) {
-    const qsizetype n = a.size(), m = b.size();
-    if (n == 0 && m == 0) return 1;
-    QVector<qsizetype> row(m + 1);
-    for (qsizetype j = 0; j <= m; ++j) row[j] = j;
-    for (qsizetype i = 1; i <= n; ++i) {
-        qsizetype diagonal = row[0];
-        row[0] = i;
-        for (qsizetype j = 1; j <= m; ++j) {
-            const qsizetype up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return 1.0 - double(row[m]) / double(std::max(n, m));
 }
 
 qint64 rowCount(Database& db, const QString& schema, const QString& table) {
@@ -135,6 +125,13 @@ struct PriorTable {
 };
 
 class Carrier final {
+    // A question placed with other options or another key: its old and new id.
+    struct Corrected {
+        int kind;
+        std::int64_t oldId;
+        std::int64_t newId;
+    };
+
 public:
     explicit Carrier(Database& db) : m_db(db) {}
 
@@ -157,6 +154,8 @@ public:
             carryTable(t);
         }
         if (paths) rebuildRecordPaths();
+        judgeCorrectedAgain();
+        carryExamInProgress();
         // The triggers of a table made here come last, so that copying its rows does not set them off.
         for (const QString& name : m_created) createTriggersLikePrior(name);
         carrySchemaVersion();
@@ -265,10 +264,10 @@ private:
         if (!common.isEmpty()) {
             const QString name = t.name.toLower();
             const bool item = hasColumn(common, QStringLiteral("LEVEL_ID"));
-            if (item &&
-                ((name == QLatin1String("icom_person_machine") && hasColumn(common, QStringLiteral("TREE_ID"))) ||
-                 name == QLatin1String("icom_person_machine_answer"))) {
-                kept = carryPaperRows(t.name, common);
+            if (item && name == QLatin1String("icom_person_machine") && hasColumn(common, QStringLiteral("TREE_ID"))) {
+                kept = carryPaperRows(t.name, common, false);
+            } else if (item && name == QLatin1String("icom_person_machine_answer")) {
+                kept = carryPaperRows(t.name, common, true);
             } else if (name == QLatin1String("tbl_temp_threetree") && hasColumn(common, QStringLiteral("TREE_ID"))) {
                 kept = carryChapterList(t.name, common, total);
             } else if (item && hasColumn(common, QStringLiteral("TREE_ID"))) {
@@ -291,69 +290,71 @@ private:
         return q.join(QStringLiteral(", "));
     }
 
+    // The questions of the candidate's own chapters: copied as they are, so each is the same question.
+    QSet<ItemKey> ownItems() {
+        QSet<ItemKey> out;
+        if (!m_db.scalar(QStringLiteral("select 1 from prior.sqlite_master where type = 'table' and name = "
+                                        "'tbl_own_content'"))
+                 .isValid())
+            return out;
+        for (ItemKind k : kItemKinds) {
+            Statement st = m_db.prepare(
+                QStringLiteral("select ROW_ID from prior.tbl_own_content where TABLE_NAME = ?1 collate nocase"));
+            st.bind(1, itemTableOf(static_cast<int>(k)));
+            while (st.next()) out.insert({static_cast<int>(k), st.int64(0)});
+        }
+        return out;
+    }
+
     // Which question of the new bank each question of the previous bank is, made once per carry into
-    // temp.examora_item_map (kind, old id, new id, new chapter, new number):
-    // 1. the same id with the same fingerprint;
-    // 2. else a question of the same kind with that fingerprint that no other question has taken (moved to another
-    //    id), in the same chapter first;
-    // 3. else the same id, kind and chapter with content close enough that only its text was corrected.
-    // Every other question has no place in the new bank.
+    // temp.examora_item_map (kind, old id, new id, new chapter, new number, corrected):
+    // - In banks that both state stable ids (built from a source that writes every id), the same id in the same item
+    //   table is the same question, whatever its text; nothing else is.
+    // - Otherwise ids mean nothing from one release to the next and a question follows by content alone, in rounds
+    //   that each take only pairs they can tell apart, so the order of the rows decides nothing: the same content in
+    //   the same chapter; then, in the same chapter, a question whose options and key are the same and whose words
+    //   differ by a few characters (punctuation, blanks, width and case never count); then the same content in
+    //   another chapter, where exactly one question on each side has it; then the few-characters rule across
+    //   chapters, where each side has exactly one candidate.
+    // A question placed with other options or another key is corrected: its stored verdicts are judged again.
+    // Every other question has no place in the new bank: its records go aside.
     void buildItemMap() {
         if (m_mapped) return;
         m_mapped = true;
-        using Key = QPair<int, std::int64_t>;
-        const QVector<ItemPrint> before = computeItemPrints(m_db, QStringLiteral("prior"));
-        const QVector<ItemPrint> after = computeItemPrints(m_db, QStringLiteral("main"));
-        QHash<Key, const ItemPrint*> afterById;
-        QHash<QPair<int, QByteArray>, QVector<const ItemPrint*>> afterByPrint;
-        for (const ItemPrint& p : after) {
-            afterById.insert({p.kind, p.id}, &p);
-            afterByPrint[{p.kind, p.fingerprint}].push_back(&p);
-        }
-        QHash<Key, const ItemPrint*> placed;
-        QSet<Key> taken;
-        QVector<const ItemPrint*> open;
-        for (const ItemPrint& p : before) {
-            const ItemPrint* same = afterById.value({p.kind, p.id});
-            if (same && same->fingerprint == p.fingerprint) {
-                placed.insert({p.kind, p.id}, same);
-                taken.insert({p.kind, p.id});
-            } else {
-                open.push_back(&p);
-            }
-        }
-        QVector<const ItemPrint*> stillOpen;
-        for (const ItemPrint* p : open) {
-            const ItemPrint* best = nullptr;
-            for (const ItemPrint* c : afterByPrint.value({p->kind, p->fingerprint})) {
-                if (taken.contains({c->kind, c->id})) continue;
-                if (!best || (c->chapter == p->chapter && best->chapter != p->chapter)) best = c;
-            }
-            if (best) {
-                placed.insert({p->kind, p->id}, best);
-                taken.insert({best->kind, best->id});
-            } else {
-                stillOpen.push_back(p);
-            }
-        }
-        for (const ItemPrint* p : stillOpen) {
-            const ItemPrint* same = afterById.value({p->kind, p->id});
-            if (same && !taken.contains({same->kind, same->id}) && same->chapter == p->chapter &&
-                similarity(same->content, p->content) >= kCorrectedSimilarity) {
-                placed.insert({p->kind, p->id}, same);
-                taken.insert({same->kind, same->id});
-            }
+        const QVector<ItemPrint> before = readOrComputeItemPrints(m_db, QStringLiteral("prior"));
+        QVector<ItemPrint> after = readOrComputeItemPrints(m_db, QStringLiteral("main"));
+        // The candidate's own questions were copied in after the new bank's prints were made.
+        const QSet<ItemKey> own = ownItems();
+        QHash<ItemKey, const ItemPrint*> afterById;
+        for (const ItemPrint& p : after) afterById.insert({p.kind, p.id}, &p);
+        for (const ItemPrint& p : before)
+            if (own.contains({p.kind, p.id}) && !afterById.contains({p.kind, p.id})) after.push_back(p);
+        afterById.clear();
+        for (const ItemPrint& p : after) afterById.insert({p.kind, p.id}, &p);
+
+        ItemMatcher matcher(before, after);
+        if (hasStableIds(m_db, QStringLiteral("prior")) && hasStableIds(m_db, QStringLiteral("main"))) {
+            matcher.matchById();
+        } else {
+            for (const ItemKey& key : own) matcher.pairByKey(key);
+            matcher.matchSameContent(true);
+            matcher.loadWordings(m_db);
+            matcher.matchFewCharacters(true);
+            matcher.matchSameContent(false);
+            matcher.matchFewCharacters(false);
         }
         m_db.exec(QStringLiteral("drop table if exists temp.examora_item_map"));
         m_db.exec(
             QStringLiteral("create temp table examora_item_map (kind INTEGER NOT NULL, old_id INTEGER NOT NULL, "
-                           "new_id INTEGER NOT NULL, new_tree INTEGER, new_code INTEGER, PRIMARY KEY (kind, "
-                           "old_id)) without rowid"));
-        Statement insert = m_db.prepare(QStringLiteral("insert into temp.examora_item_map values (?,?,?,?,?)"));
-        for (auto it = placed.constBegin(); it != placed.constEnd(); ++it) {
+                           "new_id INTEGER NOT NULL, new_tree INTEGER, new_code INTEGER, corrected INTEGER NOT NULL, "
+                           "PRIMARY KEY (kind, old_id)) without rowid"));
+        Statement insert = m_db.prepare(QStringLiteral("insert into temp.examora_item_map values (?,?,?,?,?,?)"));
+        m_corrected.clear();
+        for (const auto& [from, to] : matcher.pairs()) {
+            const bool corrected = from->answerPrint != to->answerPrint;
+            if (corrected) m_corrected.push_back({from->kind, from->id, to->id});
             insert.reset();
-            insert.bindAll(it.key().first, it.key().second, it.value()->id, it.value()->chapter, it.value()->code)
-                .exec();
+            insert.bindAll(from->kind, from->id, to->id, to->chapter, to->code, corrected ? 1 : 0).exec();
         }
     }
 
@@ -401,46 +402,196 @@ private:
     // The last paper holds its own copy of every text it was set with, so it is kept whole; its questions follow
     // their question into the new bank (so that scoring it later puts a mistake on the right question), and a
     // question that has no place there takes an id of no question (negative), so scoring never attaches its
-    // mistake to another one. Its options and sub-questions follow their question's new id.
+    // mistake to another one. Its options and sub-questions follow their question's new id. Ids are unique only
+    // within one item table, so the map is keyed by the item table (the kind) and the id.
     void buildPaperMap() {
         if (m_paperMapped) return;
         m_paperMapped = true;
         buildItemMap();
         m_db.exec(QStringLiteral("drop table if exists temp.examora_paper_map"));
-        m_db.exec(
-            QStringLiteral(
-                "create temp table examora_paper_map as select distinct r.LEVEL_ID as old_id, case when r.LEVEL_ID < 0 "
-                "then r.LEVEL_ID else coalesce(m.new_id, -r.LEVEL_ID - 1) end as new_id, coalesce(m.new_tree, "
-                "r.TREE_ID) "
-                "as new_tree from prior.ICOM_Person_Machine r left join temp.examora_item_map m on m.kind = %1 and "
-                "m.old_id = r.LEVEL_ID")
-                .arg(chapterKindOf(QStringLiteral("r.TREE_ID"))));
+        m_db.exec(QStringLiteral("create temp table examora_paper_map (kind INTEGER NOT NULL, old_id INTEGER NOT NULL, "
+                                 "new_id INTEGER NOT NULL, new_tree INTEGER, PRIMARY KEY (kind, old_id)) without rowid"));
+        // A question of the paper, and a sub-question's stem (always of the shared-stem table).
+        m_db.exec(QStringLiteral(
+                      "insert or ignore into temp.examora_paper_map select k.kind, k.id, case when k.id < 0 then k.id "
+                      "else coalesce(m.new_id, -k.id - 1) end, coalesce(m.new_tree, k.tree) from (select %1 as kind, "
+                      "LEVEL_ID as id, TREE_ID as tree from prior.ICOM_Person_Machine union all select %2, "
+                      "UPPER_LEVEL_ID, null from prior.ICOM_Person_Machine where UPPER_LEVEL_ID is not null) k left "
+                      "join temp.examora_item_map m on m.kind = k.kind and m.old_id = k.id")
+                      .arg(paperItemKind(QStringLiteral("LEVEL_TYPE")))
+                      .arg(static_cast<int>(ItemKind::SharedStem)));
+    }
+
+    // The item table (as its ItemKind) a question of the paper was drawn from, by its kind on the paper.
+    static QString paperItemKind(const QString& paperKind) {
+        return QStringLiteral("(case %1 when 1 then 1 when 2 then 2 else 3 end)").arg(paperKind);
+    }
+
+    // The item table an option row of the paper belongs to: the option table that holds it with its question, for
+    // a question of that kind on the paper.
+    static QString paperOptionKind() {
+        return QStringLiteral(
+            "(case when exists (select 1 from prior.ICOM_Person_Machine p where p.LEVEL_ID = r.LEVEL_ID and "
+            "p.LEVEL_TYPE = 1) and exists (select 1 from prior.ICOM_RADIO_QUESTION_TABLE q where q.QUESTION_ID = "
+            "r.QUESTION_ID and q.LEVEL_ID = r.LEVEL_ID) then 1 when exists (select 1 from prior.ICOM_Person_Machine p "
+            "where p.LEVEL_ID = r.LEVEL_ID and p.LEVEL_TYPE = 2) and exists (select 1 from "
+            "prior.ICOM_CHECK_QUESTION_TABLE q where q.QUESTION_ID = r.QUESTION_ID and q.LEVEL_ID = r.LEVEL_ID) then 2 "
+            "when exists (select 1 from prior.ICOM_Person_Machine p where p.LEVEL_ID = r.LEVEL_ID and p.LEVEL_TYPE "
+            "not in (1, 2)) then 3 when exists (select 1 from prior.ICOM_Person_Machine p where p.LEVEL_ID = "
+            "r.LEVEL_ID and p.LEVEL_TYPE = 2) then 2 else 1 end)");
     }
 
     // A row of the paper or of its options: the question it names (and a sub-question's stem, and the chapter)
     // as the paper map has them.
-    qint64 carryPaperRows(const QString& table, const QStringList& columns) {
+    qint64 carryPaperRows(const QString& table, const QStringList& columns, bool options) {
         buildPaperMap();
-        const auto mapped = [](const QString& value, const QString& column) {
-            return QStringLiteral("coalesce((select p.%1 from temp.examora_paper_map p where p.old_id = r.%2), r.%2)")
-                .arg(value, column);
+        const QString kind = options ? paperOptionKind() : paperItemKind(QStringLiteral("r.LEVEL_TYPE"));
+        const auto mapped = [](const QString& value, const QString& kindOf, const QString& column) {
+            return QStringLiteral("coalesce((select p.%1 from temp.examora_paper_map p where p.kind = %2 and p.old_id = "
+                                  "r.%3), r.%3)")
+                .arg(value, kindOf, column);
         };
         QStringList select;
         for (const QString& c : columns) {
             if (c.compare(QLatin1String("LEVEL_ID"), Qt::CaseInsensitive) == 0)
-                select << mapped(QStringLiteral("new_id"), QStringLiteral("LEVEL_ID"));
+                select << mapped(QStringLiteral("new_id"), kind, QStringLiteral("LEVEL_ID"));
             else if (c.compare(QLatin1String("TREE_ID"), Qt::CaseInsensitive) == 0)
                 select << QStringLiteral(
-                    "coalesce((select p.new_tree from temp.examora_paper_map p where p.old_id = r.LEVEL_ID), "
-                    "r.TREE_ID)");
+                              "coalesce((select p.new_tree from temp.examora_paper_map p where p.kind = %1 and "
+                              "p.old_id = r.LEVEL_ID), r.TREE_ID)")
+                              .arg(kind);
             else if (c.compare(QLatin1String("UPPER_LEVEL_ID"), Qt::CaseInsensitive) == 0)
-                select << mapped(QStringLiteral("new_id"), QStringLiteral("UPPER_LEVEL_ID"));
+                select << mapped(QStringLiteral("new_id"), QString::number(static_cast<int>(ItemKind::SharedStem)),
+                                 QStringLiteral("UPPER_LEVEL_ID"));
             else
                 select << QStringLiteral("r.") + quoted(c);
         }
         m_db.exec(QStringLiteral("insert into main.%1 (%2) select %3 from prior.%1 r order by r.rowid")
                       .arg(quoted(table), quotedList(columns), select.join(QStringLiteral(", "))));
         return m_db.changes();
+    }
+
+    bool mainHas(const char* table) {
+        return m_db
+            .scalar(QStringLiteral("select 1 from main.sqlite_master where type = 'table' and name = ?1 collate nocase"),
+                    QString::fromLatin1(table))
+            .isValid();
+    }
+
+    bool hasRows(const QString& sql, int kind, std::int64_t id) {
+        return m_db.scalar(sql, kind, static_cast<std::int64_t>(id)).isValid();
+    }
+
+    // A question placed with other options or another key: every verdict stored on it (practice attempts, the latest
+    // state, answers in the last paper) is judged again against the new key from the letters chosen; its review
+    // memory starts again; and where the candidate had answered it, it is listed for them to be told.
+    void judgeCorrectedAgain() {
+        if (m_corrected.isEmpty()) return;
+        const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+        const bool reviewLog = mainHas("tbl_review_log");
+        const bool practice = mainHas("tbl_practice_answer") && mainHas("tbl_practice_latest");
+        for (const Corrected& c : m_corrected) {
+            const ItemKind kind = static_cast<ItemKind>(c.kind);
+            const QString newKey = answerKeyOf(m_db, kind, c.newId);
+            std::int64_t changed = practice ? rejudgePracticeAnswers(m_db, kind, c.newId) : 0;
+            changed += judgePaperAgain(c, newKey);
+            const bool reviewed =
+                reviewLog && hasRows(QStringLiteral("select 1 from main.tbl_review_log where LEVEL_TYPE = ? and "
+                                                    "LEVEL_ID = ? limit 1"),
+                                     c.kind, c.newId);
+            if (reviewed) restartQuestionMemory(m_db, kind, c.newId, now);
+            const bool answered =
+                reviewed || changed > 0 ||
+                (practice && hasRows(QStringLiteral("select 1 from main.tbl_practice_latest where LEVEL_TYPE = ? and "
+                                                    "LEVEL_ID = ?"),
+                                     c.kind, c.newId)) ||
+                hasRows(QStringLiteral("select 1 from main.ICOM_Person_Machine where %1 = ? and LEVEL_ID = ? and "
+                                       "IF_TRUE in (1, 2)")
+                            .arg(paperItemKind(QStringLiteral("LEVEL_TYPE"))),
+                        c.kind, c.newId);
+            if (!answered) continue;
+            m_db.prepare(QStringLiteral("insert into main.tbl_question_corrections (LEVEL_TYPE, LEVEL_ID, OLD_TEXT, "
+                                        "OLD_KEY, NEW_KEY, VERDICTS_CHANGED, CORRECTED_AT) values (?, ?, (select "
+                                        "LEVEL_VALUE from prior.%1 where LEVEL_ID = ?), ?, ?, ?, ?)")
+                             .arg(itemTableOf(c.kind)))
+                .bindAll(c.kind, static_cast<std::int64_t>(c.newId), static_cast<std::int64_t>(c.oldId),
+                         answerKeyOf(m_db, kind, c.oldId, QStringLiteral("prior")), newKey, changed,
+                         static_cast<std::int64_t>(now))
+                .exec();
+            ++m_report.corrected;
+        }
+    }
+
+    // The last paper's copy of a corrected question takes the new text, options and key, and its answer is judged
+    // again. Returns the verdicts that changed.
+    std::int64_t judgePaperAgain(const Corrected& c, const QString& newKey) {
+        const QString paperKind = paperItemKind(QStringLiteral("LEVEL_TYPE"));
+        struct Answered {
+            std::int64_t rowid;
+            QString letters;
+            std::int64_t state;
+        };
+        QVector<Answered> rows;
+        {
+            Statement st = m_db.prepare(QStringLiteral("select rowid, USER_ANSWER, IF_TRUE from main.ICOM_Person_Machine "
+                                                       "where %1 = ? and LEVEL_ID = ?")
+                                            .arg(paperKind));
+            st.bindAll(c.kind, static_cast<std::int64_t>(c.newId));
+            while (st.next()) rows.push_back({st.int64(0), st.text(1), st.int64(2)});
+        }
+        if (rows.isEmpty()) return 0;
+        const QString items = itemTableOf(c.kind);
+        m_db.prepare(QStringLiteral("update main.ICOM_Person_Machine set LEVEL_VALUE = (select LEVEL_VALUE from main.%1 "
+                                    "where LEVEL_ID = ?1), EXPLAIN_VALUE = (select EXPLAIN_VALUE from main.%1 where "
+                                    "LEVEL_ID = ?1) where %2 = ?2 and LEVEL_ID = ?1")
+                         .arg(items, paperKind))
+            .bindAll(static_cast<std::int64_t>(c.newId), c.kind)
+            .exec();
+        // Its options, unless a question of another table on the paper has the same id (their options cannot be
+        // told apart by id alone).
+        const QString options = optionTableOf(c.kind);
+        const bool shared =
+            m_db.scalar(QStringLiteral("select 1 from main.ICOM_Person_Machine where LEVEL_ID = ? and %1 <> ?")
+                            .arg(paperKind),
+                        static_cast<std::int64_t>(c.newId), c.kind)
+                .isValid();
+        if (!options.isEmpty() && !shared) {
+            m_db.prepare(QStringLiteral("delete from main.ICOM_Person_Machine_Answer where LEVEL_ID = ?"))
+                .bind(1, static_cast<std::int64_t>(c.newId))
+                .exec();
+            m_db.prepare(QStringLiteral("insert into main.ICOM_Person_Machine_Answer (LEVEL_ID, QUESTION_ID, "
+                                        "QUESTION_VALUE, IF_RIGHT, QUESTION_CODE) select LEVEL_ID, QUESTION_ID, "
+                                        "QUESTION_VALUE, IF_RIGHT, QUESTION_CODE from main.%1 where LEVEL_ID = ? order "
+                                        "by QUESTION_CODE")
+                             .arg(options))
+                .bind(1, static_cast<std::int64_t>(c.newId))
+                .exec();
+        }
+        std::int64_t changed = 0;
+        for (const Answered& a : rows) {
+            if (!isAnswered(answerStateFromStored(a.state))) continue;
+            const int state =
+                storedAnswerState(answerIsRight(a.letters, newKey) ? AnswerState::Right : AnswerState::Wrong);
+            if (state == a.state) continue;
+            m_db.prepare(QStringLiteral("update main.ICOM_Person_Machine set IF_TRUE = ? where rowid = ?"))
+                .bindAll(state, static_cast<std::int64_t>(a.rowid))
+                .exec();
+            ++changed;
+        }
+        return changed;
+    }
+
+    // The paper in progress is stored with the digest of its questions; they now have their ids in the new bank, so
+    // the digest is made again, and the state stays that of the paper (a state of another paper stays another's).
+    void carryExamInProgress() {
+        if (!mainHas("tbl_exam_session") || !mainHas("ICOM_Person_Machine")) return;
+        const QString before = paperFingerprint(m_db, QStringLiteral("prior"));
+        if (before.isEmpty()) return;
+        const QString after = paperFingerprint(m_db, QStringLiteral("main"));
+        m_db.prepare(QStringLiteral("update main.tbl_exam_session set PAPER_FINGERPRINT = ?1 where PAPER_FINGERPRINT = "
+                                    "?2"))
+            .bindAll(after, before)
+            .exec();
     }
 
     qint64 carryChapterList(const QString& table, const QStringList& columns, qint64 total) {
@@ -539,10 +690,9 @@ private:
         m_report.tables.push_back({QStringLiteral("COLLECT_TREE"), kept, total - kept});
     }
 
-    static constexpr double kCorrectedSimilarity = 0.8;
-
     Database& m_db;
     CarryReport m_report;
+    QVector<Corrected> m_corrected;
     bool m_mapped = false;
     bool m_paperMapped = false;
     QStringList m_created;  // tables the new bank lacked, made like the previous bank's
@@ -579,6 +729,7 @@ QString CarryReport::summary() const {
     for (const CarriedTable& t : tables)
         if (t.dropped) lost << QStringLiteral("%1 %2").arg(t.name).arg(t.dropped);
     if (!lost.isEmpty()) line += QStringLiteral(" (") + lost.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (corrected) line += QStringLiteral("; %1 answered questions corrected, their verdicts judged again").arg(corrected);
     return line;
 }
 
@@ -588,7 +739,10 @@ qint64 untoldRecordsAside(Database& db) {
     if (!db.scalar(QStringLiteral("select 1 from sqlite_master where type='table' and name='tbl_records_aside'"))
              .isValid())
         return 0;
-    return db.scalar(QStringLiteral("select count(*) from tbl_records_aside where TOLD = 0")).toLongLong();
+    return db
+        .scalar(QStringLiteral("select count(*) from (select distinct ITEM_KIND, OLD_LEVEL_ID from tbl_records_aside "
+                               "where TOLD = 0)"))
+        .toLongLong();
 }
 
 void markRecordsAsideTold(Database& db) {
@@ -600,6 +754,33 @@ QString recordsAsideText(qint64 count) {
                "题库已更新：您有 %1 条学习记录（收藏、笔记、错题、做题或考试记录）所属的题目已不在新题库中。"
                "这些记录没有删除，已另行保存在题库中。")
         .arg(count);
+}
+
+qint64 untoldCorrections(Database& db) {
+    if (!db.scalar(QStringLiteral("select 1 from sqlite_master where type='table' and name='tbl_question_corrections'"))
+             .isValid())
+        return 0;
+    return db
+        .scalar(QStringLiteral("select count(*) from (select distinct LEVEL_TYPE, LEVEL_ID from "
+                               "tbl_question_corrections where TOLD = 0)"))
+        .toLongLong();
+}
+
+void markCorrectionsTold(Database& db) {
+    db.exec(QStringLiteral("update tbl_question_corrections set TOLD = 1 where TOLD = 0"));
+}
+
+QString correctionsText(qint64 count) {
+    return QStringLiteral("题库已更新：您做过的 %1 道题目的答案或选项已更正，这些题目上的作答已按新答案重新判定，"
+                          "复习记忆从头开始。")
+        .arg(count);
+}
+
+void finishCarriedBank(Database& db, const CarryReport& report) {
+    if (report.ownContent == 0) return;
+    // The new bank's index and fingerprints were made without the candidate's own questions.
+    writeItemFingerprints(db);
+    if (searchIndexAvailable(db)) buildSearchIndex(db);
 }
 
 CarryReport carryWorkingTables(Database& target, const QString& previousBank) {
@@ -627,11 +808,8 @@ CarryReport carryBank(const QString& previousBank, const QString& shippedBank, c
             Database db;
             openBank(db, part);
             report = carryWorkingTables(db, previousBank);
-            // The new bank's index and fingerprints were made without the candidate's own questions.
-            if (report.ownContent > 0) {
-                writeItemFingerprints(db);
-                if (searchIndexAvailable(db)) buildSearchIndex(db);
-            }
+            finishCarriedBank(db, report);
+            writeBankOrigin(db, shippedIdentityOf(shippedBank));
         }
         syncFileToDisk(part);
         renameDurably(part, out);

@@ -19,6 +19,7 @@ struct CarryReport {
     QVector<CarriedTable> tables;
     qint64 setAside = 0;    // rows kept in tbl_records_aside because their question is gone
     qint64 ownContent = 0;  // rows of the candidate's own chapters (tbl_own_content) copied into the new bank
+    qint64 corrected = 0;   // answered questions placed with another key or other options (tbl_question_corrections)
 
     qint64 kept() const;
     qint64 dropped() const;
@@ -58,9 +59,20 @@ CarryReport carryWorkingTables(Database& target, const QString& previousBank);
 // `previousBank` itself. Throws DbError.
 CarryReport carryBank(const QString& previousBank, const QString& shippedBank, const QString& out);
 
-// Rows set aside by a carry that the candidate has not been told of yet, and the text that tells them, once.
+// Questions whose records a carry set aside and the candidate has not been told of yet, and the text that tells them,
+// once: a question counts once, however many records it had.
 qint64 untoldRecordsAside(Database& db);
 void markRecordsAsideTold(Database& db);
 QString recordsAsideText(qint64 count);
+
+// Questions a carry found corrected (tbl_question_corrections) that the candidate has not been told of yet, and the
+// text that tells them, once.
+qint64 untoldCorrections(Database& db);
+void markCorrectionsTold(Database& db);
+QString correctionsText(qint64 count);
+
+// Refreshes what a carried bank derives from its content when the carry added content to it (the candidate's own
+// questions): the item fingerprints and the search index. Outside any transaction.
+void finishCarriedBank(Database& db, const CarryReport& report);
 
 }  // namespace examora

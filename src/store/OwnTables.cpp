@@ -51,7 +51,8 @@ create table if not exists tbl_question_corrections (CORRECTION_ID INTEGER PRIMA
 // The review log: one row per answer given in practice or in a mock exam, appended and never rewritten (a trigger
 // refuses updates). REVIEW_ID is a random UUID, so that the logs of two machines can be merged; LEVEL_ID and
 // LEVEL_TYPE name the question as the study records do; REVIEWED_AT is milliseconds since 1970 (UTC); RATING 1
-// Again, 2 Hard, 3 Good, 4 Easy; MS_SPENT the time on the question (0 when unknown); SOURCE 0 practice, 1 mock exam.
+// Again, 2 Hard, 3 Good, 4 Easy; MS_SPENT the time on the question (0 when unknown); SOURCE 0 practice, 1 mock exam,
+// 2 a restart: no answer, but the word that the question's memory starts again there (rating 1, no time).
 // tbl_memory_state is a cache of each reviewed question's memory, rebuilt from the log whenever in doubt: stability
 // in days, difficulty 1..10, the last review and the next due time (milliseconds since 1970, UTC), the number of
 // reviews it was built from and the lapses among them; its index by due time carries what today's queue reads.
@@ -66,6 +67,7 @@ create table if not exists tbl_review_log (REVIEW_ID TEXT PRIMARY KEY NOT NULL, 
   MS_SPENT INTEGER NOT NULL DEFAULT 0, SOURCE INTEGER NOT NULL DEFAULT 0);
 create index if not exists idx_review_log_question on tbl_review_log (LEVEL_TYPE, LEVEL_ID, REVIEWED_AT, RATING);
 create index if not exists idx_review_log_kind_time on tbl_review_log (LEVEL_TYPE, REVIEWED_AT);
+create index if not exists idx_review_log_restart on tbl_review_log (LEVEL_TYPE, LEVEL_ID, REVIEWED_AT) where SOURCE = 2;
 create trigger if not exists trg_review_log_append_only before update on tbl_review_log
   begin select raise(abort, 'tbl_review_log is append-only'); end;
 create table if not exists tbl_memory_state (LEVEL_TYPE INTEGER NOT NULL, LEVEL_ID INTEGER NOT NULL,
@@ -83,11 +85,12 @@ void ensureReviewTables(Database& db) {
     // Checked first, so that opening a bank that has them writes nothing.
     const qint64 present =
         db.scalar(QStringLiteral("select count(*) from sqlite_master where name in ('tbl_review_log', "
-                                 "'idx_review_log_question', 'idx_review_log_kind_time', 'trg_review_log_append_only', "
+                                 "'idx_review_log_question', 'idx_review_log_kind_time', 'idx_review_log_restart', "
+                                 "'trg_review_log_append_only', "
                                  "'tbl_memory_state', 'idx_memory_state_due', 'tbl_coach_setting', "
                                  "'tbl_section_forecast')"))
             .toLongLong();
-    if (present == 8) return;
+    if (present == 9) return;
     Transaction tx(db);
     db.exec(QString::fromUtf8(kReviewSchema));
     tx.commit();

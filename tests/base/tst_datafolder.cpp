@@ -27,6 +27,8 @@ class TestDataFolder : public QObject {
 private slots:
     void init();
     void writableProgramFolder_isTheDataFolder();
+    void writableProgramFolder_shippedBankBeside_recordsCarried();
+    void bankSaysItsContent_staleStampNeverCarriesAgain();
     void readOnlyProgramFolder_usesUserFolder();
     void firstStart_copiesShippedBank_thenLeavesItAlone();
     void sameContentNewTime_noCarry();
@@ -91,6 +93,56 @@ void TestDataFolder::writableProgramFolder_isTheDataFolder() {
     // Nothing to prepare: the bank is used where it is.
     QCOMPARE(base::prepareUserBank(m_program, m_program).action, Action::None);
     QVERIFY(!QFileInfo::exists(m_user));
+}
+
+// A release lays its bank beside the candidate's (data/Ql_Data.shipped.db3) in a program folder that is also the data
+// folder: the first start makes the candidate's copy, and the next release's bank, installed over the first, is
+// carried into at the next start instead of replacing the records.
+void TestDataFolder::writableProgramFolder_shippedBankBeside_recordsCarried() {
+    const QString shipped = m_program + QStringLiteral("data/Ql_Data.shipped.db3");
+    QVERIFY(QFile::rename(DataModule::bankPathFor(m_program), shipped));
+    QCOMPARE(base::shippedBankPath(m_program), shipped);
+    QCOMPARE(base::prepareUserBank(m_program, m_program).action, Action::Copied);
+    {
+        Database db;
+        openBank(db, DataModule::bankPathFor(m_program));
+        RecordStore(db).saveNote(1002, 1, 100, QStringLiteral("笔记"));
+    }
+    QCOMPARE(base::prepareUserBank(m_program, m_program).action, Action::Unchanged);
+    {
+        Database db;
+        openBank(db, shipped);
+        db.exec(QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = '青霉素的主要作用' where LEVEL_ID = 1002"));
+    }
+    QCOMPARE(base::prepareUserBank(m_program, m_program).action, Action::Carried);
+    DataModule data(m_program);
+    base::openUserBank(data, m_program);
+    QCOMPARE(records(DataModule::bankPathFor(m_program)), QStringLiteral("2:1002:笔记"));
+    QCOMPARE(data.db().scalar(QStringLiteral("select LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = 1002")),
+             QVariant(QStringLiteral("青霉素的主要作用")));
+}
+
+// The candidate's bank says which shipped bank its content is; a stamp left behind by a start stopped between its
+// steps cannot make it carry again, nor keep it on old content.
+void TestDataFolder::bankSaysItsContent_staleStampNeverCarriesAgain() {
+    QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Copied);
+    const QByteArray stamp = [this] {
+        QFile f(base::shippedStampPath(m_user));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    shipNewerBank();
+    QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Carried);
+    // The stamp of before the carry, as if the start had stopped before writing the new one.
+    {
+        QFile f(base::shippedStampPath(m_user));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(stamp);
+    }
+    QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Unchanged);
+    QVERIFY(QFileInfo::exists(base::previousUserBankPath(m_user)));
+    DataModule data(m_user);
+    base::openUserBank(data, m_user);
+    QVERIFY(!QFileInfo::exists(base::previousUserBankPath(m_user)));
 }
 
 void TestDataFolder::readOnlyProgramFolder_usesUserFolder() {

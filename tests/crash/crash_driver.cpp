@@ -5,6 +5,10 @@
 //        crash_driver APP_FOLDER SEED update USER_FOLDER SHIPPED_A SHIPPED_B
 // The second form starts the program again and again on a user's folder while the shipped bank alternates
 // between two releases (first copy, carry, first open), collecting a question after each start.
+//        crash_driver APP_FOLDER SEED step USER_FOLDER STEP SHIPPED_A SHIPPED_B
+// The third form starts on release A, collects a question, then starts on release B and kills itself at the start
+// step STEP (base::StartStep), saying "killed" first; a carried copy is spoilt before its first open when STEP is
+// the putting back of the previous copy.
 
 #include "base/DataFolder.h"
 #include "exam/AnswerRecorder.h"
@@ -22,6 +26,9 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 
+#include <QFile>
+
+#include <csignal>
 #include <cstdio>
 #include <vector>
 
@@ -64,6 +71,43 @@ int updateRounds(const QString& program, const QString& user, const QStringList&
     }
 }
 
+void install(const QString& program, const QString& release) {
+    const QString shipped = base::shippedBankPath(program);
+    renameDurably(copyBeside(release, shipped), shipped);
+}
+
+int killedAtStep(const QString& program, const QString& user, int killAt, const QStringList& releases) {
+    base::setStartProbe([killAt](base::StartStep s) {
+        if (static_cast<int>(s) != killAt) return;
+        say(QStringLiteral("killed"));
+        std::raise(SIGKILL);
+    });
+    install(program, releases[0]);
+    base::prepareUserBank(program, user);
+    {
+        DataModule data(user);
+        base::openUserBank(data, user);
+        Statement st = data.db().prepare(
+            QStringLiteral("select LEVEL_ID, TREE_ID, LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE order by LEVEL_ID limit 1"));
+        if (!st.next()) return 1;
+        RecordStore(data.db()).addCollection(st.int64(0), 1, st.int64(1));
+        say(QStringLiteral("done collect %1").arg(QString::fromLatin1(st.text(2).toUtf8().toBase64())));
+    }
+    install(program, releases[1]);
+    base::prepareUserBank(program, user);
+    if (killAt == static_cast<int>(base::StartStep::PreviousPutBack)) {
+        // The carried copy does not open: its header is spoilt.
+        QFile bank(DataModule::bankPathFor(user));
+        if (!bank.open(QIODevice::ReadWrite)) return 1;
+        bank.write(QByteArray(4096, 'x'));
+        bank.close();
+    }
+    DataModule data(user);
+    base::openUserBank(data, user);
+    say(QStringLiteral("finished"));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -71,6 +115,9 @@ int main(int argc, char* argv[]) {
     if (argc < 3) return 2;
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QRandomGenerator rng(static_cast<quint32>(QByteArray(argv[2]).toUInt()));
+    if (argc == 8 && QByteArray(argv[3]) == "step")
+        return killedAtStep(folder, QString::fromLocal8Bit(argv[4]), QByteArray(argv[5]).toInt(),
+                            {QString::fromLocal8Bit(argv[6]), QString::fromLocal8Bit(argv[7])});
     if (argc == 7 && QByteArray(argv[3]) == "update")
         return updateRounds(folder, QString::fromLocal8Bit(argv[4]),
                             {QString::fromLocal8Bit(argv[5]), QString::fromLocal8Bit(argv[6])}, rng);

@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "base/DataFolder.h"
+#include "store/BankOrigin.h"
 #include "maint/BankBackup.h"
 #include "store/BankSchema.h"
 #include "store/DataModule.h"
@@ -25,6 +26,8 @@ class TestCrash : public QObject {
 private slots:
     void killedAnywhere_losesNoCompletedWrite();
     void killedDuringFirstCopyAndCarry_losesNoRecord();
+    void killedAtEachStartStep_earlierBankKept_nextStartFinishes_data();
+    void killedAtEachStartStep_earlierBankKept_nextStartFinishes();
 };
 
 void TestCrash::killedAnywhere_losesNoCompletedWrite() {
@@ -206,7 +209,8 @@ void TestCrash::killedDuringFirstCopyAndCarry_losesNoRecord() {
         db.exec(
             QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = LEVEL_ID + 100000; update "
                            "ICOM_RADIO_QUESTION_TABLE set LEVEL_ID = LEVEL_ID + 100000"));
-        writeBuildId(db);
+        // Numbered anew, as a publisher's release may be: its ids are not stable.
+        writeBuildId(db, false);
     }
     QRandomGenerator rng(20261213);
     QStringList collected;
@@ -255,6 +259,84 @@ void TestCrash::killedDuringFirstCopyAndCarry_losesNoRecord() {
     qInfo() << "collections checked:" << collected.size() << "kills by moment:" << killedDuring;
     QVERIFY(collected.size() > 10);
     QVERIFY2(killedDuring[QStringLiteral("start")] >= 5, "too few kills landed in a start");
+}
+
+void TestCrash::killedAtEachStartStep_earlierBankKept_nextStartFinishes_data() {
+    QTest::addColumn<int>("step");
+    QTest::newRow("first copy written") << int(base::StartStep::CopyWritten);
+    QTest::newRow("first copy in place") << int(base::StartStep::CopyInPlace);
+    QTest::newRow("carried copy written") << int(base::StartStep::CarryWritten);
+    QTest::newRow("bank set aside") << int(base::StartStep::PreviousSetAside);
+    QTest::newRow("carried copy in place, no stamp") << int(base::StartStep::CarryInPlace);
+    QTest::newRow("carried copy stamped") << int(base::StartStep::CarryStamped);
+    QTest::newRow("previous bank put back, stamp kept") << int(base::StartStep::PreviousPutBack);
+}
+
+// Every step of a start that replaces or puts back the candidate's bank, killed right after it: the bank from before
+// is still there (as the bank or as the previous copy), and the next start finishes or undoes the step: the bank
+// opens on the new content, with the collection on its question, and no copy is left behind.
+void TestCrash::killedAtEachStartStep_earlierBankKept_nextStartFinishes() {
+    QFETCH(int, step);
+    QTemporaryDir tmp;
+    const QString program = test::makeAppFolder(tmp, test::sampleBank());
+    const QString user = tmp.filePath(QStringLiteral("user/"));
+    // Release B has its first question reworded: a carry must bring the collection along.
+    const QString releaseA = tmp.filePath(QStringLiteral("a.db3")), releaseB = tmp.filePath(QStringLiteral("b.db3"));
+    QVERIFY(QFile::copy(test::sampleBank(), releaseA));
+    QVERIFY(QFile::copy(test::sampleBank(), releaseB));
+    {
+        Database db;
+        openBank(db, releaseB);
+        db.exec(QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = LEVEL_VALUE || '（修订）' where "
+                               "LEVEL_ID = (select min(LEVEL_ID) from ICOM_RADIO_LEVEL_TABLE)"));
+        writeBuildId(db);
+    }
+    QProcess driver;
+    driver.start(QStringLiteral(EXAMORA_CRASH_DRIVER), {program, QStringLiteral("1"), QStringLiteral("step"), user,
+                                                       QString::number(step), releaseA, releaseB});
+    QVERIFY(driver.waitForFinished(60000));
+    const QString said = QString::fromUtf8(driver.readAllStandardOutput());
+    QVERIFY2(said.contains(QStringLiteral("killed")), qPrintable(said + driver.readAllStandardError()));
+    QString collected;
+    for (const QString& line : said.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (line.startsWith(QLatin1String("done collect ")))
+            collected = QString::fromUtf8(QByteArray::fromBase64(line.mid(13).toLatin1()));
+    const bool copyStep = step <= int(base::StartStep::CopyInPlace);
+    QCOMPARE(collected.isEmpty(), copyStep);
+
+    const auto collectionsIn = [](const QString& bank) {
+        Database db;
+        openBank(db, bank, true);
+        Statement st = db.prepare(QStringLiteral(
+            "select r.LEVEL_VALUE from tbl_collect c join ICOM_RADIO_LEVEL_TABLE r on r.LEVEL_ID = c.LEVEL_ID where "
+            "c.FUNCTION_TYPE = 1"));
+        QStringList out;
+        while (st.next()) out << st.text(0);
+        return out;
+    };
+    if (!copyStep) {
+        // The bank from before is there, whole: as the bank, or as the copy kept beside it.
+        bool kept = false;
+        for (const QString& bank : {DataModule::bankPathFor(user), base::previousUserBankPath(user)}) {
+            if (!QFileInfo::exists(bank)) continue;
+            try {
+                kept = kept || collectionsIn(bank) == QStringList{collected};
+            } catch (const DbError&) {
+                // the spoilt copy
+            }
+        }
+        QVERIFY(kept);
+    }
+
+    DataModule data(user);
+    base::prepareUserBank(program, user);
+    base::openUserBank(data, user);
+    QCOMPARE(readBankOrigin(data.db()), shippedIdentityOf(base::shippedBankPath(program)));
+    data.close();
+    QVERIFY(!QFileInfo::exists(base::previousUserBankPath(user)));
+    QCOMPARE(QDir(user + QStringLiteral("data")).entryList({QStringLiteral("*.part*")}, QDir::Files), QStringList());
+    if (!copyStep)
+        QCOMPARE(collectionsIn(DataModule::bankPathFor(user)), QStringList{collected + QStringLiteral("（修订）")});
 }
 
 QTEST_GUILESS_MAIN(TestCrash)

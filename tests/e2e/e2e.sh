@@ -9,7 +9,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$out" && mkdir -p "$out"
 work=$(mktemp -d /tmp/examora-e2e.XXXXXX)
 cp -a "$app_src" "$work/app"
-rm -f "$work/app/log/"* "$work/app/tmp.ini"
+# The candidate's bank of a run in the build folder stays there: the session starts from the shipped bank.
+rm -f "$work/app/log/"* "$work/app/tmp.ini" "$work/app/data/Ql_Data.db3" "$work/app/data/Ql_Data.shipped.ini" \
+  "$work/app/data/Ql_Data.previous.db3"
 app="$work/app"
 
 # A display number of its own, chosen by the server among the free ones.

@@ -32,10 +32,15 @@ private slots:
     void cleanup();
     void installed_ordinaryUser_findsRecordsAfterRestart();
     void newShippedBank_userRecordsCarriedOver();
+    void writableInstall_nextReleaseInstalledOver_keepsRecords();
 
 private:
-    // Installs into a new prefix; returns the program folder.
+    // Installs into a new prefix (or again into the same one); returns the program folder.
     QString install();
+    // The next release's shipped bank, as an installer lays it down: question A removed, question B corrected.
+    void shipNextRelease(const QString& removed, const QString& corrected);
+    // What the user finds after the next release: B's records on B, C's on C, A's set aside.
+    void expectCarried(const QByteArray& out, const QStringList& items, const QString& chapter);
     // Runs a program as the user, with the home of this test; returns its exit code and fills stdout.
     int runAsUser(const QString& program, const QStringList& args, QByteArray* out);
     // The lines of a user session's output that start with `key`, without the key.
@@ -252,27 +257,10 @@ void TestInstall::newShippedBank_userRecordsCarriedOver() {
     const QString chapter = lines(out, "chapter").value(0);
     QCOMPARE(items.size(), 3);
 
-    // A new release: question A removed, question B corrected.
-    setProgramWritable(true);
-    {
-        Database db;
-        openBank(db, DataModule::bankPathFor(m_program));
-        db.exec(QStringLiteral("delete from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = %1; delete from "
-                               "ICOM_RADIO_QUESTION_TABLE where LEVEL_ID = %1; update ICOM_RADIO_LEVEL_TABLE set "
-                               "LEVEL_VALUE = LEVEL_VALUE || '（已修订）' where LEVEL_ID = %2")
-                    .arg(items[0], items[1]));
-        // As the bank tool stamps every bank it builds.
-        writeBuildId(db);
-    }
-    setProgramWritable(false);
+    shipNextRelease(items[0], items[1]);
 
     QCOMPARE(runAsUser(m_session, {m_program, QStringLiteral("report")}, &out), 0);
-    QCOMPARE(lines(out, "action"), QStringList{QString::number(3)});
-    QCOMPARE(lines(out, "record"), (QStringList{QStringLiteral("1 %1 %2 ").arg(items[1], chapter),
-                                                QStringLiteral("2 %1 %2 笔记%1").arg(items[1], chapter),
-                                                QStringLiteral("2 %1 %2 笔记%1").arg(items[2], chapter)}));
-    QVERIFY(lines(out, "chapters").value(0).toInt() > 0);
-
+    expectCarried(out, items, chapter);
     const QString data = lines(out, "data").value(0);
     {
         Database db;
@@ -291,6 +279,67 @@ void TestInstall::newShippedBank_userRecordsCarriedOver() {
     }
     QVERIFY2(log.contains(QStringLiteral("2 of them set aside")), qPrintable(log));
     QVERIFY(!QFileInfo::exists(data + QStringLiteral("data/Ql_Data.previous.db3")));
+}
+
+void TestInstall::shipNextRelease(const QString& removed, const QString& corrected) {
+    setProgramWritable(true);
+    {
+        Database db;
+        openBank(db, base::shippedBankPath(m_program));
+        db.exec(QStringLiteral("delete from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = %1; delete from "
+                               "ICOM_RADIO_QUESTION_TABLE where LEVEL_ID = %1; update ICOM_RADIO_LEVEL_TABLE set "
+                               "LEVEL_VALUE = LEVEL_VALUE || '（已修订）' where LEVEL_ID = %2")
+                    .arg(removed, corrected));
+        // As the bank tool stamps every bank it builds.
+        writeBuildId(db);
+    }
+    setProgramWritable(false);
+}
+
+void TestInstall::expectCarried(const QByteArray& out, const QStringList& items, const QString& chapter) {
+    QCOMPARE(lines(out, "action"), QStringList{QString::number(3)});
+    QCOMPARE(lines(out, "record"), (QStringList{QStringLiteral("1 %1 %2 ").arg(items[1], chapter),
+                                                QStringLiteral("2 %1 %2 笔记%1").arg(items[1], chapter),
+                                                QStringLiteral("2 %1 %2 笔记%1").arg(items[2], chapter)}));
+    QVERIFY(lines(out, "chapters").value(0).toInt() > 0);
+}
+
+// Installed where its user may write (a folder of their own, a portable copy): the program folder is the data folder.
+// Installing the next release over it lays its bank beside the candidate's, never over it, and the next start carries
+// the records into it.
+void TestInstall::writableInstall_nextReleaseInstalledOver_keepsRecords() {
+    QVERIFY(!m_program.isEmpty());
+    const auto handOver = [this] {
+        if (m_root)
+            QCOMPARE(QProcess::execute(QStringLiteral("chown"),
+                                       {QStringLiteral("-R"), QStringLiteral("%1:%2").arg(m_uid).arg(m_gid), m_program}),
+                     0);
+        else
+            setProgramWritable(true);
+    };
+    handOver();
+    QByteArray out;
+    QCOMPARE(runAsUser(m_session, {m_program, QStringLiteral("practise")}, &out), 0);
+    QCOMPARE(lines(out, "data"), QStringList{m_program});
+    QCOMPARE(lines(out, "action"), QStringList{QString::number(2)});  // the candidate's copy of the shipped bank
+    const QStringList items = lines(out, "items").value(0).split(QLatin1Char(' '));
+    const QString chapter = lines(out, "chapter").value(0);
+    QCOMPARE(items.size(), 3);
+
+    // The same release installed again over it changes nothing the candidate has.
+    QCOMPARE(install(), m_program);
+    handOver();
+    QCOMPARE(runAsUser(m_session, {m_program, QStringLiteral("report")}, &out), 0);
+    QCOMPARE(lines(out, "action"), QStringList{QString::number(1)});
+    QCOMPARE(lines(out, "record").size(), 5);
+
+    // The next release.
+    QCOMPARE(install(), m_program);
+    shipNextRelease(items[0], items[1]);
+    handOver();
+    QCOMPARE(runAsUser(m_session, {m_program, QStringLiteral("report")}, &out), 0);
+    expectCarried(out, items, chapter);
+    QCOMPARE(lines(out, "data"), QStringList{m_program});
 }
 
 QTEST_GUILESS_MAIN(TestInstall)

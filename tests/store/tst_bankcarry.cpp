@@ -5,6 +5,8 @@
 #include "sheets/OwnChapters.h"
 #include "store/BankCarry.h"
 #include "store/BankSchema.h"
+#include "store/ItemFingerprint.h"
+#include "store/PaperFingerprint.h"
 #include "store/OwnTables.h"
 #include "store/RecordStore.h"
 #include "store/SearchIndex.h"
@@ -29,6 +31,9 @@ private slots:
     void carry_recordsStayWithTheirQuestion();
     void carry_goneQuestion_recordsSetAsideWhole_toldOnce();
     void carry_ownChapter_survivesWithItsRecords();
+    void carry_rules_data();
+    void carry_rules();
+    void carry_examInProgress_keepsItsPaper();
 
 private:
     // The shipped bank with `change` applied and its search index made again.
@@ -372,8 +377,9 @@ void TestBankCarry::carry_goneQuestion_recordsSetAsideWhole_toldOnce() {
              QStringLiteral("TBL_ERROR_FEEDBACK:1003:1:胰岛素的作用:: study_progress:1003:1:胰岛素的作用:: "
                             "tbl_collect:1003:1:胰岛素的作用:1: tbl_collect:1003:1:胰岛素的作用:2:笔记：胰岛素 "
                             "tbl_collect:1003:1:胰岛素的作用:3:"));
-    QCOMPARE(untoldRecordsAside(db), qint64(5));
-    QVERIFY(recordsAsideText(5).contains(QStringLiteral(" 5 ")));
+    // Five records of one question: the candidate is told of one question.
+    QCOMPARE(untoldRecordsAside(db), qint64(1));
+    QVERIFY(recordsAsideText(1).contains(QStringLiteral(" 1 ")));
     markRecordsAsideTold(db);
     QCOMPARE(untoldRecordsAside(db), qint64(0));
 
@@ -390,6 +396,7 @@ void TestBankCarry::carry_goneQuestion_recordsSetAsideWhole_toldOnce() {
     QVERIFY(second.setAside >= 3);
     QCOMPARE(db2.scalar(QStringLiteral("select count(*) from tbl_records_aside where TOLD = 0")).toLongLong(),
              second.setAside);
+    QCOMPARE(untoldRecordsAside(db2), qint64(1));  // 1001 only: 1003 was told of
 }
 
 void TestBankCarry::carry_ownChapter_survivesWithItsRecords() {
@@ -466,6 +473,233 @@ void TestBankCarry::carry_ownChapter_survivesWithItsRecords() {
     openBank(fresh, shipped, true);
     const QString radio = QStringLiteral("select group_concat(LEVEL_ID || LEVEL_VALUE) from ICOM_RADIO_LEVEL_TABLE");
     QCOMPARE(next.scalar(radio), fresh.scalar(radio));
+}
+
+// The rules that decide where a record goes, each with the case that fails without it. Every case starts from the
+// small bank with a matching chapter (`both`, on the previous and the shipped bank), records on aspirin (1001),
+// penicillin (1002), insulin (1003), a shared-stem sub-question (2002) and a matching sub-question (3002), and one
+// release edit (`change`); `stable` marks both banks as built with stable ids. A record reads as
+// kind@question text@chapter (1 collection, 2 note, L0/L1 the latest practice verdict), a set-aside question as
+// aside:id.
+void TestBankCarry::carry_rules_data() {
+    QTest::addColumn<bool>("stable");
+    QTest::addColumn<QString>("both");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("corrected");
+
+    const QString matching = QStringLiteral(
+        "insert into ICOM_QUESTION_TREE_TABLE values (120, 10, '第三节', 8, 3, 1); "
+        "insert into ICOM_B_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE, EXPLAIN_VALUE, config_id, "
+        "UPPER_LEVEL_ID, Answer_Count, ANSWER) values (3001, 120, 1, 'A.新斯的明 B.毒扁豆碱 C.毛果芸香碱', '', 8, -1, 3, "
+        "null), (3002, 120, 1, '治疗重症肌无力宜选用', '', 8, 3001, 3, 'A'); ");
+    const QString unchanged = QStringLiteral(
+        "1@阿司匹林的作用@100 1@胰岛素的作用@100 1@首选药物@101 1@治疗重症肌无力宜选用@120 2@青霉素的作用@100 "
+        "2@胰岛素的作用@100 L1@阿司匹林的作用@100 L1@青霉素的作用@100 L1@首选药物@101 L1@治疗重症肌无力宜选用@120");
+    const auto with = [&unchanged](const QStringList& gone, const QStringList& added) {
+        QStringList all = unchanged.split(QLatin1Char(' '));
+        for (const QString& g : gone) all.removeOne(g);
+        all += added;
+        all.sort();
+        return all.join(QLatin1Char(' '));
+    };
+    const QString flipAspirin =
+        QStringLiteral("update ICOM_RADIO_QUESTION_TABLE set IF_RIGHT = 1 - IF_RIGHT where LEVEL_ID = 1001");
+    const QString aspirinCopy = QStringLiteral(
+        "insert into ICOM_RADIO_LEVEL_TABLE values (1201, 110, 2, '阿司匹林的作用', '', 1, 1); insert into "
+        "ICOM_RADIO_QUESTION_TABLE values (21, 1201, 'A', '镇痛', 1), (22, 1201, 'B', '升压', 0); ");
+
+    // Judgment follows the current key.
+    QTest::newRow("key moved, stable ids: judged again")
+        << true << matching << flipAspirin
+        << with({QStringLiteral("L1@阿司匹林的作用@100")}, {QStringLiteral("L0@阿司匹林的作用@100")}) << 1;
+    QTest::newRow("stem turned round with a new key, stable ids: same id, judged again")
+        << true << matching
+        << QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = '青霉素禁用于' where LEVEL_ID = 1002; "
+                          "update ICOM_RADIO_QUESTION_TABLE set IF_RIGHT = 1 - IF_RIGHT where LEVEL_ID = 1002")
+        << with({QStringLiteral("2@青霉素的作用@100"), QStringLiteral("L1@青霉素的作用@100")},
+                {QStringLiteral("2@青霉素禁用于@100"), QStringLiteral("L0@青霉素禁用于@100")})
+        << 1;
+    QTest::newRow("shared-stem sub-question turned round, stable ids")
+        << true << matching
+        << QStringLiteral("update ICOM_ALL_LEVEL_TABLE set LEVEL_VALUE = '禁用药物' where LEVEL_ID = 2002; update "
+                          "ICOM_ALL_QUESTION_TABLE set IF_RIGHT = 1 - IF_RIGHT where LEVEL_ID = 2002")
+        << with({QStringLiteral("1@首选药物@101"), QStringLiteral("L1@首选药物@101")},
+                {QStringLiteral("1@禁用药物@101"), QStringLiteral("L0@禁用药物@101")})
+        << 1;
+    QTest::newRow("matching sub-question rewritten with a new letter, stable ids")
+        << true << matching
+        << QStringLiteral("update ICOM_B_RADIO_LEVEL_TABLE set LEVEL_VALUE = '治疗青光眼宜选用', ANSWER = 'C' where "
+                          "LEVEL_ID = 3002")
+        << with({QStringLiteral("1@治疗重症肌无力宜选用@120"), QStringLiteral("L1@治疗重症肌无力宜选用@120")},
+                {QStringLiteral("1@治疗青光眼宜选用@120"), QStringLiteral("L0@治疗青光眼宜选用@120")})
+        << 1;
+    // Nothing doubtful is attached.
+    QTest::newRow("key moved, no stable ids: set aside")
+        << false << matching << flipAspirin
+        << with({QStringLiteral("1@阿司匹林的作用@100"), QStringLiteral("L1@阿司匹林的作用@100")},
+                {QStringLiteral("aside:1001")})
+        << 0;
+    // Same id wins where ids are stable; content never places there.
+    QTest::newRow("original reworded, verbatim copy elsewhere, stable ids: same id")
+        << true << matching
+        << QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = '阿司匹林的不良反应是' where LEVEL_ID = "
+                          "1001; ") +
+               aspirinCopy
+        << with({QStringLiteral("1@阿司匹林的作用@100"), QStringLiteral("L1@阿司匹林的作用@100")},
+                {QStringLiteral("1@阿司匹林的不良反应是@100"), QStringLiteral("L1@阿司匹林的不良反应是@100")})
+        << 0;
+    QTest::newRow("question removed, its text under a new id, stable ids: set aside")
+        << true << matching
+        << QStringLiteral("delete from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = 1001; delete from "
+                          "ICOM_RADIO_QUESTION_TABLE where LEVEL_ID = 1001; insert into ICOM_RADIO_LEVEL_TABLE values "
+                          "(1201, 100, 1, '阿司匹林的作用', '', 1, 1); insert into ICOM_RADIO_QUESTION_TABLE values (21, "
+                          "1201, 'A', '镇痛', 1), (22, 1201, 'B', '升压', 0)")
+        << with({QStringLiteral("1@阿司匹林的作用@100"), QStringLiteral("L1@阿司匹林的作用@100")},
+                {QStringLiteral("aside:1001")})
+        << 0;
+    // Without stable ids, content alone, its own chapter first.
+    QTest::newRow("original lightly reworded, verbatim copy elsewhere, no stable ids: its chapter first")
+        << false << matching
+        << QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = '阿司匹林的主要作用' where LEVEL_ID = "
+                          "1001; ") +
+               aspirinCopy
+        << with({QStringLiteral("1@阿司匹林的作用@100"), QStringLiteral("L1@阿司匹林的作用@100")},
+                {QStringLiteral("1@阿司匹林的主要作用@100"), QStringLiteral("L1@阿司匹林的主要作用@100")})
+        << 0;
+    QTest::newRow("identical texts in two chapters, one removed, no stable ids")
+        << false
+        << matching + QStringLiteral(
+                          "insert into ICOM_RADIO_LEVEL_TABLE values (1102, 110, 2, '阿司匹林的作用', '', 1, 1); insert "
+                          "into ICOM_RADIO_QUESTION_TABLE values (23, 1102, 'A', '镇痛', 1), (24, 1102, 'B', '升压', "
+                          "0); insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE, notes) values "
+                          "(1102, 1, 110, 2, '第二处');")
+        << QStringLiteral("delete from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = 1001; delete from "
+                          "ICOM_RADIO_QUESTION_TABLE where LEVEL_ID = 1001")
+        << with({QStringLiteral("1@阿司匹林的作用@100"), QStringLiteral("L1@阿司匹林的作用@100")},
+                {QStringLiteral("2@阿司匹林的作用@110"), QStringLiteral("aside:1001")})
+        << 0;
+    QTest::newRow("question inserted at a chapter's start, old first reworded, no stable ids")
+        << false << matching
+        << QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = LEVEL_ID + 10000; "
+                          "update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = LEVEL_ID - 9999, LEVEL_CODE = LEVEL_CODE + 1 "
+                          "where TREE_ID = 100; update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = LEVEL_ID - 9999 where "
+                          "LEVEL_ID > 10000; update ICOM_RADIO_QUESTION_TABLE set LEVEL_ID = LEVEL_ID + 1; "
+                          "insert into ICOM_RADIO_LEVEL_TABLE values (1001, 100, 1, '地高辛的作用', '', 1, 1); "
+                          "insert into ICOM_RADIO_QUESTION_TABLE values (31, 1001, 'A', '强心', 1), (32, 1001, 'B', "
+                          "'利尿', 0); update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = '阿司匹林的药理作用' where "
+                          "LEVEL_ID = 1002")
+        << with({QStringLiteral("1@阿司匹林的作用@100"), QStringLiteral("L1@阿司匹林的作用@100")},
+                {QStringLiteral("1@阿司匹林的药理作用@100"), QStringLiteral("L1@阿司匹林的药理作用@100")})
+        << 0;
+}
+
+void TestBankCarry::carry_rules() {
+    QFETCH(bool, stable);
+    QFETCH(QString, both);
+    QFETCH(QString, change);
+    QFETCH(QString, expected);
+    QFETCH(int, corrected);
+    {
+        Database db;
+        openBank(db, m_previous);
+        db.exec(both);
+        db.exec(QStringLiteral(
+            "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) values (3002, 8, 120, 1); "
+            "insert into tbl_practice_latest (LEVEL_TYPE, LEVEL_ID, TREE_ID, LEVEL_CODE, USER_ANSWER, IF_RIGHT, "
+            "ANSWERED_AT, IN_PROGRESS, ANSWER_ID) values (1, 1001, 100, 1, 'A', 1, 1000, 0, 1), (1, 1002, 100, 2, 'A', "
+            "1, 2000, 0, 2), (3, 2002, 101, 1, 'A', 1, 3000, 0, 3), (8, 3002, 120, 1, 'A', 1, 4000, 0, 4); "
+            "insert into tbl_practice_answer (ANSWER_ID, LEVEL_ID, LEVEL_TYPE, TREE_ID, LEVEL_CODE, USER_ANSWER, "
+            "IF_RIGHT, ANSWERED_AT) values (1, 1001, 1, 100, 1, 'A', 1, 1000), (2, 1002, 1, 100, 2, 'A', 1, 2000), "
+            "(3, 2002, 3, 101, 1, 'A', 1, 3000), (4, 3002, 8, 120, 1, 'A', 1, 4000); "
+            "insert into tbl_review_log (REVIEW_ID, LEVEL_ID, LEVEL_TYPE, REVIEWED_AT, RATING) values ('r1', 1001, 1, "
+            "1000, 3), ('r2', 1002, 1, 2000, 3), ('r3', 2002, 3, 3000, 3), ('r4', 3002, 8, 4000, 3)"));
+        if (stable) writeBuildId(db, true);
+    }
+    const QString shipped = test::makeSmallBank(m_tmp->path(), QStringLiteral("shipped.db3"));
+    {
+        Database db;
+        openBank(db, shipped);
+        db.exec(both);
+        db.exec(change);
+        buildSearchIndex(db);
+        if (stable) writeBuildId(db, true);
+    }
+    const QString out = m_tmp->path() + QStringLiteral("/out.db3");
+    carryBank(m_previous, shipped, out);
+
+    Database db;
+    openBank(db, out);
+    const QString textOf = QStringLiteral(
+        "case r.LEVEL_TYPE when 1 then (select LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = r.LEVEL_ID) "
+        "when 3 then (select LEVEL_VALUE from ICOM_ALL_LEVEL_TABLE where LEVEL_ID = r.LEVEL_ID) when 8 then (select "
+        "LEVEL_VALUE from ICOM_B_RADIO_LEVEL_TABLE where LEVEL_ID = r.LEVEL_ID) end");
+    QStringList found = rows(db, QStringLiteral("select r.FUNCTION_TYPE || '@' || %1 || '@' || r.TREE_ID from tbl_collect "
+                                                "r where r.FUNCTION_TYPE in (1, 2) union all select 'L' || r.IF_RIGHT || "
+                                                "'@' || %1 || '@' || r.TREE_ID from tbl_practice_latest r union all "
+                                                "select distinct 'aside:' || OLD_LEVEL_ID from tbl_records_aside")
+                                     .arg(textOf))
+                            .split(QLatin1Char(' '));
+    found.sort();
+    QCOMPARE(found.join(QLatin1Char(' ')), expected);
+    // Every attempt agrees with the latest state it led to.
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from tbl_practice_answer a join tbl_practice_latest l on "
+                                      "l.ANSWER_ID = a.ANSWER_ID where a.IF_RIGHT <> l.IF_RIGHT"))
+                 .toInt(),
+             0);
+    // A corrected question is listed for the candidate, and its memory starts again with an entry of the log.
+    QCOMPARE(untoldCorrections(db), qint64(corrected));
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from tbl_review_log where SOURCE = 2")).toInt(), corrected);
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from tbl_review_log where SOURCE <> 2")).toInt(),
+             4 - db.scalar(QStringLiteral("select count(*) from tbl_records_aside where TABLE_NAME = "
+                                          "'tbl_review_log'"))
+                     .toInt());
+}
+
+// The paper in progress survives a carry that renumbers its questions: its state is still that of the paper, each
+// question (a multiple-choice one with the id of a single-choice one among them) is its own, and a corrected
+// question's answer is judged again.
+void TestBankCarry::carry_examInProgress_keepsItsPaper() {
+    const QString checkChapter = QStringLiteral(
+        "insert into ICOM_QUESTION_TREE_TABLE values (102, 10, '第三节', 2, 3, 1); insert into ICOM_CHECK_LEVEL_TABLE "
+        "(LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE, EXPLAIN_VALUE, config_id, SUBJECT_ID) values (1001, 102, 1, "
+        "'下列属于抗菌药的是', '', 2, 1); insert into ICOM_CHECK_QUESTION_TABLE values (41, 1001, 'A', '青霉素', 1), "
+        "(42, 1001, 'B', '头孢', 1), (43, 1001, 'C', '胰岛素', 0);");
+    {
+        Database db;
+        openBank(db, m_previous);
+        db.exec(checkChapter);
+        db.exec(QStringLiteral(
+            "insert into ICOM_Person_Machine (LEVEL_ID, TREE_ID, LEVEL_VALUE, LEVEL_CODE, LEVEL_TYPE, LSID, serino, "
+            "IF_TRUE, USER_ANSWER, CONFIG_ID) values (1001, 102, '下列属于抗菌药的是', '3', 2, 3, '3', 1, 'AB', 2); "
+            "insert into ICOM_Person_Machine_Answer values (1001, 41, '青霉素', 1, 'A'), (1001, 42, '头孢', 1, 'B'), "
+            "(1001, 43, '胰岛素', 0, 'C')"));
+        db.prepare(QStringLiteral("insert into tbl_exam_session (PAPER_ID, TITLE_LEVEL, MS_LEFT, SAVED_AT, "
+                                  "PAPER_FINGERPRINT) values (7, 0, 600000, 1, ?)"))
+            .bind(1, paperFingerprint(db))
+            .exec();
+    }
+    // Single-choice questions renumbered; aspirin's key moved from A to B.
+    const QString shipped = shippedWith(
+        checkChapter + QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = LEVEL_ID + 5000; update "
+                                      "ICOM_RADIO_QUESTION_TABLE set LEVEL_ID = LEVEL_ID + 5000; update "
+                                      "ICOM_RADIO_QUESTION_TABLE set IF_RIGHT = 1 - IF_RIGHT where LEVEL_ID = 6001"));
+    const QString out = m_tmp->path() + QStringLiteral("/out.db3");
+    carryBank(m_previous, shipped, out);
+    Database db;
+    openBank(db, out);
+    // Insulin follows to 6003 with its verdict; aspirin, answered A and now wrong, to 6001 with its new options; the
+    // multiple-choice question keeps its own id, options and answer.
+    QCOMPARE(rows(db, QStringLiteral("select LEVEL_TYPE, LEVEL_ID, USER_ANSWER, IF_TRUE from ICOM_Person_Machine order "
+                                     "by LSID")),
+             QStringLiteral("1:6003:B:2 1:6001:A:2 2:1001:AB:1"));
+    QCOMPARE(rows(db, QStringLiteral("select LEVEL_ID, QUESTION_CODE, IF_RIGHT from ICOM_Person_Machine_Answer where "
+                                     "LEVEL_ID <> 1001 order by 1, 2")),
+             QStringLiteral("6001:A:0 6001:B:1 6003:A:1 6003:B:0"));
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine_Answer where LEVEL_ID = 1001")).toInt(),
+             3);
+    QCOMPARE(db.scalar(QStringLiteral("select PAPER_FINGERPRINT from tbl_exam_session")).toString(),
+             paperFingerprint(db));
 }
 
 QTEST_GUILESS_MAIN(TestBankCarry)

@@ -103,7 +103,7 @@ QStringList feedbackRemoteRows(const records::FeedbackServer& server, qint64 id,
     return rows;
 }
 
-QString sampleBank() { return QStringLiteral(EXAMORA_APP_DIR "/data/Ql_Data.db3"); }
+QString sampleBank() { return QStringLiteral(EXAMORA_APP_DIR "/data/Ql_Data.shipped.db3"); }
 
 int runBankTool(const QStringList& args, QByteArray* out, QByteArray* err, const QByteArray& input) {
     QProcess p;

@@ -9,6 +9,7 @@
 #include "store/BankLookups.h"
 #include "store/BankSchema.h"
 #include "store/Database.h"
+#include "store/ItemFingerprint.h"
 #include "store/SearchIndex.h"
 
 #include <QCryptographicHash>
@@ -86,6 +87,7 @@ private slots:
     void build_numbersQuestionsAndStems();
     void build_keepsIdsWhenSourceIsEdited();
     void number_writesIdsOnce_sampleSourceIsNumbered();
+    void build_refusesQuestionWithoutId_checkSaysWhenIdsAreUnstable();
     void check_reportsEachProblem_data();
     void check_reportsEachProblem();
     void synth_isDeterministicAndSound();
@@ -523,6 +525,40 @@ void TestBankTool::build_keepsIdsWhenSourceIsEdited() {
                                          "甲\n+ A 对\n"),
                           QStringLiteral("t.txt"));
     QVERIFY_THROWS_EXCEPTION(banktool::SourceError, banktool::assignItemIds(own));
+}
+
+// Records follow a question by its id only in a bank whose every id is written in its source: build refuses a question
+// without one and says where it is; such a bank says so, and check names a bank that does not.
+void TestBankTool::build_refusesQuestionWithoutId_checkSaysWhenIdsAreUnstable() {
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("src"));
+    QDir().mkpath(source);
+    QFile f(source + QStringLiteral("/10-small.txt"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(kSmallSource);
+    f.close();
+    const QString bank = dir.filePath(QStringLiteral("out.db3"));
+    QByteArray out, err;
+    QCOMPARE(test::runBankTool({QStringLiteral("build"), source, bank}, &out, &err), 1);
+    QVERIFY2(err.contains("10-small.txt:13") && err.contains("examora-bank number"), err.constData());
+    QVERIFY(!QFileInfo::exists(bank));
+
+    QCOMPARE(banktool::numberSource(source), 7);
+    QCOMPARE(test::runBankTool({QStringLiteral("build"), source, bank}, &out, &err), 0);
+    QCOMPARE(test::runBankTool({QStringLiteral("check"), bank}, &out, &err), 0);
+    {
+        Database db;
+        openBank(db, bank, true);
+        QVERIFY(hasStableIds(db));
+    }
+
+    // The same content numbered by the tool, not the source.
+    banktool::BankModel model;
+    banktool::parseSource(model, QString::fromUtf8(kSmallSource), QStringLiteral("small.txt"));
+    const QString numbered = dir.filePath(QStringLiteral("numbered.db3"));
+    banktool::writeBankFile(numbered, model);
+    QCOMPARE(test::runBankTool({QStringLiteral("check"), numbered}, &out, &err), 1);
+    QVERIFY2(QString::fromUtf8(out).contains(QStringLiteral("题目编号不稳定")), out.constData());
 }
 
 void TestBankTool::number_writesIdsOnce_sampleSourceIsNumbered() {

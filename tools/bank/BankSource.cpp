@@ -266,6 +266,25 @@ std::int64_t assignItemIds(BankModel& model) {
     return highest;
 }
 
+bool everyItemHasId(const BankModel& model) {
+    bool all = true;
+    forEachItem(const_cast<BankModel&>(model), [&](const Item& item) { all = all && item.id.has_value(); });
+    return all;
+}
+
+void requireItemIds(const BankModel& model) {
+    QStringList missing;
+    int count = 0;
+    forEachItem(const_cast<BankModel&>(model), [&](const Item& item) {
+        if (item.id) return;
+        if (++count <= 20) missing << QStringLiteral("%1:%2").arg(item.file).arg(item.line);
+    });
+    if (count == 0) return;
+    throw SourceError(QStringLiteral("%1 道题目没有 id=（%2%3）：先运行 examora-bank number 写入编号，再构建题库")
+                          .arg(count)
+                          .arg(missing.join(QStringLiteral("，")), count > 20 ? QStringLiteral("……") : QString()));
+}
+
 BankModel readSource(const QString& source) {
     BankModel model;
     for (const QString& path : sourceFiles(source)) parseSource(model, readText(path), QFileInfo(path).fileName());

@@ -17,7 +17,7 @@
 
 namespace examora::banktool {
 
-WriteStats writeModel(Database& db, const BankModel& source) {
+WriteStats writeModel(Database& db, const BankModel& source, bool stableIds) {
     BankModel model = source;
     assignItemIds(model);
     Transaction tx(db);
@@ -71,12 +71,12 @@ WriteStats writeModel(Database& db, const BankModel& source) {
     tx.commit();
     buildSearchIndex(db);
     writeItemFingerprints(db);
-    writeBuildId(db);
+    writeBuildId(db, stableIds);
     db.exec(QStringLiteral("analyze"));
     return writer.stats;
 }
 
-WriteStats writeBankFile(const QString& path, const BankModel& model) {
+WriteStats writeBankFile(const QString& path, const BankModel& model, bool stableIds) {
     const QString tmp = path + QStringLiteral(".building");
     QFile::remove(tmp);
     QFile::remove(tmp + QStringLiteral("-journal"));
@@ -84,7 +84,7 @@ WriteStats writeBankFile(const QString& path, const BankModel& model) {
     {
         Database db;
         createBank(db, tmp);
-        stats = writeModel(db, model);
+        stats = writeModel(db, model, stableIds);
         db.exec(QStringLiteral("vacuum"));
     }
     try {

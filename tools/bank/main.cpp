@@ -87,7 +87,9 @@ int cmdNumber(const QStringList& args) {
 int cmdBuild(const QStringList& args) {
     if (args.size() != 2) throw UsageError("build takes a source and an output file");
     const banktool::BankModel model = banktool::readSource(args[0]);
-    const auto stats = banktool::writeBankFile(args[1], model);
+    // Records follow a question by its id from one release to the next only when every id is written in the source.
+    banktool::requireItemIds(model);
+    const auto stats = banktool::writeBankFile(args[1], model, true);
     std::fprintf(stderr, "%s: %lld questions, %lld rows, %lld options\n", QFile::encodeName(args[1]).constData(),
                  static_cast<long long>(stats.questions), static_cast<long long>(stats.items),
                  static_cast<long long>(stats.options));
@@ -162,7 +164,12 @@ int cmdCheck(const QStringList& args) {
     if (args.size() != 1) throw UsageError("check takes one bank");
     Database db;
     openBank(db, args[0], true);
-    const QStringList problems = banktool::checkBank(db);
+    QStringList problems = banktool::checkBank(db);
+    // A bank of the tool whose ids were given by the tool, not by its source: the next release may give a question's
+    // id to another question, so records could only follow by content.
+    if (!readBuildId(db).isEmpty() && !hasStableIds(db))
+        problems << QStringLiteral("题目编号不稳定：题库不是从每道题都写明 id= 的源构建的（先运行 examora-bank number，"
+                                   "再重新构建），换版时学习记录只能按内容对应到题目");
     for (const QString& p : problems) out(p + QLatin1Char('\n'));
     return problems.isEmpty() ? 0 : 1;
 }
@@ -298,8 +305,9 @@ int cmdImportXlsx(const QStringList& args) {
                 .constData());
         return 1;
     }
+    const bool stableIds = banktool::everyItemHasId(sheet.model);
     banktool::assignItemIds(sheet.model);
-    const auto stats = banktool::writeBankFile(files[1], sheet.model);
+    const auto stats = banktool::writeBankFile(files[1], sheet.model, stableIds);
     {
         Database db;
         openBank(db, files[1]);

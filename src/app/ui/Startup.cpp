@@ -318,6 +318,11 @@ void Startup::createAll() {
         QTimer::singleShot(0, m_main.get(), [this] {
             if (!m_data || !m_data->isOpen()) return;
             guarded(lcApp(), [&] {
+                // Questions whose answers were judged again against a corrected key, told once.
+                if (const qint64 corrected = untoldCorrections(m_data->db()); corrected > 0) {
+                    markCorrectionsTold(m_data->db());
+                    showInfo(correctionsText(corrected), m_main.get());
+                }
                 const qint64 aside = untoldRecordsAside(m_data->db());
                 if (aside == 0) return;
                 markRecordsAsideTold(m_data->db());

@@ -41,7 +41,7 @@ void RestoreWindow::copyBank() {
     QString failureText = QStringLiteral("恢复失败，请重试!");
     try {
         BusyCursor busy;
-        maint::restoreBank(m_data, m_chosen, DataModule::bankPathFor(base::appFolder()));
+        maint::restoreBank(m_data, m_chosen, base::shippedBankPath(base::appFolder()));
         ok = true;
     } catch (const maint::BackupError& e) {
         base::logCaught(lcMaint(), QStringLiteral("restore from %1").arg(QDir::toNativeSeparators(m_chosen)), e);
