@@ -84,14 +84,6 @@ QString itemTextInPrior(const QString& kind, const QString& id) {
     return sql + QStringLiteral(" end");
 }
 
-// The ItemKind of the chapter `tree` had in the previous bank (or has in the new one).
-QString chapterKindOf(const QString& tree) {
-    return QStringLiteral(
-               "coalesce((select c.LEVEL_TYPE from prior.ICOM_QUESTION_TREE_TABLE c where c.TREE_ID = %1), "
-               "(select c.LEVEL_TYPE from main.ICOM_QUESTION_TREE_TABLE c where c.TREE_ID = %1))")
-        .arg(tree);
-}
-
 qint64 rowCount(Database& db, const QString& schema, const QString& table) {
     return db.scalar(QStringLiteral("select count(*) from %1.%2").arg(schema, quoted(table))).toLongLong();
 }
@@ -125,6 +117,8 @@ struct PriorTable {
 };
 
 class Carrier final {
+    static constexpr qint64 kRebuildIndexesFrom = 5000;
+
     // A question placed with other options or another key: its old and new id.
     struct Corrected {
         int kind;
@@ -260,6 +254,20 @@ private:
 
         m_db.exec(QStringLiteral("delete from main.%1").arg(quoted(t.name)));
         const qint64 total = rowCount(m_db, QStringLiteral("prior"), t.name);
+        // A large table is filled without its indexes, which are made again once its rows are in: sorting the keys
+        // once costs far less than placing them one by one.
+        QStringList indexes;
+        if (total >= kRebuildIndexesFrom) {
+            Statement st = m_db.prepare(QStringLiteral("select name, sql from main.sqlite_master where type = 'index' "
+                                                       "and tbl_name = ?1 collate nocase and sql is not null"));
+            st.bind(1, t.name);
+            QStringList names;
+            while (st.next()) {
+                names << st.text(0);
+                indexes << st.text(1);
+            }
+            for (const QString& name : names) m_db.exec(QStringLiteral("drop index main.%1").arg(quoted(name)));
+        }
         qint64 kept = 0;
         if (!common.isEmpty()) {
             const QString name = t.name.toLower();
@@ -272,15 +280,17 @@ private:
                 kept = carryChapterList(t.name, common, total);
             } else if (item && hasColumn(common, QStringLiteral("TREE_ID"))) {
                 // The chapter names the item table; the row takes the item's chapter and number in the new bank.
-                kept = carryItemRows(t.name, common, chapterKindOf(QStringLiteral("r.TREE_ID")));
+                kept = carryItemRows(t.name, common, true);
             } else if (item && hasColumn(common, QStringLiteral("LEVEL_TYPE"))) {
-                kept = carryItemRows(t.name, common, QStringLiteral("r.LEVEL_TYPE"));
+                kept = carryItemRows(t.name, common, false);
             } else {
                 m_db.exec(QStringLiteral("insert into main.%1 (%2) select %2 from prior.%1")
                               .arg(quoted(t.name), quotedList(common)));
                 kept = m_db.changes();
             }
         }
+        // (A failure before this rolls the whole carry back, the dropped indexes with it.)
+        for (const QString& sql : indexes) m_db.exec(sql);
         m_report.tables.push_back({t.name, kept, total - kept});
     }
 
@@ -321,19 +331,48 @@ private:
     void buildItemMap() {
         if (m_mapped) return;
         m_mapped = true;
-        const QVector<ItemPrint> before = readOrComputeItemPrints(m_db, QStringLiteral("prior"));
-        QVector<ItemPrint> after = readOrComputeItemPrints(m_db, QStringLiteral("main"));
+        m_db.exec(QStringLiteral("drop table if exists temp.examora_item_map"));
+        m_db.exec(
+            QStringLiteral("create temp table examora_item_map (kind INTEGER NOT NULL, old_id INTEGER NOT NULL, "
+                           "new_id INTEGER NOT NULL, new_tree INTEGER, new_code INTEGER, corrected INTEGER NOT NULL, "
+                           "PRIMARY KEY (kind, old_id)) without rowid"));
+        m_db.exec(QStringLiteral("create index temp.idx_examora_item_map_new on examora_item_map (kind, new_id)"));
+        const bool stableIds = hasStableIds(m_db, QStringLiteral("prior")) && hasStableIds(m_db, QStringLiteral("main"));
+        const bool stored = storedItemPrintsCurrent(m_db, QStringLiteral("prior")) &&
+                            storedItemPrintsCurrent(m_db, QStringLiteral("main"));
+        QVector<ItemPrint> before, after;
+        if (stored) {
+            // Most questions of a release are those of the last one: paired here in one statement, from the stored
+            // prints (with stable ids, every question whose id is still there; otherwise those with the same id,
+            // content and chapter, which the first content rule would pair as well). The rules below see the rest.
+            m_db.exec(QStringLiteral("insert into temp.examora_item_map select p.LEVEL_TYPE, p.LEVEL_ID, n.LEVEL_ID, "
+                                     "n.TREE_ID, n.LEVEL_CODE, n.ANSWER_PRINT is not p.ANSWER_PRINT from "
+                                     "prior.tbl_item_fingerprint p join main.tbl_item_fingerprint n on n.LEVEL_TYPE = "
+                                     "p.LEVEL_TYPE and n.LEVEL_ID = p.LEVEL_ID%1")
+                          .arg(stableIds ? QString()
+                                         : QStringLiteral(" where n.FINGERPRINT = p.FINGERPRINT and n.TREE_ID is "
+                                                          "p.TREE_ID")));
+            before = readStoredItemPrints(m_db, QStringLiteral("prior"),
+                                          QStringLiteral("not exists (select 1 from temp.examora_item_map m where "
+                                                         "m.kind = f.LEVEL_TYPE and m.old_id = f.LEVEL_ID)"));
+            after = readStoredItemPrints(m_db, QStringLiteral("main"),
+                                         QStringLiteral("not exists (select 1 from temp.examora_item_map m where "
+                                                        "m.kind = f.LEVEL_TYPE and m.new_id = f.LEVEL_ID)"));
+        } else {
+            before = computeItemPrints(m_db, QStringLiteral("prior"));
+            after = computeItemPrints(m_db, QStringLiteral("main"));
+        }
         // The candidate's own questions were copied in after the new bank's prints were made.
         const QSet<ItemKey> own = ownItems();
-        QHash<ItemKey, const ItemPrint*> afterById;
-        for (const ItemPrint& p : after) afterById.insert({p.kind, p.id}, &p);
-        for (const ItemPrint& p : before)
-            if (own.contains({p.kind, p.id}) && !afterById.contains({p.kind, p.id})) after.push_back(p);
-        afterById.clear();
-        for (const ItemPrint& p : after) afterById.insert({p.kind, p.id}, &p);
+        {
+            QSet<ItemKey> present;
+            for (const ItemPrint& p : after) present.insert({p.kind, p.id});
+            for (const ItemPrint& p : before)
+                if (own.contains({p.kind, p.id}) && !present.contains({p.kind, p.id})) after.push_back(p);
+        }
 
         ItemMatcher matcher(before, after);
-        if (hasStableIds(m_db, QStringLiteral("prior")) && hasStableIds(m_db, QStringLiteral("main"))) {
+        if (stableIds) {
             matcher.matchById();
         } else {
             for (const ItemKey& key : own) matcher.pairByKey(key);
@@ -343,24 +382,30 @@ private:
             matcher.matchSameContent(false);
             matcher.matchFewCharacters(false);
         }
-        m_db.exec(QStringLiteral("drop table if exists temp.examora_item_map"));
-        m_db.exec(
-            QStringLiteral("create temp table examora_item_map (kind INTEGER NOT NULL, old_id INTEGER NOT NULL, "
-                           "new_id INTEGER NOT NULL, new_tree INTEGER, new_code INTEGER, corrected INTEGER NOT NULL, "
-                           "PRIMARY KEY (kind, old_id)) without rowid"));
         Statement insert = m_db.prepare(QStringLiteral("insert into temp.examora_item_map values (?,?,?,?,?,?)"));
-        m_corrected.clear();
         for (const auto& [from, to] : matcher.pairs()) {
-            const bool corrected = from->answerPrint != to->answerPrint;
-            if (corrected) m_corrected.push_back({from->kind, from->id, to->id});
             insert.reset();
-            insert.bindAll(from->kind, from->id, to->id, to->chapter, to->code, corrected ? 1 : 0).exec();
+            insert.bindAll(from->kind, from->id, to->id, to->chapter, to->code, from->answerPrint != to->answerPrint ? 1 : 0)
+                .exec();
         }
+        m_corrected.clear();
+        Statement corrected = m_db.prepare(
+            QStringLiteral("select kind, old_id, new_id from temp.examora_item_map where corrected = 1 order by 1, 3"));
+        while (corrected.next())
+            m_corrected.push_back({static_cast<int>(corrected.int64(0)), corrected.int64(1), corrected.int64(2)});
+        // The ItemKind of every chapter, for the rows that name their question by its chapter: as the previous bank
+        // had it, else as the new one has it.
+        m_db.exec(QStringLiteral("drop table if exists temp.examora_chapter_kind"));
+        m_db.exec(QStringLiteral("create temp table examora_chapter_kind (TREE_ID INTEGER PRIMARY KEY, kind INTEGER)"));
+        m_db.exec(QStringLiteral("insert or ignore into temp.examora_chapter_kind select TREE_ID, LEVEL_TYPE from "
+                                 "prior.ICOM_QUESTION_TREE_TABLE where LEVEL_TYPE is not null"));
+        m_db.exec(QStringLiteral("insert or ignore into temp.examora_chapter_kind select TREE_ID, LEVEL_TYPE from "
+                                 "main.ICOM_QUESTION_TREE_TABLE where LEVEL_TYPE is not null"));
     }
 
     // Copies the rows whose question has a place in the new bank, on that question: its id, chapter and number;
     // the others go aside, whole.
-    qint64 carryItemRows(const QString& table, const QStringList& columns, const QString& kind) {
+    qint64 carryItemRows(const QString& table, const QStringList& columns, bool byChapter) {
         buildItemMap();
         QStringList select;
         for (const QString& c : columns) {
@@ -373,12 +418,20 @@ private:
             else
                 select << QStringLiteral("r.") + quoted(c);
         }
-        const QString from =
-            QStringLiteral("(select r.*, %1 as examora_kind from prior.%2 r)").arg(kind, quoted(table));
-        m_db.exec(QStringLiteral("insert into main.%1 (%2) select %3 from %4 r join temp.examora_item_map m on "
-                                 "m.kind = r.examora_kind and m.old_id = r.LEVEL_ID")
-                      .arg(quoted(table), quotedList(columns), select.join(QStringLiteral(", ")), from));
+        // The question's kind: its chapter's, or the row's own LEVEL_TYPE.
+        const QString kindJoin = byChapter ? QStringLiteral(" join temp.examora_chapter_kind k on k.TREE_ID = r.TREE_ID")
+                                           : QString();
+        const QString kind = byChapter ? QStringLiteral("k.kind") : QStringLiteral("r.LEVEL_TYPE");
+        m_db.exec(QStringLiteral("insert into main.%1 (%2) select %3 from prior.%1 r%4 join temp.examora_item_map m on "
+                                 "m.kind = %5 and m.old_id = r.LEVEL_ID")
+                      .arg(quoted(table), quotedList(columns), select.join(QStringLiteral(", ")), kindJoin, kind));
         const qint64 kept = m_db.changes();
+        if (kept == rowCount(m_db, QStringLiteral("prior"), table)) return kept;
+        const QString kindOf = byChapter ? QStringLiteral("(select k.kind from temp.examora_chapter_kind k where "
+                                                          "k.TREE_ID = r.TREE_ID)")
+                                         : QStringLiteral("r.LEVEL_TYPE");
+        const QString from =
+            QStringLiteral("(select r.*, %1 as examora_kind from prior.%2 r)").arg(kindOf, quoted(table));
         setAside(table, columns, from, QStringLiteral("r.examora_kind"),
                  QStringLiteral("not exists (select 1 from temp.examora_item_map m where m.kind = r.examora_kind "
                                 "and m.old_id = r.LEVEL_ID)"));
@@ -789,6 +842,8 @@ CarryReport carryWorkingTables(Database& target, const QString& previousBank) {
         Database previous;
         openBank(previous, previousBank, true);
     }
+    // The maps of a carry are temporary tables: kept in memory, they never touch the disk.
+    target.exec(QStringLiteral("pragma temp_store = memory"));
     Attached attached(target, previousBank);
     Transaction tx(target);
     CarryReport report = Carrier(target).run();
@@ -809,7 +864,8 @@ CarryReport carryBank(const QString& previousBank, const QString& shippedBank, c
             openBank(db, part);
             report = carryWorkingTables(db, previousBank);
             finishCarriedBank(db, report);
-            writeBankOrigin(db, shippedIdentityOf(shippedBank));
+            const QString buildId = readBuildId(db);
+            writeBankOrigin(db, buildId.isEmpty() ? shippedIdentityOf(shippedBank) : buildIdentity(buildId));
         }
         syncFileToDisk(part);
         renameDurably(part, out);

@@ -30,9 +30,11 @@ QString shippedIdentityOf(const QString& shippedBank) {
         openBank(db, shippedBank, true);
         buildId = readBuildId(db);
     }
-    if (!buildId.isEmpty()) return QStringLiteral("build:") + buildId;
+    if (!buildId.isEmpty()) return buildIdentity(buildId);
     return QStringLiteral("sha256:") + QString::fromLatin1(fileHash(shippedBank));
 }
+
+QString buildIdentity(const QString& buildId) { return QStringLiteral("build:") + buildId; }
 
 QString readBankOrigin(Database& db) {
     if (!db.scalar(QStringLiteral("select 1 from sqlite_master where type = 'table' and name = 'tbl_bank_origin'"))

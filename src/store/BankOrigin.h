@@ -10,6 +10,8 @@ class Database;
 // bank, or, for a bank without one, "sha256:" and the hash of its whole file. Never the file's size and time:
 // installers often fix those. Throws DbError.
 QString shippedIdentityOf(const QString& shippedBank);
+// The identity of a shipped bank with that build id (what shippedIdentityOf gives for it).
+QString buildIdentity(const QString& buildId);
 
 // The identity a copy or a carry wrote into the candidate's bank (tbl_bank_origin), so that the bank itself says
 // which content it holds, whatever happened to the files beside it; empty for a bank made before it was kept.

@@ -231,14 +231,11 @@ bool storedItemPrintsCurrent(Database& db, const QString& schema) {
     return st.int64(0) == kPrintVersion && st.text(1) == buildId && st.int64(2) == st.int64(3);
 }
 
-QVector<ItemPrint> readOrComputeItemPrints(Database& db, const QString& schema, bool* computed) {
-    const bool current = storedItemPrintsCurrent(db, schema);
-    if (computed) *computed = !current;
-    if (!current) return computeItemPrints(db, schema);
+QVector<ItemPrint> readStoredItemPrints(Database& db, const QString& schema, const QString& condition) {
     QVector<ItemPrint> out;
     Statement st = db.prepare(QStringLiteral("select LEVEL_TYPE, LEVEL_ID, TREE_ID, LEVEL_CODE, FINGERPRINT, "
-                                             "ANSWER_PRINT from %1.tbl_item_fingerprint")
-                                  .arg(schema));
+                                             "ANSWER_PRINT from %1.tbl_item_fingerprint f%2")
+                                  .arg(schema, condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition));
     while (st.next()) {
         ItemPrint p;
         p.kind = static_cast<int>(st.int64(0));
@@ -250,6 +247,12 @@ QVector<ItemPrint> readOrComputeItemPrints(Database& db, const QString& schema, 
         out.push_back(std::move(p));
     }
     return out;
+}
+
+QVector<ItemPrint> readOrComputeItemPrints(Database& db, const QString& schema, bool* computed) {
+    const bool current = storedItemPrintsCurrent(db, schema);
+    if (computed) *computed = !current;
+    return current ? readStoredItemPrints(db, schema) : computeItemPrints(db, schema);
 }
 
 QString readBuildId(Database& db, const QString& schema) {

@@ -54,6 +54,9 @@ bool hasItemFingerprints(Database& db, const QString& schema = QStringLiteral("m
 // The stored prints of the bank in `schema` when they are current, else those computed from its content.
 QVector<ItemPrint> readOrComputeItemPrints(Database& db, const QString& schema, bool* computed = nullptr);
 bool storedItemPrintsCurrent(Database& db, const QString& schema);
+// The stored prints of the bank in `schema`, those `condition` (an expression over the table as `f`) holds for when
+// given. The caller knows them current.
+QVector<ItemPrint> readStoredItemPrints(Database& db, const QString& schema, const QString& condition = {});
 
 // The shipped bank's identity, `tbl_bank_build` (BUILD_ID): a SHA-256 of every row of its content tables, written
 // by the bank tool. Empty when the bank has none (a publisher's bank): its file is then hashed instead.

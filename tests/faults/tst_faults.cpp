@@ -272,13 +272,13 @@ void TestFaults::failingDisk_userBankCopyAndCarry() {
             store.saveNote(item, 1, chapter, QStringLiteral("笔记"));
         }
         before = records(userBank);
-        // The next release numbers its single-choice questions anew.
+        // The next release numbers its single-choice questions anew, as a publisher's may: its ids are not stable.
         Database db;
         openBank(db, DataModule::bankPathFor(program));
         db.exec(
             QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = LEVEL_ID + 100000; update "
                            "ICOM_RADIO_QUESTION_TABLE set LEVEL_ID = LEVEL_ID + 100000"));
-        writeBuildId(db);
+        writeBuildId(db, false);
     }
     int count = 0, failAt = 0;
     bool fired = false;

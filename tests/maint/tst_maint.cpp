@@ -471,7 +471,7 @@ void TestMaint::restore_olderReleaseBackup_carriedIntoShippedContent() {
         db.exec(
             QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = LEVEL_ID + 100000; update "
                            "ICOM_RADIO_QUESTION_TABLE set LEVEL_ID = LEVEL_ID + 100000"));
-        writeBuildId(db);
+        writeBuildId(db, false);
         Statement st = db.prepare(QStringLiteral(
             "select LEVEL_ID, TREE_ID, LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE order by LEVEL_ID limit 1"));
         QVERIFY(st.next());

@@ -679,27 +679,46 @@ void TestBankCarry::carry_examInProgress_keepsItsPaper() {
             .bind(1, paperFingerprint(db))
             .exec();
     }
-    // Single-choice questions renumbered; aspirin's key moved from A to B.
-    const QString shipped = shippedWith(
-        checkChapter + QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = LEVEL_ID + 5000; update "
-                                      "ICOM_RADIO_QUESTION_TABLE set LEVEL_ID = LEVEL_ID + 5000; update "
-                                      "ICOM_RADIO_QUESTION_TABLE set IF_RIGHT = 1 - IF_RIGHT where LEVEL_ID = 6001"));
+    // A publisher's release that numbers its single-choice questions anew.
+    const QString renumbered = checkChapter + QStringLiteral(
+                                                  "update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = LEVEL_ID + 5000; update "
+                                                  "ICOM_RADIO_QUESTION_TABLE set LEVEL_ID = LEVEL_ID + 5000;");
     const QString out = m_tmp->path() + QStringLiteral("/out.db3");
-    carryBank(m_previous, shipped, out);
+    carryBank(m_previous, shippedWith(renumbered), out);
+    {
+        Database db;
+        openBank(db, out);
+        QCOMPARE(rows(db, QStringLiteral("select LEVEL_TYPE, LEVEL_ID, USER_ANSWER, IF_TRUE from ICOM_Person_Machine "
+                                         "order by LSID")),
+                 QStringLiteral("1:6003:B:2 1:6001:A:1 2:1001:AB:1"));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine_Answer where LEVEL_ID = 1001")).toInt(),
+                 3);
+        QCOMPARE(db.scalar(QStringLiteral("select PAPER_FINGERPRINT from tbl_exam_session")).toString(),
+                 paperFingerprint(db));
+        writeBuildId(db, true);
+    }
+    // The next release, built with stable ids, moves aspirin's key from A to B: the paper's copy takes the new options
+    // and the answer A is wrong now; the paper is still the one in progress.
+    const QString shipped = shippedWith(renumbered + QStringLiteral("update ICOM_RADIO_QUESTION_TABLE set IF_RIGHT = 1 - "
+                                                                    "IF_RIGHT where LEVEL_ID = 6001"));
+    {
+        Database db;
+        openBank(db, shipped);
+        writeBuildId(db, true);
+    }
+    const QString again = m_tmp->path() + QStringLiteral("/again.db3");
+    carryBank(out, shipped, again);
     Database db;
-    openBank(db, out);
-    // Insulin follows to 6003 with its verdict; aspirin, answered A and now wrong, to 6001 with its new options; the
-    // multiple-choice question keeps its own id, options and answer.
+    openBank(db, again);
     QCOMPARE(rows(db, QStringLiteral("select LEVEL_TYPE, LEVEL_ID, USER_ANSWER, IF_TRUE from ICOM_Person_Machine order "
                                      "by LSID")),
              QStringLiteral("1:6003:B:2 1:6001:A:2 2:1001:AB:1"));
     QCOMPARE(rows(db, QStringLiteral("select LEVEL_ID, QUESTION_CODE, IF_RIGHT from ICOM_Person_Machine_Answer where "
                                      "LEVEL_ID <> 1001 order by 1, 2")),
              QStringLiteral("6001:A:0 6001:B:1 6003:A:1 6003:B:0"));
-    QCOMPARE(db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine_Answer where LEVEL_ID = 1001")).toInt(),
-             3);
     QCOMPARE(db.scalar(QStringLiteral("select PAPER_FINGERPRINT from tbl_exam_session")).toString(),
              paperFingerprint(db));
+    QCOMPARE(untoldCorrections(db), qint64(1));
 }
 
 QTEST_GUILESS_MAIN(TestBankCarry)

@@ -61,9 +61,13 @@ void RestoreWindow::copyBank() {
     }
     emit restored();
     showInfo(QStringLiteral("成功恢复数据！"));
-    // A backup of an older release's bank was brought to the current questions: records of questions that are
-    // gone were kept aside, and the candidate is told once.
+    // A backup of an older release's bank was brought to the current questions: answers on corrected questions were
+    // judged again and records of questions that are gone were kept aside; the candidate is told once of each.
     try {
+        if (const qint64 corrected = untoldCorrections(m_data.db()); corrected > 0) {
+            markCorrectionsTold(m_data.db());
+            showInfo(correctionsText(corrected));
+        }
         if (const qint64 aside = untoldRecordsAside(m_data.db()); aside > 0) {
             markRecordsAsideTold(m_data.db());
             showInfo(recordsAsideText(aside));
