@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "coach/ReviewLog.h"
 #include "store/BankSchema.h"
+#include "store/QuestionCorrection.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -27,6 +28,7 @@ private slots:
     void append_slowRightAnswer_isHardOnlyAgainstItsOwnKind();
     void append_cacheEqualsReplay_inAnyOrderOfArrival();
     void staleCache_detectedAndRebuilt();
+    void restart_forgetsEarlierReviews_logKept();
     void dueQueue_wrongAnswerDueNextDay_rightAnswerMovesItLater();
     void dueQueue_weakestFirst();
 
@@ -185,6 +187,31 @@ void TestReviewLog::staleCache_detectedAndRebuilt() {
     QVERIFY(personal.memoryStatesCurrent());
     QVERIFY(personal.memoryOf(1, 5)->stability > before);
     QVERIFY(!log.memoryStatesCurrent());
+}
+
+// A question whose key was corrected starts its memory again: the restart is appended, the log is never rewritten, and
+// the reviews before it count no more, in the cache, in the events the coach reads, and after a rebuild.
+void TestReviewLog::restart_forgetsEarlierReviews_logKept() {
+    ReviewLog log(m_db);
+    for (int i = 0; i < 3; ++i) log.append(attempt(7, kMorningMs + i * kDayMs, true));
+    log.append(attempt(8, kMorningMs, true));
+    const double settled = log.memoryOf(1, 7)->stability;
+    restartQuestionMemory(m_db, ItemKind::Single, 7, kMorningMs + 5 * kDayMs);
+    QCOMPARE(log.size(), 5);
+    QVERIFY(!log.memoryOf(1, 7));
+    QCOMPARE(log.events().size(), std::size_t(1));
+    QVERIFY(log.memoryStatesCurrent());
+
+    // The next answer is the question's first.
+    log.append(attempt(7, kMorningMs + 6 * kDayMs, true));
+    const MemoryState fresh = *log.memoryOf(1, 7);
+    QCOMPARE(fresh.reviews, 1);
+    QVERIFY(fresh.stability < settled);
+    QVERIFY(log.memoryStatesCurrent());
+    QCOMPARE(log.rebuildMemoryStates(), 2);
+    QCOMPARE(log.memoryOf(1, 7)->stability, fresh.stability);
+    QCOMPARE(log.memoryOf(1, 7)->reviews, 1);
+    QVERIFY(log.memoryStatesCurrent());
 }
 
 void TestReviewLog::dueQueue_wrongAnswerDueNextDay_rightAnswerMovesItLater() {
