@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "base/DataFolder.h"
 #include "base/Log.h"
+#include "store/BankOrigin.h"
 #include "store/BankSchema.h"
 #include "store/DataModule.h"
 #include "store/ItemFingerprint.h"
@@ -156,9 +157,14 @@ void TestDataFolder::readOnlyProgramFolder_usesUserFolder() {
 void TestDataFolder::firstStart_copiesShippedBank_thenLeavesItAlone() {
     const QString shipped = DataModule::bankPathFor(m_program);
     QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Copied);
-    QFile a(shipped), b(userBank());
-    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-    QCOMPARE(b.readAll(), a.readAll());
+    // The shipped content, and the word of which shipped bank it is.
+    {
+        Database a, b;
+        openBank(a, shipped, true);
+        openBank(b, userBank(), true);
+        QCOMPARE(contentDigest(b), contentDigest(a));
+        QCOMPARE(readBankOrigin(b), shippedIdentityOf(shipped));
+    }
     QCOMPARE(QDir(m_user + QStringLiteral("data")).entryList(QDir::Files),
              (QStringList{QStringLiteral("Ql_Data.db3"), QStringLiteral("Ql_Data.shipped.ini")}));
 
@@ -258,6 +264,7 @@ void TestDataFolder::carryStoppedBetweenRenames_previousIsTheBank() {
         openBank(db, userBank());
         RecordStore(db).addCollection(1001, 1, 100);
     }
+    shipNewerBank();
     QVERIFY(QFile::rename(userBank(), base::previousUserBankPath(m_user)));
 
     QCOMPARE(base::prepareUserBank(m_program, m_user).action, Action::Carried);

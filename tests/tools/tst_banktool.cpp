@@ -389,7 +389,7 @@ void TestBankTool::cli_sql_printsRowsTabSeparated() {
 
 void TestBankTool::cli_sqlKeepsSearchIndexCurrent_checkReportsStale() {
     const QString path = m_tmp.filePath(QStringLiteral("indexed.db3"));
-    banktool::writeBankFile(path, smallModel());
+    banktool::writeBankFile(path, smallModel(), true);  // as build marks a bank of a numbered source
     auto indexFinds = [&](const QString& term) {
         Database db;
         openBank(db, path, true);
