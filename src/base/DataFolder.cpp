@@ -2,12 +2,12 @@
 
 #include "BaseLogging.h"
 #include "Log.h"
+#include "store/BankOrigin.h"
 #include "store/BankSchema.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
 #include "store/DbError.h"
 #include "store/DurableFile.h"
-#include "store/BankOrigin.h"
 #include "store/ItemFingerprint.h"
 
 #include <sqlite3.h>
@@ -136,9 +136,7 @@ void moveLegacyFolder(const QString& base) {
 
 }  // namespace
 
-QString editionFolderName(const QString& programFolder) {
-    return editionOfBank(shippedBankPath(programFolder));
-}
+QString editionFolderName(const QString& programFolder) { return editionOfBank(shippedBankPath(programFolder)); }
 
 namespace {
 

@@ -88,8 +88,7 @@ void ReviewLog::updateMemory(int itemKind, std::int64_t itemId, std::int64_t atM
     const std::int64_t logged = counts.int64(0);
     const bool restarted = counts.int64(1) != 0;
     const std::optional<MemoryState> cached = memoryOf(itemKind, itemId);
-    if (!restarted &&
-        (logged == 1 || (cached && cached->reviews == logged - 1 && atMs >= cached->lastReviewMs))) {
+    if (!restarted && (logged == 1 || (cached && cached->reviews == logged - 1 && atMs >= cached->lastReviewMs))) {
         storeMemory(itemKind, itemId, m_model.review(logged == 1 ? std::nullopt : cached, atMs, rating));
         return;
     }
@@ -117,7 +116,8 @@ void ReviewLog::updateMemory(int itemKind, std::int64_t itemId, std::int64_t atM
 
 bool ReviewLog::hasRestarts() {
     // The literal lets the partial index of restarts answer.
-    return m_db.scalar(QStringLiteral("select 1 from tbl_review_log where SOURCE = %1 limit 1").arg(kReviewSourceRestart))
+    return m_db
+        .scalar(QStringLiteral("select 1 from tbl_review_log where SOURCE = %1 limit 1").arg(kReviewSourceRestart))
         .isValid();
 }
 
@@ -217,17 +217,18 @@ bool ReviewLog::memoryStatesCurrent() {
     // The reviews that count, and the questions they are of: all of the log, or, once a question has been restarted,
     // what came after each question's last restart.
     const QString counted =
-        hasRestarts()
-            ? QStringLiteral("with r as (select LEVEL_TYPE, LEVEL_ID, max(REVIEWED_AT) as at from tbl_review_log where "
-                             "SOURCE = %1 group by LEVEL_TYPE, LEVEL_ID), l as (select l.LEVEL_TYPE, l.LEVEL_ID from "
-                             "tbl_review_log l left join r on r.LEVEL_TYPE = l.LEVEL_TYPE and r.LEVEL_ID = l.LEVEL_ID "
-                             "where l.SOURCE <> %1 and (r.at is null or l.REVIEWED_AT > r.at)) select (select count(*) "
-                             "from l), (select coalesce(sum(REVIEWS), 0) from tbl_memory_state), (select count(*) from "
-                             "(select distinct LEVEL_TYPE, LEVEL_ID from l)), ")
-                  .arg(kReviewSourceRestart)
-            : QStringLiteral("select (select count(*) from tbl_review_log), (select coalesce(sum(REVIEWS), 0) from "
-                             "tbl_memory_state), (select count(*) from (select distinct LEVEL_TYPE, LEVEL_ID from "
-                             "tbl_review_log)), ");
+        hasRestarts() ? QStringLiteral(
+                            "with r as (select LEVEL_TYPE, LEVEL_ID, max(REVIEWED_AT) as at from tbl_review_log where "
+                            "SOURCE = %1 group by LEVEL_TYPE, LEVEL_ID), l as (select l.LEVEL_TYPE, l.LEVEL_ID from "
+                            "tbl_review_log l left join r on r.LEVEL_TYPE = l.LEVEL_TYPE and r.LEVEL_ID = l.LEVEL_ID "
+                            "where l.SOURCE <> %1 and (r.at is null or l.REVIEWED_AT > r.at)) select (select count(*) "
+                            "from l), (select coalesce(sum(REVIEWS), 0) from tbl_memory_state), (select count(*) from "
+                            "(select distinct LEVEL_TYPE, LEVEL_ID from l)), ")
+                            .arg(kReviewSourceRestart)
+                      : QStringLiteral(
+                            "select (select count(*) from tbl_review_log), (select coalesce(sum(REVIEWS), 0) from "
+                            "tbl_memory_state), (select count(*) from (select distinct LEVEL_TYPE, LEVEL_ID from "
+                            "tbl_review_log)), ");
     Statement st = m_db.prepare(counted + QStringLiteral("(select count(*) from tbl_memory_state), (select VALUE from "
                                                          "tbl_coach_setting where NAME='MEMORY_MODEL')"));
     st.next();

@@ -31,8 +31,9 @@ QString answerKeyOf(Database& db, ItemKind kind, std::int64_t itemId, const QStr
         if (!letters.isEmpty()) return letters;
     }
     if (!hasAnswerColumn(db, schema, items)) return {};
-    return db.scalar(QStringLiteral("select ANSWER from %1.%2 where LEVEL_ID = ?1").arg(schema, items),
-                     static_cast<std::int64_t>(itemId))
+    return db
+        .scalar(QStringLiteral("select ANSWER from %1.%2 where LEVEL_ID = ?1").arg(schema, items),
+                static_cast<std::int64_t>(itemId))
         .toString()
         .trimmed();
 }

@@ -1,13 +1,13 @@
 #include "BankCarry.h"
 
+#include "AnswerKey.h"
+#include "AnswerState.h"
 #include "BankCodes.h"
 #include "BankLookups.h"
 #include "BankOrigin.h"
 #include "BankSchema.h"
 #include "Database.h"
 #include "DurableFile.h"
-#include "AnswerKey.h"
-#include "AnswerState.h"
 #include "ItemFingerprint.h"
 #include "ItemMatcher.h"
 #include "PaperFingerprint.h"
@@ -52,7 +52,8 @@ bool isSearchIndexTable(const QString& name) { return name.startsWith(QLatin1Str
 
 // Made from the content, like the search index: the new bank brings or makes its own.
 bool isDerivedTable(const QString& name) {
-    for (const char* derived : {"tbl_item_fingerprint", "tbl_item_fingerprint_state", "tbl_bank_build", "tbl_bank_origin"})
+    for (const char* derived :
+         {"tbl_item_fingerprint", "tbl_item_fingerprint_state", "tbl_bank_build", "tbl_bank_origin"})
         if (name.compare(QLatin1String(derived), Qt::CaseInsensitive) == 0) return true;
     return isSearchIndexTable(name);
 }
@@ -258,8 +259,9 @@ private:
         // once costs far less than placing them one by one.
         QStringList indexes;
         if (total >= kRebuildIndexesFrom) {
-            Statement st = m_db.prepare(QStringLiteral("select name, sql from main.sqlite_master where type = 'index' "
-                                                       "and tbl_name = ?1 collate nocase and sql is not null"));
+            Statement st =
+                m_db.prepare(QStringLiteral("select name, sql from main.sqlite_master where type = 'index' "
+                                            "and tbl_name = ?1 collate nocase and sql is not null"));
             st.bind(1, t.name);
             QStringList names;
             while (st.next()) {
@@ -337,7 +339,8 @@ private:
                            "new_id INTEGER NOT NULL, new_tree INTEGER, new_code INTEGER, corrected INTEGER NOT NULL, "
                            "PRIMARY KEY (kind, old_id)) without rowid"));
         m_db.exec(QStringLiteral("create index temp.idx_examora_item_map_new on examora_item_map (kind, new_id)"));
-        const bool stableIds = hasStableIds(m_db, QStringLiteral("prior")) && hasStableIds(m_db, QStringLiteral("main"));
+        const bool stableIds =
+            hasStableIds(m_db, QStringLiteral("prior")) && hasStableIds(m_db, QStringLiteral("main"));
         const bool stored = storedItemPrintsCurrent(m_db, QStringLiteral("prior")) &&
                             storedItemPrintsCurrent(m_db, QStringLiteral("main"));
         QVector<ItemPrint> before, after;
@@ -385,7 +388,9 @@ private:
         Statement insert = m_db.prepare(QStringLiteral("insert into temp.examora_item_map values (?,?,?,?,?,?)"));
         for (const auto& [from, to] : matcher.pairs()) {
             insert.reset();
-            insert.bindAll(from->kind, from->id, to->id, to->chapter, to->code, from->answerPrint != to->answerPrint ? 1 : 0)
+            insert
+                .bindAll(from->kind, from->id, to->id, to->chapter, to->code,
+                         from->answerPrint != to->answerPrint ? 1 : 0)
                 .exec();
         }
         m_corrected.clear();
@@ -397,10 +402,12 @@ private:
         // had it, else as the new one has it.
         m_db.exec(QStringLiteral("drop table if exists temp.examora_chapter_kind"));
         m_db.exec(QStringLiteral("create temp table examora_chapter_kind (TREE_ID INTEGER PRIMARY KEY, kind INTEGER)"));
-        m_db.exec(QStringLiteral("insert or ignore into temp.examora_chapter_kind select TREE_ID, LEVEL_TYPE from "
-                                 "prior.ICOM_QUESTION_TREE_TABLE where LEVEL_TYPE is not null"));
-        m_db.exec(QStringLiteral("insert or ignore into temp.examora_chapter_kind select TREE_ID, LEVEL_TYPE from "
-                                 "main.ICOM_QUESTION_TREE_TABLE where LEVEL_TYPE is not null"));
+        m_db.exec(
+            QStringLiteral("insert or ignore into temp.examora_chapter_kind select TREE_ID, LEVEL_TYPE from "
+                           "prior.ICOM_QUESTION_TREE_TABLE where LEVEL_TYPE is not null"));
+        m_db.exec(
+            QStringLiteral("insert or ignore into temp.examora_chapter_kind select TREE_ID, LEVEL_TYPE from "
+                           "main.ICOM_QUESTION_TREE_TABLE where LEVEL_TYPE is not null"));
     }
 
     // Copies the rows whose question has a place in the new bank, on that question: its id, chapter and number;
@@ -419,16 +426,17 @@ private:
                 select << QStringLiteral("r.") + quoted(c);
         }
         // The question's kind: its chapter's, or the row's own LEVEL_TYPE.
-        const QString kindJoin = byChapter ? QStringLiteral(" join temp.examora_chapter_kind k on k.TREE_ID = r.TREE_ID")
-                                           : QString();
+        const QString kindJoin =
+            byChapter ? QStringLiteral(" join temp.examora_chapter_kind k on k.TREE_ID = r.TREE_ID") : QString();
         const QString kind = byChapter ? QStringLiteral("k.kind") : QStringLiteral("r.LEVEL_TYPE");
         m_db.exec(QStringLiteral("insert into main.%1 (%2) select %3 from prior.%1 r%4 join temp.examora_item_map m on "
                                  "m.kind = %5 and m.old_id = r.LEVEL_ID")
                       .arg(quoted(table), quotedList(columns), select.join(QStringLiteral(", ")), kindJoin, kind));
         const qint64 kept = m_db.changes();
         if (kept == rowCount(m_db, QStringLiteral("prior"), table)) return kept;
-        const QString kindOf = byChapter ? QStringLiteral("(select k.kind from temp.examora_chapter_kind k where "
-                                                          "k.TREE_ID = r.TREE_ID)")
+        const QString kindOf = byChapter ? QStringLiteral(
+                                               "(select k.kind from temp.examora_chapter_kind k where "
+                                               "k.TREE_ID = r.TREE_ID)")
                                          : QStringLiteral("r.LEVEL_TYPE");
         const QString from =
             QStringLiteral("(select r.*, %1 as examora_kind from prior.%2 r)").arg(kindOf, quoted(table));
@@ -462,8 +470,9 @@ private:
         m_paperMapped = true;
         buildItemMap();
         m_db.exec(QStringLiteral("drop table if exists temp.examora_paper_map"));
-        m_db.exec(QStringLiteral("create temp table examora_paper_map (kind INTEGER NOT NULL, old_id INTEGER NOT NULL, "
-                                 "new_id INTEGER NOT NULL, new_tree INTEGER, PRIMARY KEY (kind, old_id)) without rowid"));
+        m_db.exec(
+            QStringLiteral("create temp table examora_paper_map (kind INTEGER NOT NULL, old_id INTEGER NOT NULL, "
+                           "new_id INTEGER NOT NULL, new_tree INTEGER, PRIMARY KEY (kind, old_id)) without rowid"));
         // A question of the paper, and a sub-question's stem (always of the shared-stem table).
         m_db.exec(QStringLiteral(
                       "insert or ignore into temp.examora_paper_map select k.kind, k.id, case when k.id < 0 then k.id "
@@ -500,8 +509,9 @@ private:
         buildPaperMap();
         const QString kind = options ? paperOptionKind() : paperItemKind(QStringLiteral("r.LEVEL_TYPE"));
         const auto mapped = [](const QString& value, const QString& kindOf, const QString& column) {
-            return QStringLiteral("coalesce((select p.%1 from temp.examora_paper_map p where p.kind = %2 and p.old_id = "
-                                  "r.%3), r.%3)")
+            return QStringLiteral(
+                       "coalesce((select p.%1 from temp.examora_paper_map p where p.kind = %2 and p.old_id = "
+                       "r.%3), r.%3)")
                 .arg(value, kindOf, column);
         };
         QStringList select;
@@ -526,8 +536,9 @@ private:
 
     bool mainHas(const char* table) {
         return m_db
-            .scalar(QStringLiteral("select 1 from main.sqlite_master where type = 'table' and name = ?1 collate nocase"),
-                    QString::fromLatin1(table))
+            .scalar(
+                QStringLiteral("select 1 from main.sqlite_master where type = 'table' and name = ?1 collate nocase"),
+                QString::fromLatin1(table))
             .isValid();
     }
 
@@ -586,18 +597,20 @@ private:
         };
         QVector<Answered> rows;
         {
-            Statement st = m_db.prepare(QStringLiteral("select rowid, USER_ANSWER, IF_TRUE from main.ICOM_Person_Machine "
-                                                       "where %1 = ? and LEVEL_ID = ?")
-                                            .arg(paperKind));
+            Statement st =
+                m_db.prepare(QStringLiteral("select rowid, USER_ANSWER, IF_TRUE from main.ICOM_Person_Machine "
+                                            "where %1 = ? and LEVEL_ID = ?")
+                                 .arg(paperKind));
             st.bindAll(c.kind, static_cast<std::int64_t>(c.newId));
             while (st.next()) rows.push_back({st.int64(0), st.text(1), st.int64(2)});
         }
         if (rows.isEmpty()) return 0;
         const QString items = itemTableOf(c.kind);
-        m_db.prepare(QStringLiteral("update main.ICOM_Person_Machine set LEVEL_VALUE = (select LEVEL_VALUE from main.%1 "
-                                    "where LEVEL_ID = ?1), EXPLAIN_VALUE = (select EXPLAIN_VALUE from main.%1 where "
-                                    "LEVEL_ID = ?1) where %2 = ?2 and LEVEL_ID = ?1")
-                         .arg(items, paperKind))
+        m_db.prepare(
+                QStringLiteral("update main.ICOM_Person_Machine set LEVEL_VALUE = (select LEVEL_VALUE from main.%1 "
+                               "where LEVEL_ID = ?1), EXPLAIN_VALUE = (select EXPLAIN_VALUE from main.%1 where "
+                               "LEVEL_ID = ?1) where %2 = ?2 and LEVEL_ID = ?1")
+                    .arg(items, paperKind))
             .bindAll(static_cast<std::int64_t>(c.newId), c.kind)
             .exec();
         // Its options, unless a question of another table on the paper has the same id (their options cannot be
@@ -782,7 +795,8 @@ QString CarryReport::summary() const {
     for (const CarriedTable& t : tables)
         if (t.dropped) lost << QStringLiteral("%1 %2").arg(t.name).arg(t.dropped);
     if (!lost.isEmpty()) line += QStringLiteral(" (") + lost.join(QStringLiteral(", ")) + QLatin1Char(')');
-    if (corrected) line += QStringLiteral("; %1 answered questions corrected, their verdicts judged again").arg(corrected);
+    if (corrected)
+        line += QStringLiteral("; %1 answered questions corrected, their verdicts judged again").arg(corrected);
     return line;
 }
 
@@ -804,7 +818,7 @@ void markRecordsAsideTold(Database& db) {
 
 QString recordsAsideText(qint64 count) {
     return QStringLiteral(
-               "题库已更新：您有 %1 条学习记录（收藏、笔记、错题、做题或考试记录）所属的题目已不在新题库中。"
+               "题库已更新：您有 %1 道题目的学习记录（收藏、笔记、错题、做题或考试记录）在新题库中找不到对应的题目。"
                "这些记录没有删除，已另行保存在题库中。")
         .arg(count);
 }
@@ -824,8 +838,9 @@ void markCorrectionsTold(Database& db) {
 }
 
 QString correctionsText(qint64 count) {
-    return QStringLiteral("题库已更新：您做过的 %1 道题目的答案或选项已更正，这些题目上的作答已按新答案重新判定，"
-                          "复习记忆从头开始。")
+    return QStringLiteral(
+               "题库已更新：您做过的 %1 道题目的答案或选项已更正，这些题目上的作答已按新答案重新判定，"
+               "复习记忆从头开始。")
         .arg(count);
 }
 

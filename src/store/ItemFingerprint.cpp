@@ -108,10 +108,10 @@ QVector<ItemPrint> computeItemPrints(Database& db, const QString& schema, const 
                 if (key.first == kind) ids.insert(key.second);
             if (ids.isEmpty()) continue;
             if (upper) {
-                Statement st = db.prepare(
-                    QStringLiteral("select distinct UPPER_LEVEL_ID from %1.%2 where LEVEL_ID in (%3) and "
-                                   "UPPER_LEVEL_ID > 0")
-                        .arg(schema, items, idList(ids)));
+                Statement st =
+                    db.prepare(QStringLiteral("select distinct UPPER_LEVEL_ID from %1.%2 where LEVEL_ID in (%3) and "
+                                              "UPPER_LEVEL_ID > 0")
+                                   .arg(schema, items, idList(ids)));
                 while (st.next()) ids.insert(st.int64(0));
             }
             filter = QStringLiteral(" where LEVEL_ID in (%1)").arg(idList(ids));
@@ -129,11 +129,11 @@ QVector<ItemPrint> computeItemPrints(Database& db, const QString& schema, const 
                      (st.int64(3) == 1 ? QLatin1Char('+') : QLatin1Char('-')) + kField;
             }
         }
-        Statement st = db.prepare(QStringLiteral("select LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE, %1, %2 from %3.%4%5 "
-                                                 "order by LEVEL_ID")
-                                      .arg(upper ? QStringLiteral("UPPER_LEVEL_ID") : QStringLiteral("null"),
-                                           answer ? QStringLiteral("ANSWER") : QStringLiteral("null"), schema, items,
-                                           filter));
+        Statement st =
+            db.prepare(QStringLiteral("select LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE, %1, %2 from %3.%4%5 "
+                                      "order by LEVEL_ID")
+                           .arg(upper ? QStringLiteral("UPPER_LEVEL_ID") : QStringLiteral("null"),
+                                answer ? QStringLiteral("ANSWER") : QStringLiteral("null"), schema, items, filter));
         const qsizetype first = out.size();
         QHash<std::int64_t, qsizetype> at;
         QVector<std::int64_t> upperOf;
@@ -171,7 +171,9 @@ QVector<ItemPrint> computeItemPrints(Database& db, const QString& schema, const 
         // The stems read only for their sub-questions' sake go again.
         if (only) {
             out.erase(std::remove_if(out.begin() + first, out.end(),
-                                     [only](const ItemPrint& p) { return !only->contains({p.kind, p.id}); }),
+                                     [only](const ItemPrint& p) {
+                                         return !only->contains({p.kind, p.id});
+                                     }),
                       out.end());
         }
     }
@@ -204,8 +206,9 @@ void writeItemFingerprints(Database& db) {
     }
     db.exec(QStringLiteral("create index idx_item_fingerprint on tbl_item_fingerprint (FINGERPRINT)"));
     db.exec(QStringLiteral("drop table if exists tbl_item_fingerprint_state"));
-    db.exec(QStringLiteral("create table tbl_item_fingerprint_state (PRINT_VERSION INTEGER NOT NULL, BUILD_ID TEXT NOT "
-                           "NULL, ITEM_COUNT INTEGER NOT NULL)"));
+    db.exec(
+        QStringLiteral("create table tbl_item_fingerprint_state (PRINT_VERSION INTEGER NOT NULL, BUILD_ID TEXT NOT "
+                       "NULL, ITEM_COUNT INTEGER NOT NULL)"));
     db.prepare(QStringLiteral("insert into tbl_item_fingerprint_state values (?, ?, ?)"))
         .bindAll(kPrintVersion, digest, static_cast<std::int64_t>(prints.size()))
         .exec();
@@ -233,9 +236,10 @@ bool storedItemPrintsCurrent(Database& db, const QString& schema) {
 
 QVector<ItemPrint> readStoredItemPrints(Database& db, const QString& schema, const QString& condition) {
     QVector<ItemPrint> out;
-    Statement st = db.prepare(QStringLiteral("select LEVEL_TYPE, LEVEL_ID, TREE_ID, LEVEL_CODE, FINGERPRINT, "
-                                             "ANSWER_PRINT from %1.tbl_item_fingerprint f%2")
-                                  .arg(schema, condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition));
+    Statement st =
+        db.prepare(QStringLiteral("select LEVEL_TYPE, LEVEL_ID, TREE_ID, LEVEL_CODE, FINGERPRINT, "
+                                  "ANSWER_PRINT from %1.tbl_item_fingerprint f%2")
+                       .arg(schema, condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition));
     while (st.next()) {
         ItemPrint p;
         p.kind = static_cast<int>(st.int64(0));
@@ -299,7 +303,8 @@ void writeBuildId(Database& db, std::optional<bool> stableIds) {
     const bool stable = stableIds.value_or(hasStableIds(db));
     Transaction tx(db);
     db.exec(QStringLiteral("drop table if exists tbl_bank_build"));
-    db.exec(QStringLiteral("create table tbl_bank_build (BUILD_ID TEXT NOT NULL, STABLE_IDS INTEGER NOT NULL DEFAULT 0)"));
+    db.exec(
+        QStringLiteral("create table tbl_bank_build (BUILD_ID TEXT NOT NULL, STABLE_IDS INTEGER NOT NULL DEFAULT 0)"));
     db.prepare(QStringLiteral("insert into tbl_bank_build (BUILD_ID, STABLE_IDS) values (?, ?)"))
         .bindAll(id, stable ? 1 : 0)
         .exec();

@@ -44,10 +44,9 @@ QVector<ItemPrint> computeItemPrints(Database& db, const QString& schema = QStri
 
 // The table of fingerprints, `tbl_item_fingerprint` (LEVEL_TYPE, LEVEL_ID, TREE_ID, LEVEL_CODE, FINGERPRINT,
 // ANSWER_PRINT): written by the bank tool and with every change of content, made on the first writable open of a bank
-// without it. `tbl_item_fingerprint_state` says which way of printing made it and the digest of the content it was made of
-// (what a build id is), so that a carry
-// reads it instead of computing it again when the bank's build id proves it current. It follows the content: a carry
-// never copies it, the new bank brings its own.
+// without it. `tbl_item_fingerprint_state` says which way of printing made it and the digest of the content it was made
+// of (what a build id is), so that a carry reads it instead of computing it again when the bank's build id proves it
+// current. It follows the content: a carry never copies it, the new bank brings its own.
 void writeItemFingerprints(Database& db);
 void ensureItemFingerprints(Database& db);
 bool hasItemFingerprints(Database& db, const QString& schema = QStringLiteral("main"));

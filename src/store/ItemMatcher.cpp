@@ -3,8 +3,8 @@
 #include "Database.h"
 
 #include <algorithm>
-#include <tuple>
 #include <cstdlib>
+#include <tuple>
 
 namespace examora {
 

@@ -7,9 +7,10 @@
 namespace examora {
 
 QString paperFingerprint(Database& db, const QString& schema) {
-    Statement st = db.prepare(QStringLiteral("select LSID, LEVEL_ID, LEVEL_TYPE, TREE_ID, UPPER_LEVEL_ID from "
-                                             "%1.ICOM_Person_Machine order by LSID, LEVEL_TYPE, LEVEL_ID, UPPER_LEVEL_ID")
-                                  .arg(schema));
+    Statement st =
+        db.prepare(QStringLiteral("select LSID, LEVEL_ID, LEVEL_TYPE, TREE_ID, UPPER_LEVEL_ID from "
+                                  "%1.ICOM_Person_Machine order by LSID, LEVEL_TYPE, LEVEL_ID, UPPER_LEVEL_ID")
+                       .arg(schema));
     QCryptographicHash hash(QCryptographicHash::Sha256);
     int rows = 0;
     while (st.next()) {

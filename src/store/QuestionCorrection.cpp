@@ -11,8 +11,9 @@ namespace examora {
 namespace {
 
 bool tableExists(Database& db, const char* name) {
-    return db.scalar(QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ?"),
-                     QString::fromLatin1(name))
+    return db
+        .scalar(QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ?"),
+                QString::fromLatin1(name))
         .isValid();
 }
 
@@ -26,9 +27,9 @@ std::int64_t rejudgePracticeAnswers(Database& db, ItemKind kind, std::int64_t it
         if (!tableExists(db, table)) continue;
         QStringList given;
         {
-            Statement st = db.prepare(
-                QStringLiteral("select distinct USER_ANSWER from %1 where LEVEL_TYPE = ?1 and LEVEL_ID = ?2")
-                    .arg(QString::fromLatin1(table)));
+            Statement st =
+                db.prepare(QStringLiteral("select distinct USER_ANSWER from %1 where LEVEL_TYPE = ?1 and LEVEL_ID = ?2")
+                               .arg(QString::fromLatin1(table)));
             st.bindAll(static_cast<int>(kind), static_cast<std::int64_t>(itemId));
             while (st.next()) given << st.text(0);
         }
@@ -36,8 +37,8 @@ std::int64_t rejudgePracticeAnswers(Database& db, ItemKind kind, std::int64_t it
             Statement update = db.prepare(QStringLiteral("update %1 set IF_RIGHT = ?1 where LEVEL_TYPE = ?2 and "
                                                          "LEVEL_ID = ?3 and USER_ANSWER = ?4 and IF_RIGHT <> ?1")
                                               .arg(QString::fromLatin1(table)));
-            update.bindAll(answerIsRight(letters, key) ? 1 : 0, static_cast<int>(kind), static_cast<std::int64_t>(itemId),
-                           letters);
+            update.bindAll(answerIsRight(letters, key) ? 1 : 0, static_cast<int>(kind),
+                           static_cast<std::int64_t>(itemId), letters);
             update.exec();
             changed += db.changes();
         }
@@ -56,7 +57,8 @@ void restartQuestionMemory(Database& db, ItemKind kind, std::int64_t itemId, std
                    static_cast<int>(kind), static_cast<std::int64_t>(atMs), kReviewSourceRestart);
     insert.exec();
     if (tableExists(db, "tbl_memory_state")) {
-        Statement drop = db.prepare(QStringLiteral("delete from tbl_memory_state where LEVEL_TYPE = ? and LEVEL_ID = ?"));
+        Statement drop =
+            db.prepare(QStringLiteral("delete from tbl_memory_state where LEVEL_TYPE = ? and LEVEL_ID = ?"));
         drop.bindAll(static_cast<int>(kind), static_cast<std::int64_t>(itemId));
         drop.exec();
     }

@@ -113,7 +113,8 @@ void TestDataFolder::writableProgramFolder_shippedBankBeside_recordsCarried() {
     {
         Database db;
         openBank(db, shipped);
-        db.exec(QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = '青霉素的主要作用' where LEVEL_ID = 1002"));
+        db.exec(
+            QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = '青霉素的主要作用' where LEVEL_ID = 1002"));
     }
     QCOMPARE(base::prepareUserBank(m_program, m_program).action, Action::Carried);
     DataModule data(m_program);

@@ -87,8 +87,8 @@ int killedAtStep(const QString& program, const QString& user, int killAt, const 
     {
         DataModule data(user);
         base::openUserBank(data, user);
-        Statement st = data.db().prepare(
-            QStringLiteral("select LEVEL_ID, TREE_ID, LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE order by LEVEL_ID limit 1"));
+        Statement st = data.db().prepare(QStringLiteral(
+            "select LEVEL_ID, TREE_ID, LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE order by LEVEL_ID limit 1"));
         if (!st.next()) return 1;
         RecordStore(data.db()).addCollection(st.int64(0), 1, st.int64(1));
         say(QStringLiteral("done collect %1").arg(QString::fromLatin1(st.text(2).toUtf8().toBase64())));

@@ -4,8 +4,8 @@
 
 #include "TestSupport.h"
 #include "base/DataFolder.h"
-#include "store/BankOrigin.h"
 #include "maint/BankBackup.h"
+#include "store/BankOrigin.h"
 #include "store/BankSchema.h"
 #include "store/DataModule.h"
 #include "store/ItemFingerprint.h"
@@ -287,13 +287,14 @@ void TestCrash::killedAtEachStartStep_earlierBankKept_nextStartFinishes() {
     {
         Database db;
         openBank(db, releaseB);
-        db.exec(QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = LEVEL_VALUE || '（修订）' where "
-                               "LEVEL_ID = (select min(LEVEL_ID) from ICOM_RADIO_LEVEL_TABLE)"));
+        db.exec(
+            QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = LEVEL_VALUE || '（修订）' where "
+                           "LEVEL_ID = (select min(LEVEL_ID) from ICOM_RADIO_LEVEL_TABLE)"));
         writeBuildId(db);
     }
     QProcess driver;
     driver.start(QStringLiteral(EXAMORA_CRASH_DRIVER), {program, QStringLiteral("1"), QStringLiteral("step"), user,
-                                                       QString::number(step), releaseA, releaseB});
+                                                        QString::number(step), releaseA, releaseB});
     QVERIFY(driver.waitForFinished(60000));
     const QString said = QString::fromUtf8(driver.readAllStandardOutput());
     QVERIFY2(said.contains(QStringLiteral("killed")), qPrintable(said + driver.readAllStandardError()));

@@ -311,9 +311,10 @@ void TestInstall::writableInstall_nextReleaseInstalledOver_keepsRecords() {
     QVERIFY(!m_program.isEmpty());
     const auto handOver = [this] {
         if (m_root)
-            QCOMPARE(QProcess::execute(QStringLiteral("chown"),
-                                       {QStringLiteral("-R"), QStringLiteral("%1:%2").arg(m_uid).arg(m_gid), m_program}),
-                     0);
+            QCOMPARE(
+                QProcess::execute(QStringLiteral("chown"),
+                                  {QStringLiteral("-R"), QStringLiteral("%1:%2").arg(m_uid).arg(m_gid), m_program}),
+                0);
         else
             setProgramWritable(true);
     };

@@ -6,8 +6,8 @@
 #include "store/BankCarry.h"
 #include "store/BankSchema.h"
 #include "store/ItemFingerprint.h"
-#include "store/PaperFingerprint.h"
 #include "store/OwnTables.h"
+#include "store/PaperFingerprint.h"
 #include "store/RecordStore.h"
 #include "store/SearchIndex.h"
 
@@ -491,7 +491,8 @@ void TestBankCarry::carry_rules_data() {
     const QString matching = QStringLiteral(
         "insert into ICOM_QUESTION_TREE_TABLE values (120, 10, '第三节', 8, 3, 1); "
         "insert into ICOM_B_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE, EXPLAIN_VALUE, config_id, "
-        "UPPER_LEVEL_ID, Answer_Count, ANSWER) values (3001, 120, 1, 'A.新斯的明 B.毒扁豆碱 C.毛果芸香碱', '', 8, -1, 3, "
+        "UPPER_LEVEL_ID, Answer_Count, ANSWER) values (3001, 120, 1, 'A.新斯的明 B.毒扁豆碱 C.毛果芸香碱', '', 8, -1, "
+        "3, "
         "null), (3002, 120, 1, '治疗重症肌无力宜选用', '', 8, 3001, 3, 'A'); ");
     const QString unchanged = QStringLiteral(
         "1@阿司匹林的作用@100 1@胰岛素的作用@100 1@首选药物@101 1@治疗重症肌无力宜选用@120 2@青霉素的作用@100 "
@@ -515,22 +516,25 @@ void TestBankCarry::carry_rules_data() {
         << with({QStringLiteral("L1@阿司匹林的作用@100")}, {QStringLiteral("L0@阿司匹林的作用@100")}) << 1;
     QTest::newRow("stem turned round with a new key, stable ids: same id, judged again")
         << true << matching
-        << QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = '青霉素禁用于' where LEVEL_ID = 1002; "
-                          "update ICOM_RADIO_QUESTION_TABLE set IF_RIGHT = 1 - IF_RIGHT where LEVEL_ID = 1002")
+        << QStringLiteral(
+               "update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = '青霉素禁用于' where LEVEL_ID = 1002; "
+               "update ICOM_RADIO_QUESTION_TABLE set IF_RIGHT = 1 - IF_RIGHT where LEVEL_ID = 1002")
         << with({QStringLiteral("2@青霉素的作用@100"), QStringLiteral("L1@青霉素的作用@100")},
                 {QStringLiteral("2@青霉素禁用于@100"), QStringLiteral("L0@青霉素禁用于@100")})
         << 1;
     QTest::newRow("shared-stem sub-question turned round, stable ids")
         << true << matching
-        << QStringLiteral("update ICOM_ALL_LEVEL_TABLE set LEVEL_VALUE = '禁用药物' where LEVEL_ID = 2002; update "
-                          "ICOM_ALL_QUESTION_TABLE set IF_RIGHT = 1 - IF_RIGHT where LEVEL_ID = 2002")
+        << QStringLiteral(
+               "update ICOM_ALL_LEVEL_TABLE set LEVEL_VALUE = '禁用药物' where LEVEL_ID = 2002; update "
+               "ICOM_ALL_QUESTION_TABLE set IF_RIGHT = 1 - IF_RIGHT where LEVEL_ID = 2002")
         << with({QStringLiteral("1@首选药物@101"), QStringLiteral("L1@首选药物@101")},
                 {QStringLiteral("1@禁用药物@101"), QStringLiteral("L0@禁用药物@101")})
         << 1;
     QTest::newRow("matching sub-question rewritten with a new letter, stable ids")
         << true << matching
-        << QStringLiteral("update ICOM_B_RADIO_LEVEL_TABLE set LEVEL_VALUE = '治疗青光眼宜选用', ANSWER = 'C' where "
-                          "LEVEL_ID = 3002")
+        << QStringLiteral(
+               "update ICOM_B_RADIO_LEVEL_TABLE set LEVEL_VALUE = '治疗青光眼宜选用', ANSWER = 'C' where "
+               "LEVEL_ID = 3002")
         << with({QStringLiteral("1@治疗重症肌无力宜选用@120"), QStringLiteral("L1@治疗重症肌无力宜选用@120")},
                 {QStringLiteral("1@治疗青光眼宜选用@120"), QStringLiteral("L0@治疗青光眼宜选用@120")})
         << 1;
@@ -543,52 +547,58 @@ void TestBankCarry::carry_rules_data() {
     // Same id wins where ids are stable; content never places there.
     QTest::newRow("original reworded, verbatim copy elsewhere, stable ids: same id")
         << true << matching
-        << QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = '阿司匹林的不良反应是' where LEVEL_ID = "
-                          "1001; ") +
+        << QStringLiteral(
+               "update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = '阿司匹林的不良反应是' where LEVEL_ID = "
+               "1001; ") +
                aspirinCopy
         << with({QStringLiteral("1@阿司匹林的作用@100"), QStringLiteral("L1@阿司匹林的作用@100")},
                 {QStringLiteral("1@阿司匹林的不良反应是@100"), QStringLiteral("L1@阿司匹林的不良反应是@100")})
         << 0;
     QTest::newRow("question removed, its text under a new id, stable ids: set aside")
         << true << matching
-        << QStringLiteral("delete from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = 1001; delete from "
-                          "ICOM_RADIO_QUESTION_TABLE where LEVEL_ID = 1001; insert into ICOM_RADIO_LEVEL_TABLE values "
-                          "(1201, 100, 1, '阿司匹林的作用', '', 1, 1); insert into ICOM_RADIO_QUESTION_TABLE values (21, "
-                          "1201, 'A', '镇痛', 1), (22, 1201, 'B', '升压', 0)")
+        << QStringLiteral(
+               "delete from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = 1001; delete from "
+               "ICOM_RADIO_QUESTION_TABLE where LEVEL_ID = 1001; insert into ICOM_RADIO_LEVEL_TABLE values "
+               "(1201, 100, 1, '阿司匹林的作用', '', 1, 1); insert into ICOM_RADIO_QUESTION_TABLE values (21, "
+               "1201, 'A', '镇痛', 1), (22, 1201, 'B', '升压', 0)")
         << with({QStringLiteral("1@阿司匹林的作用@100"), QStringLiteral("L1@阿司匹林的作用@100")},
                 {QStringLiteral("aside:1001")})
         << 0;
     // Without stable ids, content alone, its own chapter first.
     QTest::newRow("original lightly reworded, verbatim copy elsewhere, no stable ids: its chapter first")
         << false << matching
-        << QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = '阿司匹林的主要作用' where LEVEL_ID = "
-                          "1001; ") +
+        << QStringLiteral(
+               "update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = '阿司匹林的主要作用' where LEVEL_ID = "
+               "1001; ") +
                aspirinCopy
         << with({QStringLiteral("1@阿司匹林的作用@100"), QStringLiteral("L1@阿司匹林的作用@100")},
                 {QStringLiteral("1@阿司匹林的主要作用@100"), QStringLiteral("L1@阿司匹林的主要作用@100")})
         << 0;
     QTest::newRow("identical texts in two chapters, one removed, no stable ids")
         << false
-        << matching + QStringLiteral(
-                          "insert into ICOM_RADIO_LEVEL_TABLE values (1102, 110, 2, '阿司匹林的作用', '', 1, 1); insert "
-                          "into ICOM_RADIO_QUESTION_TABLE values (23, 1102, 'A', '镇痛', 1), (24, 1102, 'B', '升压', "
-                          "0); insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE, notes) values "
-                          "(1102, 1, 110, 2, '第二处');")
-        << QStringLiteral("delete from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = 1001; delete from "
-                          "ICOM_RADIO_QUESTION_TABLE where LEVEL_ID = 1001")
+        << matching +
+               QStringLiteral(
+                   "insert into ICOM_RADIO_LEVEL_TABLE values (1102, 110, 2, '阿司匹林的作用', '', 1, 1); insert "
+                   "into ICOM_RADIO_QUESTION_TABLE values (23, 1102, 'A', '镇痛', 1), (24, 1102, 'B', '升压', "
+                   "0); insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE, notes) values "
+                   "(1102, 1, 110, 2, '第二处');")
+        << QStringLiteral(
+               "delete from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = 1001; delete from "
+               "ICOM_RADIO_QUESTION_TABLE where LEVEL_ID = 1001")
         << with({QStringLiteral("1@阿司匹林的作用@100"), QStringLiteral("L1@阿司匹林的作用@100")},
                 {QStringLiteral("2@阿司匹林的作用@110"), QStringLiteral("aside:1001")})
         << 0;
     QTest::newRow("question inserted at a chapter's start, old first reworded, no stable ids")
         << false << matching
-        << QStringLiteral("update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = LEVEL_ID + 10000; "
-                          "update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = LEVEL_ID - 9999, LEVEL_CODE = LEVEL_CODE + 1 "
-                          "where TREE_ID = 100; update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = LEVEL_ID - 9999 where "
-                          "LEVEL_ID > 10000; update ICOM_RADIO_QUESTION_TABLE set LEVEL_ID = LEVEL_ID + 1; "
-                          "insert into ICOM_RADIO_LEVEL_TABLE values (1001, 100, 1, '地高辛的作用', '', 1, 1); "
-                          "insert into ICOM_RADIO_QUESTION_TABLE values (31, 1001, 'A', '强心', 1), (32, 1001, 'B', "
-                          "'利尿', 0); update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = '阿司匹林的药理作用' where "
-                          "LEVEL_ID = 1002")
+        << QStringLiteral(
+               "update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = LEVEL_ID + 10000; "
+               "update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = LEVEL_ID - 9999, LEVEL_CODE = LEVEL_CODE + 1 "
+               "where TREE_ID = 100; update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = LEVEL_ID - 9999 where "
+               "LEVEL_ID > 10000; update ICOM_RADIO_QUESTION_TABLE set LEVEL_ID = LEVEL_ID + 1; "
+               "insert into ICOM_RADIO_LEVEL_TABLE values (1001, 100, 1, '地高辛的作用', '', 1, 1); "
+               "insert into ICOM_RADIO_QUESTION_TABLE values (31, 1001, 'A', '强心', 1), (32, 1001, 'B', "
+               "'利尿', 0); update ICOM_RADIO_LEVEL_TABLE set LEVEL_VALUE = '阿司匹林的药理作用' where "
+               "LEVEL_ID = 1002")
         << with({QStringLiteral("1@阿司匹林的作用@100"), QStringLiteral("L1@阿司匹林的作用@100")},
                 {QStringLiteral("1@阿司匹林的药理作用@100"), QStringLiteral("L1@阿司匹林的药理作用@100")})
         << 0;
@@ -634,12 +644,13 @@ void TestBankCarry::carry_rules() {
         "case r.LEVEL_TYPE when 1 then (select LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID = r.LEVEL_ID) "
         "when 3 then (select LEVEL_VALUE from ICOM_ALL_LEVEL_TABLE where LEVEL_ID = r.LEVEL_ID) when 8 then (select "
         "LEVEL_VALUE from ICOM_B_RADIO_LEVEL_TABLE where LEVEL_ID = r.LEVEL_ID) end");
-    QStringList found = rows(db, QStringLiteral("select r.FUNCTION_TYPE || '@' || %1 || '@' || r.TREE_ID from tbl_collect "
-                                                "r where r.FUNCTION_TYPE in (1, 2) union all select 'L' || r.IF_RIGHT || "
-                                                "'@' || %1 || '@' || r.TREE_ID from tbl_practice_latest r union all "
-                                                "select distinct 'aside:' || OLD_LEVEL_ID from tbl_records_aside")
-                                     .arg(textOf))
-                            .split(QLatin1Char(' '));
+    QStringList found =
+        rows(db, QStringLiteral("select r.FUNCTION_TYPE || '@' || %1 || '@' || r.TREE_ID from tbl_collect "
+                                "r where r.FUNCTION_TYPE in (1, 2) union all select 'L' || r.IF_RIGHT || "
+                                "'@' || %1 || '@' || r.TREE_ID from tbl_practice_latest r union all "
+                                "select distinct 'aside:' || OLD_LEVEL_ID from tbl_records_aside")
+                     .arg(textOf))
+            .split(QLatin1Char(' '));
     found.sort();
     QCOMPARE(found.join(QLatin1Char(' ')), expected);
     // Every attempt agrees with the latest state it led to.
@@ -680,9 +691,10 @@ void TestBankCarry::carry_examInProgress_keepsItsPaper() {
             .exec();
     }
     // A publisher's release that numbers its single-choice questions anew.
-    const QString renumbered = checkChapter + QStringLiteral(
-                                                  "update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = LEVEL_ID + 5000; update "
-                                                  "ICOM_RADIO_QUESTION_TABLE set LEVEL_ID = LEVEL_ID + 5000;");
+    const QString renumbered =
+        checkChapter + QStringLiteral(
+                           "update ICOM_RADIO_LEVEL_TABLE set LEVEL_ID = LEVEL_ID + 5000; update "
+                           "ICOM_RADIO_QUESTION_TABLE set LEVEL_ID = LEVEL_ID + 5000;");
     const QString out = m_tmp->path() + QStringLiteral("/out.db3");
     carryBank(m_previous, shippedWith(renumbered), out);
     {
@@ -691,16 +703,18 @@ void TestBankCarry::carry_examInProgress_keepsItsPaper() {
         QCOMPARE(rows(db, QStringLiteral("select LEVEL_TYPE, LEVEL_ID, USER_ANSWER, IF_TRUE from ICOM_Person_Machine "
                                          "order by LSID")),
                  QStringLiteral("1:6003:B:2 1:6001:A:1 2:1001:AB:1"));
-        QCOMPARE(db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine_Answer where LEVEL_ID = 1001")).toInt(),
-                 3);
+        QCOMPARE(
+            db.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine_Answer where LEVEL_ID = 1001")).toInt(),
+            3);
         QCOMPARE(db.scalar(QStringLiteral("select PAPER_FINGERPRINT from tbl_exam_session")).toString(),
                  paperFingerprint(db));
         writeBuildId(db, true);
     }
     // The next release, built with stable ids, moves aspirin's key from A to B: the paper's copy takes the new options
     // and the answer A is wrong now; the paper is still the one in progress.
-    const QString shipped = shippedWith(renumbered + QStringLiteral("update ICOM_RADIO_QUESTION_TABLE set IF_RIGHT = 1 - "
-                                                                    "IF_RIGHT where LEVEL_ID = 6001"));
+    const QString shipped =
+        shippedWith(renumbered + QStringLiteral("update ICOM_RADIO_QUESTION_TABLE set IF_RIGHT = 1 - "
+                                                "IF_RIGHT where LEVEL_ID = 6001"));
     {
         Database db;
         openBank(db, shipped);

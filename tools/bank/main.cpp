@@ -168,8 +168,9 @@ int cmdCheck(const QStringList& args) {
     // A bank of the tool whose ids were given by the tool, not by its source: the next release may give a question's
     // id to another question, so records could only follow by content.
     if (!readBuildId(db).isEmpty() && !hasStableIds(db))
-        problems << QStringLiteral("题目编号不稳定：题库不是从每道题都写明 id= 的源构建的（先运行 examora-bank number，"
-                                   "再重新构建），换版时学习记录只能按内容对应到题目");
+        problems << QStringLiteral(
+            "题目编号不稳定：题库不是从每道题都写明 id= 的源构建的（先运行 examora-bank number，"
+            "再重新构建），换版时学习记录只能按内容对应到题目");
     for (const QString& p : problems) out(p + QLatin1Char('\n'));
     return problems.isEmpty() ? 0 : 1;
 }
