@@ -31,8 +31,8 @@ constexpr int kSqliteConstraint = 19;  // the engine's primary code of a refused
 bool sameName(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
 bool tableExists(Database& db, const QString& name) {
-    return db.scalar(QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ? collate nocase"),
-                     name)
+    return db
+        .scalar(QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ? collate nocase"), name)
         .isValid();
 }
 
@@ -195,7 +195,7 @@ private:
         if (it != m_rowidColumns.end()) return *it;
         QString name;
         const bool withoutRowid =
-            m_db.scalar(QStringLiteral("select wr from pragma_table_list(?1, 'main')"), table).toInt() != 0;
+            m_db.scalar(QStringLiteral("select wr from pragma_table_list(?1) where schema = 'main'"), table).toInt() != 0;
         if (!withoutRowid) {
             Statement st = m_db.prepare(QStringLiteral("select name, type, pk from pragma_table_info(?1, 'main')"));
             st.bind(1, table);
@@ -224,8 +224,9 @@ private:
                 if (fields[i].column.compare(rowid, Qt::CaseInsensitive) != 0) continue;
                 oldRowid = fields[i].value;
                 if (oldRowid.isValid() &&
-                    m_db.scalar(QStringLiteral("select 1 from main.%1 where %2 = ?").arg(quoted(row.table), quoted(rowid)),
-                                oldRowid)
+                    m_db.scalar(
+                            QStringLiteral("select 1 from main.%1 where %2 = ?").arg(quoted(row.table), quoted(rowid)),
+                            oldRowid)
                         .isValid())
                     fields.remove(i);
                 break;
@@ -239,9 +240,9 @@ private:
         }
         try {
             Savepoint unit(m_db);
-            Statement st = m_db.prepare(QStringLiteral("insert into main.%1 (%2) values (%3)")
-                                            .arg(quoted(row.table), names.join(QStringLiteral(", ")),
-                                                 marks.join(QStringLiteral(", "))));
+            Statement st = m_db.prepare(
+                QStringLiteral("insert into main.%1 (%2) values (%3)")
+                    .arg(quoted(row.table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
             for (qsizetype i = 0; i < fields.size(); ++i) st.bind(static_cast<int>(i + 1), fields[i].value);
             st.exec();
             unit.release();
@@ -286,9 +287,10 @@ private:
             return QString();
         }();
         if (column.isEmpty()) return Placement::AlreadyThere;
-        const QString mine = m_db.scalar(QStringLiteral("select %1 from tbl_collect where rowid = ?").arg(quoted(column)),
-                                         static_cast<std::int64_t>(*own))
-                                 .toString();
+        const QString mine =
+            m_db.scalar(QStringLiteral("select %1 from tbl_collect where rowid = ?").arg(quoted(column)),
+                        static_cast<std::int64_t>(*own))
+                .toString();
         const QString theirs = row.value("notes").toString();
         if (theirs.trimmed().isEmpty() || mine.contains(theirs)) return Placement::AlreadyThere;
         const QString joined = mine.trimmed().isEmpty() ? theirs : mine + QStringLiteral("\n\n") + theirs;
@@ -432,12 +434,12 @@ QVector<AsideQuestion> RecordsAside::questions() {
     if (!tableExists(m_db, QStringLiteral("tbl_records_aside"))) return out;
     QHash<QString, qsizetype> index;
     // A row whose JSON cannot be read is still listed (and kept): it reads as an empty object here.
-    Statement st = m_db.prepare(QStringLiteral(
-        "select a.ITEM_KIND, a.OLD_LEVEL_ID, a.QUESTION_TEXT, a.SET_ASIDE_AT, a.TABLE_NAME, "
-        "(select j.value from json_each(a.data) j where lower(j.key) = 'function_type'), "
-        "(select j.value from json_each(a.data) j where lower(j.key) = 'notes') "
-        "from (select *, %1 as data from tbl_records_aside) a order by a.ASIDE_ID")
-                                    .arg(readableJson(QStringLiteral("ROW_DATA"))));
+    Statement st = m_db.prepare(
+        QStringLiteral("select a.ITEM_KIND, a.OLD_LEVEL_ID, a.QUESTION_TEXT, a.SET_ASIDE_AT, a.TABLE_NAME, "
+                       "(select j.value from json_each(a.data) j where lower(j.key) = 'function_type'), "
+                       "(select j.value from json_each(a.data) j where lower(j.key) = 'notes') "
+                       "from (select *, %1 as data from tbl_records_aside) a order by a.ASIDE_ID")
+            .arg(readableJson(QStringLiteral("ROW_DATA"))));
     while (st.next()) {
         const QVariant kind = st.value(0), id = st.value(1);
         const QString k = keyText(kind, id);
@@ -560,8 +562,9 @@ QString questionPlainText(const QString& html, int maxChars) {
             bool ok = false;
             const uint code = m.captured(2).toUInt(&ok, m.captured(1).isEmpty() ? 10 : 16);
             decoded += s.mid(last, m.capturedStart() - last);
-            decoded += ok && code > 0 && code <= 0x10FFFF ? QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1)
-                                                          : m.captured(0);
+            decoded += ok && code > 0 && code <= 0x10FFFF
+                           ? QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1)
+                           : m.captured(0);
             last = m.capturedEnd();
         }
         s = decoded + s.mid(last);

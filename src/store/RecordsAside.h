@@ -41,8 +41,8 @@ enum class AsideRecordKind {
 // One old question of tbl_records_aside with every row kept for it.
 struct AsideQuestion {
     AsideKey key;
-    QString questionHtml;        // the old question's text as it was stored (QUESTION_TEXT)
-    std::int64_t setAsideAt = 0; // the latest SET_ASIDE_AT of its rows, ms since 1970 (UTC)
+    QString questionHtml;         // the old question's text as it was stored (QUESTION_TEXT)
+    std::int64_t setAsideAt = 0;  // the latest SET_ASIDE_AT of its rows, ms since 1970 (UTC)
     int rows = 0;
     QMap<AsideRecordKind, int> counts;
     QStringList notes;  // the texts of its notes
@@ -63,10 +63,10 @@ struct QuestionPlace {
 
 // What an attachment did.
 struct AsideAttachment {
-    int placed = 0;           // rows written back into their tables (a note joined to another counts)
-    int alreadyThere = 0;     // rows the question had already (a collection, an older latest answer): not doubled
-    int memoryDropped = 0;    // memory-state rows, not restored: the question's memory starts again
-    int keptAside = 0;        // rows that could not be placed (the question has feedback of its own, a table gone)
+    int placed = 0;         // rows written back into their tables (a note joined to another counts)
+    int alreadyThere = 0;   // rows the question had already (a collection, an older latest answer): not doubled
+    int memoryDropped = 0;  // memory-state rows, not restored: the question's memory starts again
+    int keptAside = 0;      // rows that could not be placed (the question has feedback of its own, a table gone)
     std::int64_t verdictsChanged = 0;  // stored answers judged otherwise against the question's key
 };
 

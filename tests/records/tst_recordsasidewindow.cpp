@@ -196,18 +196,23 @@ void TestRecordsAsideWindow::toldAtStart_yesOpensWindowOverTheMainWindow() {
     // Over the main window, whole on the screen, and within a 1366 × 768 screen with its task bar.
     const QRect frame = window->frameGeometry();
     QVERIFY(frame.width() <= 1366 && frame.height() <= 728);
-    QVERIFY2(window->screen()->availableGeometry().contains(frame), qPrintable(QStringLiteral("%1,%2 %3×%4")
-                                                                                    .arg(frame.x())
-                                                                                    .arg(frame.y())
-                                                                                    .arg(frame.width())
-                                                                                    .arg(frame.height())));
+    QVERIFY2(
+        window->screen()->availableGeometry().contains(frame),
+        qPrintable(QStringLiteral("%1,%2 %3×%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+    // Centred on the main window where the screen lets it be.
     const QRect over = main->frameGeometry();
-    if (over.width() >= frame.width() && over.height() >= frame.height()) QVERIFY(over.contains(frame));
+    const QRect area = window->screen()->availableGeometry();
+    QVERIFY(over.intersects(frame));
+    if (frame.left() > area.left() && frame.right() < area.right())
+        QVERIFY2(std::abs(frame.center().x() - over.center().x()) <= 1, qPrintable(QString::number(frame.x())));
+    if (frame.top() > area.top() && frame.bottom() < area.bottom())
+        QVERIFY2(std::abs(frame.center().y() - over.center().y()) <= 1, qPrintable(QString::number(frame.y())));
 
     // Told once; the key of the main window opens it again.
     window->close();
     QVERIFY(!window->isVisible());
-    main->activateWindow();
+    QApplication::setActiveWindow(main);
+    QTRY_VERIFY(main->isActiveWindow());
     QTest::keyClick(main, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
     QTRY_VERIFY(window->isVisible());
     QCOMPARE(untoldRecordsAside(program.data().db()), 0);

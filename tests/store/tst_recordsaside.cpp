@@ -78,28 +78,27 @@ void TestRecordsAside::list_groupsRowsByOldQuestion_countsQuestions() {
 void TestRecordsAside::attach_putsEveryRecordOnTheQuestion_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<qint64>("itemId");
-    QTest::addColumn<QString>("ownNote");         // the question's own note before ("": none)
-    QTest::addColumn<bool>("ownCollection");      // the question is collected already
-    QTest::addColumn<qint64>("latestAt");         // its own latest answer "B" (attempt 7) at this time (0: none)
-    QTest::addColumn<bool>("ownFeedback");        // it has a report of its own
-    QTest::addColumn<QString>("note");            // its note after
-    QTest::addColumn<QString>("latestAnswer");    // its latest answer after
-    QTest::addColumn<int>("attachedRight");       // the verdict of the attached attempt "A"
-    QTest::addColumn<int>("keptAside");           // rows still aside for 1003
+    QTest::addColumn<QString>("ownNote");       // the question's own note before ("": none)
+    QTest::addColumn<bool>("ownCollection");    // the question is collected already
+    QTest::addColumn<qint64>("latestAt");       // its own latest answer "B" (attempt 7) at this time (0: none)
+    QTest::addColumn<bool>("ownFeedback");      // it has a report of its own
+    QTest::addColumn<QString>("note");          // its note after
+    QTest::addColumn<QString>("latestAnswer");  // its latest answer after
+    QTest::addColumn<int>("attachedRight");     // the verdict of the attached attempt "A"
+    QTest::addColumn<int>("keptAside");         // rows still aside for 1003
     // Shared-stem sub-question 2003 is answered B: the old "A" was right and is wrong there.
     QTest::newRow("another key: judged again") << 3 << qint64(2003) << QString() << false << qint64(0) << false
                                                << QStringLiteral("旧笔记：胰岛素") << QStringLiteral("A") << 0 << 0;
     QTest::newRow("same key: stays right") << 1 << qint64(1001) << QString() << false << qint64(0) << false
                                            << QStringLiteral("旧笔记：胰岛素") << QStringLiteral("A") << 1 << 0;
-    QTest::newRow("its newer latest answer stays") << 1 << qint64(1001) << QString() << false << qint64(5000)
-                                                   << false << QStringLiteral("旧笔记：胰岛素") << QStringLiteral("B")
-                                                   << 1 << 0;
+    QTest::newRow("its newer latest answer stays") << 1 << qint64(1001) << QString() << false << qint64(5000) << false
+                                                   << QStringLiteral("旧笔记：胰岛素") << QStringLiteral("B") << 1 << 0;
     QTest::newRow("its older latest answer gives way, attempt renumbered")
         << 1 << qint64(1001) << QString() << false << qint64(1500) << false << QStringLiteral("旧笔记：胰岛素")
         << QStringLiteral("A") << 1 << 0;
     QTest::newRow("note joins its note") << 1 << qint64(1001) << QStringLiteral("我的笔记") << false << qint64(0)
-                                         << false << QStringLiteral("我的笔记\n\n旧笔记：胰岛素")
-                                         << QStringLiteral("A") << 1 << 0;
+                                         << false << QStringLiteral("我的笔记\n\n旧笔记：胰岛素") << QStringLiteral("A")
+                                         << 1 << 0;
     QTest::newRow("collection not doubled") << 1 << qint64(1001) << QString() << true << qint64(0) << false
                                             << QStringLiteral("旧笔记：胰岛素") << QStringLiteral("A") << 1 << 0;
     QTest::newRow("its own report kept, the old report stays aside")
@@ -130,8 +129,9 @@ void TestRecordsAside::attach_putsEveryRecordOnTheQuestion() {
     if (ownCollection) store.addCollection(id, kind, place->chapterId);
     if (ownLatestAt) {
         // Its own attempt took the number the set-aside attempt had.
-        db.prepare(QStringLiteral("insert into tbl_practice_answer (ANSWER_ID, LEVEL_ID, LEVEL_TYPE, TREE_ID, "
-                                  "LEVEL_CODE, USER_ANSWER, IF_RIGHT, ANSWERED_AT) values (7, ?1, ?2, ?3, 1, 'B', 0, ?4)"))
+        db.prepare(
+              QStringLiteral("insert into tbl_practice_answer (ANSWER_ID, LEVEL_ID, LEVEL_TYPE, TREE_ID, "
+                             "LEVEL_CODE, USER_ANSWER, IF_RIGHT, ANSWERED_AT) values (7, ?1, ?2, ?3, 1, 'B', 0, ?4)"))
             .bindAll(id, kind, place->chapterId, ownLatestAt)
             .exec();
         db.prepare(QStringLiteral("insert into tbl_practice_latest (LEVEL_TYPE, LEVEL_ID, TREE_ID, LEVEL_CODE, "
@@ -170,7 +170,8 @@ void TestRecordsAside::attach_putsEveryRecordOnTheQuestion() {
                        kind, id, place->chapterId)
                  .toInt(),
              attachedRight);
-    QCOMPARE(n("select count(*) from tbl_practice_answer where LEVEL_TYPE = ?1 and LEVEL_ID = ?2"), ownLatestAt ? 2 : 1);
+    QCOMPARE(n("select count(*) from tbl_practice_answer where LEVEL_TYPE = ?1 and LEVEL_ID = ?2"),
+             ownLatestAt ? 2 : 1);
     Statement latest = db.prepare(QStringLiteral(
         "select l.USER_ANSWER, l.IF_RIGHT, a.USER_ANSWER, a.ANSWERED_AT = l.ANSWERED_AT from tbl_practice_latest l "
         "join tbl_practice_answer a on a.ANSWER_ID = l.ANSWER_ID where l.LEVEL_TYPE = ? and l.LEVEL_ID = ?"));
@@ -192,7 +193,8 @@ void TestRecordsAside::attach_putsEveryRecordOnTheQuestion() {
                        kind, id)
                  .toString(),
              ownFeedback ? QStringLiteral("我的反馈") : QStringLiteral("选项有错字"));
-    QCOMPARE(n("select count(*) from tbl_feedback_outbox where LEVEL_TYPE = ?1 and LEVEL_ID = ?2"), ownFeedback ? 0 : 1);
+    QCOMPARE(n("select count(*) from tbl_feedback_outbox where LEVEL_TYPE = ?1 and LEVEL_ID = ?2"),
+             ownFeedback ? 0 : 1);
     // What could not be placed is still aside; the other old question is untouched.
     QCOMPARE(RecordsAside(db).questions().size(), keptAside ? 2 : 1);
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from tbl_records_aside where OLD_LEVEL_ID = 1003")).toInt(),
@@ -273,8 +275,9 @@ void TestRecordsAside::attach_failingDisk_allOrNothing() {
         QCOMPARE(reopened.scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
         const QString state = test::recordsAsideState(reopened);
         const QString expected = threw ? before : after;
-        QVERIFY2(state == expected,
-                 qPrintable(QStringLiteral("write %1 (%2) left another state").arg(n).arg(threw ? "failed" : "passed")));
+        QVERIFY2(
+            state == expected,
+            qPrintable(QStringLiteral("write %1 (%2) left another state").arg(n).arg(threw ? "failed" : "passed")));
     }
     QVERIFY2(succeeded, "the attachment never went through");
     QVERIFY2(failures > 0, "no fault was ever hit");
@@ -284,8 +287,9 @@ void TestRecordsAside::plainText_data() {
     QTest::addColumn<QString>("html");
     QTest::addColumn<int>("max");
     QTest::addColumn<QString>("plain");
-    QTest::newRow("tags, picture, entities") << QStringLiteral("<p>患者&nbsp;<b>男</b>，<img src='a.png'>&lt;45岁&gt;</p>")
-                                             << 0 << QStringLiteral("患者 男 ， [图] <45岁>");
+    QTest::newRow("tags, picture, entities")
+        << QStringLiteral("<p>患者&nbsp;<b>男</b>，<img src='a.png'>&lt;45岁&gt;</p>") << 0
+        << QStringLiteral("患者 男 ， [图] <45岁>");
     QTest::newRow("numeric entity") << QStringLiteral("&#20013;&#x6587;") << 0 << QStringLiteral("中文");
     QTest::newRow("cut") << QStringLiteral("一二三四五六") << 4 << QStringLiteral("一二三…");
     QTest::newRow("short enough") << QStringLiteral("一二三四") << 4 << QStringLiteral("一二三四");

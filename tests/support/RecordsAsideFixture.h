@@ -52,8 +52,9 @@ inline QString makeBankWithRecordsAside(const QString& dir, const QString& name 
     {
         Database db;
         openBank(db, shipped);
-        db.exec(QStringLiteral("delete from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID in (1003, 1101); delete from "
-                               "ICOM_RADIO_QUESTION_TABLE where LEVEL_ID in (1003, 1101)"));
+        db.exec(
+            QStringLiteral("delete from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID in (1003, 1101); delete from "
+                           "ICOM_RADIO_QUESTION_TABLE where LEVEL_ID in (1003, 1101)"));
         buildSearchIndex(db);
         writeItemFingerprints(db);
     }

@@ -179,8 +179,9 @@ void RecordsAsideWindow::refresh() {
         for (qsizetype i = 0; i < m_questions.size(); ++i) {
             const AsideQuestion& q = m_questions[i];
             QString text = questionPlainText(q.questionHtml, 60);
-            if (text.isEmpty()) text = QStringLiteral("（%1，原编号 %2）").arg(itemKindName(q.key.itemKind.toInt()),
-                                                                            q.key.oldItemId.toString());
+            if (text.isEmpty())
+                text = QStringLiteral("（%1，原编号 %2）")
+                           .arg(itemKindName(q.key.itemKind.toInt()), q.key.oldItemId.toString());
             auto* row = new QTreeWidgetItem(m_aside, {text, q.holdings(), timeText(q.setAsideAt)});
             row->setData(0, kIndexRole, static_cast<int>(i));
             row->setToolTip(0, questionPlainText(q.questionHtml));
@@ -198,13 +199,14 @@ void RecordsAsideWindow::refresh() {
     for (const CorrectedQuestion& c : corrected) {
         QString text = questionPlainText(c.oldText, 60);
         if (text.isEmpty()) text = questionPlainText(c.currentText, 60);
-        auto* row = new QTreeWidgetItem(m_corrections, {text, c.oldKey, c.newKey, QString::number(c.verdictsChanged),
-                                                        timeText(c.correctedAt)});
+        auto* row = new QTreeWidgetItem(
+            m_corrections, {text, c.oldKey, c.newKey, QString::number(c.verdictsChanged), timeText(c.correctedAt)});
         row->setData(0, kKindRole, c.itemKind);
         row->setData(0, kIdRole, QVariant::fromValue<qlonglong>(c.itemId));
-        row->setToolTip(0, c.currentText.isEmpty() ? questionPlainText(c.oldText)
-                                                   : QStringLiteral("现在：%1（%2）")
-                                                         .arg(questionPlainText(c.currentText), c.chapterTitle));
+        row->setToolTip(0,
+                        c.currentText.isEmpty()
+                            ? questionPlainText(c.oldText)
+                            : QStringLiteral("现在：%1（%2）").arg(questionPlainText(c.currentText), c.chapterTitle));
     }
     m_tabs->setTabText(1, QStringLiteral("已更正的题目（%1 题）").arg(corrected.size()));
 }
@@ -271,8 +273,8 @@ void RecordsAsideWindow::search() {
             if (m_targets->topLevelItemCount() >= kTargetsShown) break;
             const std::optional<QuestionPlace> place = lookup.placeOf(h.itemKind, h.levelId);
             if (!place) continue;
-            auto* row = new QTreeWidgetItem(m_targets, {questionPlainText(place->html, 60), place->chapterTitle,
-                                                        itemKindName(h.itemKind)});
+            auto* row = new QTreeWidgetItem(
+                m_targets, {questionPlainText(place->html, 60), place->chapterTitle, itemKindName(h.itemKind)});
             row->setData(0, kKindRole, h.itemKind);
             row->setData(0, kIdRole, QVariant::fromValue<qlonglong>(h.levelId));
             row->setToolTip(0, questionPlainText(place->html));
@@ -316,8 +318,9 @@ bool RecordsAsideWindow::attachSelected() {
     guarded(lcRecords(), this, [&] { refresh(); });
     m_status->setText(said);
     if (done.keptAside)
-        showInfo(QStringLiteral("有 %1 条记录未能对应（例如所选题目已有自己的反馈），仍保存在这里。").arg(done.keptAside),
-                 this);
+        showInfo(
+            QStringLiteral("有 %1 条记录未能对应（例如所选题目已有自己的反馈），仍保存在这里。").arg(done.keptAside),
+            this);
     emit recordsChanged();
     return true;
 }
