@@ -94,6 +94,7 @@ void TestRecordsAsideWindow::openAndPickTarget() {
     QVERIFY(!attach->isEnabled());
     targets->setCurrentItem(targets->topLevelItem(0));
     QVERIFY(attach->isEnabled());
+    test::saveShot(m_window.get(), "records-aside");
 }
 
 void TestRecordsAsideWindow::searchAndAttach_recordsShowOnTheChosenQuestion() {

@@ -87,6 +87,9 @@ RecordsAsideWindow::RecordsAsideWindow(DataModule& data, QWidget* parent) : QWid
     leftLayout->addWidget(new QLabel(QStringLiteral("原题目："), left));
     m_aside = listOf(QStringLiteral("tvAsideQuestions"),
                      {QStringLiteral("原题目"), QStringLiteral("记录"), QStringLiteral("保存时间")}, left);
+    // What a question's records hold can be long: its column keeps a width of its own, the rest in its tip.
+    m_aside->header()->setSectionResizeMode(1, QHeaderView::Interactive);
+    m_aside->header()->resizeSection(1, 200);
     leftLayout->addWidget(m_aside, 3);
     m_detail = new QPlainTextEdit(left);
     m_detail->setObjectName(QStringLiteral("txtAsideDetail"));
@@ -111,8 +114,8 @@ RecordsAsideWindow::RecordsAsideWindow(DataModule& data, QWidget* parent) : QWid
     rightLayout->addWidget(m_targets, 1);
     split->addWidget(left);
     split->addWidget(right);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 1);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
     asideLayout->addWidget(split, 1);
 
     auto* actions = new QHBoxLayout;
