@@ -195,7 +195,8 @@ private:
         if (it != m_rowidColumns.end()) return *it;
         QString name;
         const bool withoutRowid =
-            m_db.scalar(QStringLiteral("select wr from pragma_table_list(?1) where schema = 'main'"), table).toInt() != 0;
+            m_db.scalar(QStringLiteral("select wr from pragma_table_list(?1) where schema = 'main'"), table).toInt() !=
+            0;
         if (!withoutRowid) {
             Statement st = m_db.prepare(QStringLiteral("select name, type, pk from pragma_table_info(?1, 'main')"));
             st.bind(1, table);
@@ -523,7 +524,9 @@ AsideAttachment RecordsAside::attach(const AsideKey& from, int itemKind, std::in
     }
     reach(AsideStep::AsideRemoved);
     RecordStore store(m_db);
-    for (int kind : attacher.recordKinds()) store.ensureChapterPath(static_cast<RecordKind>(kind), target->chapterId);
+    QList<int> kinds = attacher.recordKinds().values();
+    std::sort(kinds.begin(), kinds.end());
+    for (int kind : kinds) store.ensureChapterPath(static_cast<RecordKind>(kind), target->chapterId);
     reach(AsideStep::PathsMade);
     tx.commit();
     reach(AsideStep::Committed);

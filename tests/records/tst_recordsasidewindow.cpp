@@ -47,6 +47,7 @@ private slots:
     void discard_asksFirst_thenRemovesThatQuestionOnly();
     void attachOnFullDisk_toldInChinese_recordsStayAside();
     void toldAtStart_yesOpensWindowOverTheMainWindow();
+    void correctedQuestions_listedWithKeysAndVerdicts();
 
 private:
     // The window with the old question 1003 selected and question 1001 found and selected.
@@ -219,6 +220,24 @@ void TestRecordsAsideWindow::toldAtStart_yesOpensWindowOverTheMainWindow() {
     QCOMPARE(untoldRecordsAside(program.data().db()), 0);
     window->close();
     main->close();
+}
+
+void TestRecordsAsideWindow::correctedQuestions_listedWithKeysAndVerdicts() {
+    m_data->db().exec(
+        QStringLiteral("insert into tbl_question_corrections (LEVEL_TYPE, LEVEL_ID, OLD_TEXT, OLD_KEY, NEW_KEY, "
+                       "VERDICTS_CHANGED, CORRECTED_AT) values (1, 1001, '<p>阿司匹林的<b>主要</b>作用</p>', 'B', 'A', "
+                       "3, 1700000000000)"));
+    m_window = std::make_unique<RecordsAsideWindow>(*m_data);
+    m_window->present();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(m_window->tabs()->tabText(1), QStringLiteral("已更正的题目（1 题）"));
+    auto* list = m_window->findChild<QTreeWidget*>(QStringLiteral("tvCorrectedQuestions"));
+    QCOMPARE(list->topLevelItemCount(), 1);
+    const QTreeWidgetItem* row = list->topLevelItem(0);
+    QCOMPARE((QStringList{row->text(0), row->text(1), row->text(2), row->text(3)}),
+             (QStringList{QStringLiteral("阿司匹林的 主要 作用"), QStringLiteral("B"), QStringLiteral("A"),
+                          QStringLiteral("3")}));
+    QVERIFY2(row->toolTip(0).contains(QStringLiteral("阿司匹林的作用")), qPrintable(row->toolTip(0)));
 }
 
 EXAMORA_GUI_TEST_MAIN(TestRecordsAsideWindow)
