@@ -483,6 +483,31 @@ std::optional<QuestionPlace> RecordsAside::placeOf(int itemKind, std::int64_t it
     return QuestionPlace{itemKind, itemId, st.int64(0), st.value(1), st.text(2), st.text(3)};
 }
 
+QVector<QuestionPlace> RecordsAside::findByText(const QString& term, const QVector<int>& itemKinds, int limit) {
+    QVector<QuestionPlace> out;
+    for (int kind : itemKinds) {
+        const QString table = itemTableOf(kind);
+        if (table.isEmpty() || !tableExists(m_db, table) || out.size() >= limit) continue;
+        const QString options = optionTableOf(kind);
+        const QString inOptions =
+            options.isEmpty() || !tableExists(m_db, options)
+                ? QString()
+                : QStringLiteral(
+                      " or exists (select 1 from %1 o where o.LEVEL_ID = i.LEVEL_ID and o.QUESTION_VALUE "
+                      "like ?1)")
+                      .arg(options);
+        Statement st = m_db.prepare(
+            QStringLiteral(
+                "select i.LEVEL_ID, i.TREE_ID, i.LEVEL_CODE, i.LEVEL_VALUE, t.TREE_TITLE from %1 i left join "
+                "ICOM_QUESTION_TREE_TABLE t on t.TREE_ID = i.TREE_ID where i.LEVEL_VALUE like ?1%2 order by "
+                "i.TREE_ID, i.LEVEL_CODE, i.LEVEL_ID limit ?2")
+                .arg(table, inOptions));
+        st.bind(1, QLatin1Char('%') + term + QLatin1Char('%')).bind(2, limit - static_cast<int>(out.size()));
+        while (st.next()) out.push_back({kind, st.int64(0), st.int64(1), st.value(2), st.text(3), st.text(4)});
+    }
+    return out;
+}
+
 AsideAttachment RecordsAside::attach(const AsideKey& from, int itemKind, std::int64_t itemId) {
     const std::optional<QuestionPlace> target = placeOf(itemKind, itemId);
     if (!target) throw DbError::worded(QStringLiteral("所选题目已不在题库中，请重新查找。"));

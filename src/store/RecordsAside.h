@@ -98,6 +98,10 @@ public:
     // Removes every row kept for the old question. Returns the rows removed.
     int discard(const AsideKey& from);
 
+    // The questions of the kinds `itemKinds` whose text or option text holds `term` ('%' and '_' match any text, as
+    // in the question search), chapter by chapter, at most `limit`: for the kinds the search index does not hold.
+    QVector<QuestionPlace> findByText(const QString& term, const QVector<int>& itemKinds, int limit);
+
     // The question of the current bank, if it is there.
     std::optional<QuestionPlace> placeOf(int itemKind, std::int64_t itemId);
 

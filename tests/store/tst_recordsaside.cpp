@@ -30,6 +30,7 @@ private slots:
     void list_groupsRowsByOldQuestion_countsQuestions();
     void attach_putsEveryRecordOnTheQuestion_data();
     void attach_putsEveryRecordOnTheQuestion();
+    void findByText_kindsTheIndexLacks();
     void attach_questionNotInBank_changesNothing();
     void discard_removesOnlyThatQuestionsRows();
     void attach_failingDisk_allOrNothing_data();
@@ -47,6 +48,18 @@ void TestRecordsAside::initTestCase() {
     // Below the engine for every connection opened from now on; it passes everything through until armed.
     FaultVfs::install();
     m_bank = test::makeBankWithRecordsAside(m_tmp.path());
+    // A matching group the new release brings: its sub-question is answered by its ANSWER column, C.
+    Database db;
+    openBank(db, m_bank);
+    db.exec(QStringLiteral(R"(
+        insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE, ORDERNUMBER, SUBJECT_ID)
+          values (120, 10, '第三节', 8, 3, 1);
+        insert into ICOM_B_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE, EXPLAIN_VALUE, config_id,
+          UPPER_LEVEL_ID, Answer_Count, ANSWER) values
+          (3000, 120, 0, 'A.新斯的明 B.阿托品 C.毛果芸香碱', '', 8, -1, 3, ''),
+          (3001, 120, 1, '治疗重症肌无力宜选用', '', 8, 3000, 3, 'A'),
+          (3002, 120, 2, '治疗青光眼宜选用', '', 8, 3000, 3, 'C');
+    )"));
 }
 
 QString TestRecordsAside::copyOfBank(const QString& name) {
@@ -89,6 +102,9 @@ void TestRecordsAside::attach_putsEveryRecordOnTheQuestion_data() {
     // Shared-stem sub-question 2003 is answered B: the old "A" was right and is wrong there.
     QTest::newRow("another key: judged again") << 3 << qint64(2003) << QString() << false << qint64(0) << false
                                                << QStringLiteral("旧笔记：胰岛素") << QStringLiteral("A") << 0 << 0;
+    QTest::newRow("matching sub-question: judged by its answer")
+        << 8 << qint64(3002) << QString() << false << qint64(0) << false << QStringLiteral("旧笔记：胰岛素")
+        << QStringLiteral("A") << 0 << 0;
     QTest::newRow("same key: stays right") << 1 << qint64(1001) << QString() << false << qint64(0) << false
                                            << QStringLiteral("旧笔记：胰岛素") << QStringLiteral("A") << 1 << 0;
     QTest::newRow("its newer latest answer stays") << 1 << qint64(1001) << QString() << false << qint64(5000) << false
@@ -201,6 +217,26 @@ void TestRecordsAside::attach_putsEveryRecordOnTheQuestion() {
              keptAside);
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from tbl_records_aside where OLD_LEVEL_ID = 1101")).toInt(), 1);
     QCOMPARE(db.scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+// The kinds the search index does not hold are found by their text, never another kind's question.
+void TestRecordsAside::findByText_kindsTheIndexLacks() {
+    Database db;
+    openBank(db, copyOfBank(QStringLiteral("find.db3")));
+    RecordsAside aside(db);
+    const auto ids = [&](const QString& term, const QVector<int>& kinds, int limit) {
+        QList<qint64> out;
+        for (const QuestionPlace& p : aside.findByText(term, kinds, limit)) out << p.itemId;
+        return out;
+    };
+    QCOMPARE(ids(QStringLiteral("青光眼"), {8}, 10), QList<qint64>{3002});
+    QCOMPARE(ids(QStringLiteral("宜选用"), {4, 6, 8}, 10), (QList<qint64>{3001, 3002}));
+    QCOMPARE(ids(QStringLiteral("宜选用"), {8}, 1), QList<qint64>{3001});
+    QCOMPARE(ids(QStringLiteral("阿司匹林"), {4, 6, 8}, 10), QList<qint64>{});
+    const std::optional<QuestionPlace> place = aside.placeOf(8, 3002);
+    QVERIFY(place);
+    QCOMPARE(place->chapterTitle, QStringLiteral("第三节"));
+    QCOMPARE(place->chapterId, 120);
 }
 
 void TestRecordsAside::attach_questionNotInBank_changesNothing() {

@@ -6,6 +6,7 @@
 #include "base/ui/WindowFrame.h"
 #include "records/QuestionSearch.h"
 #include "records/RecordsLogging.h"
+#include "store/BankCodes.h"
 #include "store/CorrectedQuestions.h"
 #include "store/DataModule.h"
 
@@ -260,39 +261,41 @@ void RecordsAsideWindow::search() {
         return;
     }
     using Search = records::QuestionSearch;
-    std::vector<Search::Hit> hits;
+    QVector<QuestionPlace> found;
     const bool searched = guarded(lcRecords(), this, [&] {
         Search searcher(m_data.db());
+        RecordsAside lookup(m_data.db());
         QSet<QPair<int, std::int64_t>> seen;
         for (Search::Group group : {Search::Single, Search::Multiple, Search::SharedStem}) {
             for (const Search::Hit& h : searcher.find(term, group, true, Search::SharedStemHit::Item)) {
-                if (seen.contains({h.itemKind, h.levelId})) continue;
+                if (found.size() > kTargetsShown || seen.contains({h.itemKind, h.levelId})) continue;
                 seen.insert({h.itemKind, h.levelId});
-                hits.push_back(h);
+                if (const std::optional<QuestionPlace> place = lookup.placeOf(h.itemKind, h.levelId)) found << *place;
             }
         }
-        RecordsAside lookup(m_data.db());
-        for (const Search::Hit& h : hits) {
-            if (m_targets->topLevelItemCount() >= kTargetsShown) break;
-            const std::optional<QuestionPlace> place = lookup.placeOf(h.itemKind, h.levelId);
-            if (!place) continue;
-            auto* row = new QTreeWidgetItem(
-                m_targets, {questionPlainText(place->html, 60), place->chapterTitle, itemKindName(h.itemKind)});
-            row->setData(0, kKindRole, h.itemKind);
-            row->setData(0, kIdRole, QVariant::fromValue<qlonglong>(h.levelId));
-            row->setToolTip(0, questionPlainText(place->html));
-        }
+        // The kinds the search index does not hold, read one by one.
+        if (found.size() <= kTargetsShown)
+            found << lookup.findByText(term,
+                                       {static_cast<int>(ItemKind::Exercise), static_cast<int>(ItemKind::Matching),
+                                        static_cast<int>(ItemKind::Subjective)},
+                                       kTargetsShown + 1 - static_cast<int>(found.size()));
     });
     if (!searched) return;
-    const auto found = static_cast<qsizetype>(hits.size());
-    if (found == 0)
+    for (const QuestionPlace& place : found) {
+        if (m_targets->topLevelItemCount() >= kTargetsShown) break;
+        auto* row = new QTreeWidgetItem(
+            m_targets, {questionPlainText(place.html, 60), place.chapterTitle, itemKindName(place.itemKind)});
+        row->setData(0, kKindRole, place.itemKind);
+        row->setData(0, kIdRole, QVariant::fromValue<qlonglong>(place.itemId));
+        row->setToolTip(0, questionPlainText(place.html));
+    }
+    if (found.isEmpty())
         m_status->setText(QStringLiteral("当前题库中没有含有“%1”的题目。").arg(term));
-    else if (found > m_targets->topLevelItemCount())
-        m_status->setText(QStringLiteral("找到 %1 题，列出前 %2 题；请输入更多文字缩小范围。")
-                              .arg(found)
-                              .arg(m_targets->topLevelItemCount()));
+    else if (found.size() > kTargetsShown)
+        m_status->setText(
+            QStringLiteral("找到的题目超过 %1 道，只列出前 %1 道；请输入更多文字缩小范围。").arg(kTargetsShown));
     else
-        m_status->setText(QStringLiteral("找到 %1 题。选中对应的题目后点“对应到所选题目”。").arg(found));
+        m_status->setText(QStringLiteral("找到 %1 题。选中对应的题目后点“对应到所选题目”。").arg(found.size()));
 }
 
 bool RecordsAsideWindow::attachSelected() {
