@@ -49,7 +49,7 @@
 namespace examora::ui {
 
 QString recordsAsideQuestion(qint64 count) {
-    return recordsAsideText(count) + QStringLiteral("现在查看这些记录，把它们对应到新题库中的题目吗？");
+    return recordsAsideText(count) + QStringLiteral("现在查看这些记录吗？");
 }
 
 std::vector<coach::SectionForecast> forecastDrawnPaper(Database& db, exam::TitleLevel title) {
