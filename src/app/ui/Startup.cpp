@@ -48,9 +48,7 @@
 
 namespace examora::ui {
 
-QString recordsAsideQuestion(qint64 count) {
-    return recordsAsideText(count) + QStringLiteral("现在查看这些记录吗？");
-}
+QString recordsAsideQuestion(qint64 count) { return recordsAsideText(count) + QStringLiteral("现在查看这些记录吗？"); }
 
 std::vector<coach::SectionForecast> forecastDrawnPaper(Database& db, exam::TitleLevel title) {
     std::vector<coach::SectionShape> shapes;
