@@ -46,6 +46,7 @@ private slots:
     void searchAndAttach_recordsShowOnTheChosenQuestion();
     void discard_asksFirst_thenRemovesThatQuestionOnly();
     void attachOnFullDisk_toldInChinese_recordsStayAside();
+    void toldAtStart_yesOpensWindowOverTheMainWindow_data();
     void toldAtStart_yesOpensWindowOverTheMainWindow();
     void correctedQuestions_listedWithKeysAndVerdicts();
 
@@ -176,11 +177,27 @@ void TestRecordsAsideWindow::attachOnFullDisk_toldInChinese_recordsStayAside() {
     QCOMPARE(aside->topLevelItemCount(), 1);
 }
 
+void TestRecordsAsideWindow::toldAtStart_yesOpensWindowOverTheMainWindow_data() {
+    QTest::addColumn<int>("corrections");  // the answer to the question about the corrected questions, asked first
+    QTest::addColumn<int>("aside");        // the answer to the question about the records set aside
+    QTest::addColumn<int>("tab");          // the tab the window opens on (-1: it stays closed)
+    QTest::newRow("yes to the records aside") << int(kAnswerCancel) << int(kAnswerOk) << 0;
+    QTest::newRow("yes to the corrected questions") << int(kAnswerOk) << int(kAnswerCancel) << 1;
+    QTest::newRow("no to both") << int(kAnswerCancel) << int(kAnswerCancel) << -1;
+}
+
 void TestRecordsAsideWindow::toldAtStart_yesOpensWindowOverTheMainWindow() {
-    const QString expected = recordsAsideQuestion(untoldRecordsAside(m_data->db()));
+    QFETCH(int, corrections);
+    QFETCH(int, aside);
+    QFETCH(int, tab);
+    m_data->db().exec(
+        QStringLiteral("insert into tbl_question_corrections (LEVEL_TYPE, LEVEL_ID, OLD_TEXT, OLD_KEY, NEW_KEY, "
+                       "VERDICTS_CHANGED, CORRECTED_AT) values (1, 1002, '青霉素的作用', 'B', 'A', 1, 1)"));
+    const QStringList expected{correctionsQuestion(untoldCorrections(m_data->db())),
+                               recordsAsideQuestion(untoldRecordsAside(m_data->db()))};
     m_data.reset();
     m_hooks.messages.clear();
-    m_hooks.answers = {kAnswerOk};
+    m_hooks.answers = {corrections, aside};
     Startup program(m_folder);
     program.createAll();
     program.showSplash();
@@ -189,35 +206,45 @@ void TestRecordsAsideWindow::toldAtStart_yesOpensWindowOverTheMainWindow() {
     main->updateCheck()->timer()->stop();
     auto* window = main->findChild<RecordsAsideWindow*>();
     QVERIFY(window);
-    QTRY_VERIFY(window->isVisible());
-    const QStringList asked = m_hooks.messageTexts();
-    QVERIFY2(asked.contains(expected), qPrintable(asked.join(u'\n')));
-    QVERIFY(expected.endsWith(QStringLiteral("吗？")));
-    QCOMPARE(m_hooks.messages[asked.indexOf(expected)].first, MessageKind::OkCancel);
+    QTRY_COMPARE(m_hooks.messages.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(m_hooks.messages[i].first, MessageKind::OkCancel);
+        QCOMPARE(m_hooks.messages[i].second, expected[i]);
+        QVERIFY(expected[i].endsWith(QStringLiteral("吗？")));
+    }
+    QCOMPARE(untoldRecordsAside(program.data().db()), 0);
+    QCOMPARE(untoldCorrections(program.data().db()), 0);
+    if (tab < 0) {
+        QTest::qWait(100);
+        QVERIFY(!window->isVisible());
+    } else {
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->tabs()->currentIndex(), tab);
+        // Over the main window, whole on the screen, and within a 1366 × 768 screen with its task bar.
+        const QRect frame = window->frameGeometry();
+        QVERIFY(frame.width() <= 1366 && frame.height() <= 728);
+        QVERIFY2(
+            window->screen()->availableGeometry().contains(frame),
+            qPrintable(
+                QStringLiteral("%1,%2 %3×%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+        // Centred on the main window where the screen lets it be.
+        const QRect over = main->frameGeometry();
+        const QRect area = window->screen()->availableGeometry();
+        QVERIFY(over.intersects(frame));
+        if (frame.left() > area.left() && frame.right() < area.right())
+            QVERIFY2(std::abs(frame.center().x() - over.center().x()) <= 1, qPrintable(QString::number(frame.x())));
+        if (frame.top() > area.top() && frame.bottom() < area.bottom())
+            QVERIFY2(std::abs(frame.center().y() - over.center().y()) <= 1, qPrintable(QString::number(frame.y())));
 
-    // Over the main window, whole on the screen, and within a 1366 × 768 screen with its task bar.
-    const QRect frame = window->frameGeometry();
-    QVERIFY(frame.width() <= 1366 && frame.height() <= 728);
-    QVERIFY2(
-        window->screen()->availableGeometry().contains(frame),
-        qPrintable(QStringLiteral("%1,%2 %3×%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
-    // Centred on the main window where the screen lets it be.
-    const QRect over = main->frameGeometry();
-    const QRect area = window->screen()->availableGeometry();
-    QVERIFY(over.intersects(frame));
-    if (frame.left() > area.left() && frame.right() < area.right())
-        QVERIFY2(std::abs(frame.center().x() - over.center().x()) <= 1, qPrintable(QString::number(frame.x())));
-    if (frame.top() > area.top() && frame.bottom() < area.bottom())
-        QVERIFY2(std::abs(frame.center().y() - over.center().y()) <= 1, qPrintable(QString::number(frame.y())));
+        window->close();
+    }
 
-    // Told once; the key of the main window opens it again.
-    window->close();
+    // The key of the main window opens it whatever was answered.
     QVERIFY(!window->isVisible());
     QApplication::setActiveWindow(main);
     QTRY_VERIFY(main->isActiveWindow());
     QTest::keyClick(main, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
     QTRY_VERIFY(window->isVisible());
-    QCOMPARE(untoldRecordsAside(program.data().db()), 0);
     window->close();
     main->close();
 }

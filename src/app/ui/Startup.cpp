@@ -50,6 +50,8 @@ namespace examora::ui {
 
 QString recordsAsideQuestion(qint64 count) { return recordsAsideText(count) + QStringLiteral("现在查看这些记录吗？"); }
 
+QString correctionsQuestion(qint64 count) { return correctionsText(count) + QStringLiteral("现在查看这些题目吗？"); }
+
 std::vector<coach::SectionForecast> forecastDrawnPaper(Database& db, exam::TitleLevel title) {
     std::vector<coach::SectionShape> shapes;
     for (const exam::SectionMarks& m : exam::drawnPaperMarks(db, title))
@@ -326,24 +328,26 @@ void Startup::createAll() {
     outbox->setObjectName(QStringLiteral("feedbackOutbox"));
     outbox->start();
 
-    // Records a carry could not place on a question of the new bank are told of once, over the main window, with
-    // the window that lists them one answer away.
+    // What an update of the bank did to the candidate's records is told of once, over the main window: the questions
+    // found corrected, then the records it could not place, each with the window that lists them one answer away.
     QObject::connect(m_splash.get(), &SplashWindow::handedOver, m_main.get(), [this, aside = panels.recordsAside] {
         QTimer::singleShot(0, m_main.get(), [this, aside] {
             if (!m_data || !m_data->isOpen()) return;
-            bool open = false;
+            bool showCorrections = false, showAside = false;
             guarded(lcApp(), [&] {
-                // Questions whose answers were judged again against a corrected key, told once.
                 if (const qint64 corrected = untoldCorrections(m_data->db()); corrected > 0) {
                     markCorrectionsTold(m_data->db());
-                    showInfo(correctionsText(corrected), m_main.get());
+                    showCorrections = askOkCancel(correctionsQuestion(corrected), m_main.get()) == kAnswerOk;
                 }
                 const qint64 untold = untoldRecordsAside(m_data->db());
                 if (untold == 0) return;
                 markRecordsAsideTold(m_data->db());
-                open = askOkCancel(recordsAsideQuestion(untold), m_main.get()) == kAnswerOk;
+                showAside = askOkCancel(recordsAsideQuestion(untold), m_main.get()) == kAnswerOk;
             });
-            if (open) aside->present();
+            if (showAside)
+                aside->present();
+            else if (showCorrections)
+                aside->presentCorrections();
         });
     });
     m_splash->setMainWindow(m_main.get());

@@ -65,6 +65,8 @@ std::vector<coach::SectionForecast> forecastDrawnPaper(Database& db, exam::Title
 // What the candidate is asked once after an update of the bank set `count` records aside: the update's word on them
 // and whether to open "未能对应的学习记录" now.
 QString recordsAsideQuestion(qint64 count);
+// The same for `count` questions an update found corrected, whose list is the window's second tab.
+QString correctionsQuestion(qint64 count);
 
 // Creates the outline, chapter practice and record panels in the main window, connects its switches to them, and
 // opens the notes and feedback windows that their pages ask for.

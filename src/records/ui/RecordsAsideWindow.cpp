@@ -174,6 +174,11 @@ void RecordsAsideWindow::present() {
     if (shown) guarded(lcRecords(), this, [&] { refresh(); });
 }
 
+void RecordsAsideWindow::presentCorrections() {
+    m_tabs->setCurrentIndex(1);
+    present();
+}
+
 void RecordsAsideWindow::refresh() {
     const std::optional<AsideQuestion> selected = selectedQuestion();
     m_questions = RecordsAside(m_data.db()).questions();

@@ -30,6 +30,8 @@ public:
 
     // Shows the window in front, centred on the window it belongs to the first time, with its lists read afresh.
     void present();
+    // The same, on the tab of the corrected questions.
+    void presentCorrections();
     // Reads both lists again.
     void refresh();
     // Finds the questions of the bank whose text holds the search field's text.
