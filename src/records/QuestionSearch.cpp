@@ -41,14 +41,15 @@ QString QuestionSearch::trimmed(const QString& typed) {
     return typed.mid(begin, end - begin);
 }
 
-std::vector<QuestionSearch::Hit> QuestionSearch::find(const QString& term, Group group, bool useIndex) {
+std::vector<QuestionSearch::Hit> QuestionSearch::find(const QString& term, Group group, bool useIndex,
+                                                      SharedStemHit sharedStemHit) {
     const std::shared_ptr<const SearchKeys> keys = useIndex ? SearchKeys::of(m_db) : nullptr;
     const auto [first, last] = keys ? keys->range(group) : std::pair<std::int64_t, std::int64_t>{1, 0};
     std::vector<Hit> hits;
     // A hit in a shared-stem group is recorded on its stem.
     auto add = [&](std::int64_t levelId, std::int64_t treeId, bool hasUpper, std::int64_t upper) {
         Hit h{levelId, treeId, static_cast<int>(group)};
-        if (group == SharedStem && hasUpper && upper != -1) h.levelId = upper;
+        if (group == SharedStem && sharedStemHit == SharedStemHit::Stem && hasUpper && upper != -1) h.levelId = upper;
         hits.push_back(h);
     };
 

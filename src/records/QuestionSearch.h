@@ -48,9 +48,14 @@ public:
     // Runs a search from the window: the groups ticked, the text as typed, the view's RecordKind.
     Result run(const QString& typed, bool single, bool multiple, bool sharedStem, int recordKind = SearchHit);
 
+    // Where a hit in a shared-stem group lands: on its stem, as the record browser shows whole groups, or on the
+    // item whose text holds the term (a sub-question), as a window that picks one question needs.
+    enum class SharedStemHit { Stem, Item };
+
     // The hits of one group, in the order the matching statement gives them (no records written).
     // `useIndex` false forces the plain scan.
-    std::vector<Hit> find(const QString& term, Group group, bool useIndex = true);
+    std::vector<Hit> find(const QString& term, Group group, bool useIndex = true,
+                          SharedStemHit sharedStemHit = SharedStemHit::Stem);
 
     // The text with leading and trailing blanks and control characters removed.
     static QString trimmed(const QString& typed);

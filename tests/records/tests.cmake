@@ -16,3 +16,4 @@ examora_test(tst_recordwindows SOURCES records/tst_recordwindows.cpp LIBS examor
 add_dependencies(tst_recordwindows app_folder)
 set_tests_properties(tst_recordwindows PROPERTIES FIXTURES_REQUIRED feedback_server)
 set_property(TEST tst_recordwindows APPEND PROPERTY ENVIRONMENT "EXAMORA_PG_STATE=${_pg_state}")
+examora_test(tst_recordsasidewindow SOURCES records/tst_recordsasidewindow.cpp LIBS examora_ui)

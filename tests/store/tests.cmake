@@ -5,3 +5,4 @@ examora_test(tst_recordstore SOURCES store/tst_recordstore.cpp LIBS examora_core
 examora_test(tst_answerstore SOURCES store/tst_answerstore.cpp LIBS examora_core)
 examora_test(tst_bankcarry SOURCES store/tst_bankcarry.cpp LIBS examora_core)
 add_dependencies(tst_bankcarry examora-bank)
+examora_test(tst_recordsaside SOURCES store/tst_recordsaside.cpp LIBS examora_core)

@@ -100,6 +100,9 @@ MainWindow::MainWindow(const QString& appFolder, DataModule& data, QWidget* pare
     auto* ownQuestions = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
     ownQuestions->setContext(Qt::WindowShortcut);
     connect(ownQuestions, &QShortcut::activated, this, &MainWindow::ownQuestionsRequested);
+    auto* recordsAside = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), this);
+    recordsAside->setContext(Qt::WindowShortcut);
+    connect(recordsAside, &QShortcut::activated, this, &MainWindow::recordsAsideRequested);
 
     m_update = new UpdateCheck(appFolder, this);
 

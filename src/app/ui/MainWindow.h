@@ -100,6 +100,8 @@ signals:
     void reviewTodayRequested();
     // Ctrl+I: "导入自编题目", the candidate's own chapter groups from spreadsheets. A key, like Ctrl+E.
     void ownQuestionsRequested();
+    // Ctrl+Shift+R: "未能对应的学习记录", the records an update of the bank could not place. A key, like Ctrl+E.
+    void recordsAsideRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;

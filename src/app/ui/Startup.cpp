@@ -32,6 +32,7 @@
 #include "records/ui/FeedbackWindow.h"
 #include "records/ui/NotesWindow.h"
 #include "records/ui/RecordBrowser.h"
+#include "records/ui/RecordsAsideWindow.h"
 #include "records/ui/SearchWindow.h"
 #include "report/ui/ReportWindow.h"
 #include "store/BankCarry.h"
@@ -46,6 +47,10 @@
 #include <utility>
 
 namespace examora::ui {
+
+QString recordsAsideQuestion(qint64 count) { return recordsAsideText(count) + QStringLiteral("现在查看这些记录吗？"); }
+
+QString correctionsQuestion(qint64 count) { return correctionsText(count) + QStringLiteral("现在查看这些题目吗？"); }
 
 std::vector<coach::SectionForecast> forecastDrawnPaper(Database& db, exam::TitleLevel title) {
     std::vector<coach::SectionShape> shapes;
@@ -156,6 +161,16 @@ MainPanels attachMainPanels(MainWindow& main, DataModule& data) {
     QObject::connect(&main, &MainWindow::ownQuestionsRequested, panels.ownQuestions, &OwnQuestionsWindow::present);
     QObject::connect(panels.ownQuestions, &OwnQuestionsWindow::ownChaptersChanged, panels.chapters,
                      &ChapterPanel::reloadTree);
+    // The records an update of the bank could not place, attached to a question or discarded by the candidate;
+    // what they become shows in the report and the sets to practise again.
+    panels.recordsAside = new RecordsAsideWindow(data, &main);
+    QObject::connect(&main, &MainWindow::recordsAsideRequested, panels.recordsAside, &RecordsAsideWindow::present);
+    QObject::connect(panels.recordsAside, &RecordsAsideWindow::recordsChanged, panels.report,
+                     &ReportWindow::refreshSoon);
+    QObject::connect(panels.recordsAside, &RecordsAsideWindow::recordsChanged, panels.mistakes,
+                     [mistakes = panels.mistakes] {
+                         if (mistakes->isVisible()) guarded(lcApp(), mistakes, [&] { mistakes->refresh(); });
+                     });
     // The study report; its chapters open like a double click in the chapter list, its sets in the sets window.
     // The exam date as the bank keeps it, counted as the home panel counts it.
     panels.report->setDaysLeftSource([&data]() -> std::optional<int> {
@@ -313,21 +328,26 @@ void Startup::createAll() {
     outbox->setObjectName(QStringLiteral("feedbackOutbox"));
     outbox->start();
 
-    // Records a carry could not place on a question of the new bank are told of once, over the main window.
-    QObject::connect(m_splash.get(), &SplashWindow::handedOver, m_main.get(), [this] {
-        QTimer::singleShot(0, m_main.get(), [this] {
+    // What an update of the bank did to the candidate's records is told of once, over the main window: the questions
+    // found corrected, then the records it could not place, each with the window that lists them one answer away.
+    QObject::connect(m_splash.get(), &SplashWindow::handedOver, m_main.get(), [this, aside = panels.recordsAside] {
+        QTimer::singleShot(0, m_main.get(), [this, aside] {
             if (!m_data || !m_data->isOpen()) return;
+            bool showCorrections = false, showAside = false;
             guarded(lcApp(), [&] {
-                // Questions whose answers were judged again against a corrected key, told once.
                 if (const qint64 corrected = untoldCorrections(m_data->db()); corrected > 0) {
                     markCorrectionsTold(m_data->db());
-                    showInfo(correctionsText(corrected), m_main.get());
+                    showCorrections = askOkCancel(correctionsQuestion(corrected), m_main.get()) == kAnswerOk;
                 }
-                const qint64 aside = untoldRecordsAside(m_data->db());
-                if (aside == 0) return;
+                const qint64 untold = untoldRecordsAside(m_data->db());
+                if (untold == 0) return;
                 markRecordsAsideTold(m_data->db());
-                showInfo(recordsAsideText(aside), m_main.get());
+                showAside = askOkCancel(recordsAsideQuestion(untold), m_main.get()) == kAnswerOk;
             });
+            if (showAside)
+                aside->present();
+            else if (showCorrections)
+                aside->presentCorrections();
         });
     });
     m_splash->setMainWindow(m_main.get());

@@ -37,6 +37,7 @@ class OwnQuestionsWindow;
 class ReportWindow;
 class OutlinePanel;
 class RecordBrowser;
+class RecordsAsideWindow;
 class SplashWindow;
 
 // The panels that work inside the main window, owned by it.
@@ -54,11 +55,18 @@ struct MainPanels {
     ForecastPanel* forecasts = nullptr;
     coach::WeightFitRunner* weightFit = nullptr;
     PrintWindow* print = nullptr;
+    RecordsAsideWindow* recordsAside = nullptr;
 };
 
 // Before a mock exam: the coach's forecast of each section of the paper just drawn, on the stored exam date (now
 // when there is none). Returns what was stored (nothing for a paper forecast already).
 std::vector<coach::SectionForecast> forecastDrawnPaper(Database& db, exam::TitleLevel title);
+
+// What the candidate is asked once after an update of the bank set `count` records aside: the update's word on them
+// and whether to open "未能对应的学习记录" now.
+QString recordsAsideQuestion(qint64 count);
+// The same for `count` questions an update found corrected, whose list is the window's second tab.
+QString correctionsQuestion(qint64 count);
 
 // Creates the outline, chapter practice and record panels in the main window, connects its switches to them, and
 // opens the notes and feedback windows that their pages ask for.

@@ -60,9 +60,11 @@ void showInfo(const QString& text, QWidget* owner) {
     }
 }
 
-int askOkCancel(const QString& text) {
+int askOkCancel(const QString& text) { return askOkCancel(text, nullptr); }
+
+int askOkCancel(const QString& text, QWidget* owner) {
     try {
-        return runBox(MessageKind::OkCancel, text);
+        return runBox(MessageKind::OkCancel, text, owner);
     } catch (const base::LogError&) {
         throw;
     } catch (const std::exception& e) {

@@ -36,6 +36,8 @@ void showInfo(const QString& text, QWidget* owner);
 // A question with OK and Cancel: 1 for OK (the OK button or Enter), 2 for Cancel, the close button or a
 // failure to show the box.
 int askOkCancel(const QString& text);
+// The same question owned by `owner` (when not null), in front of that window.
+int askOkCancel(const QString& text, QWidget* owner);
 // The plain system message dialog with a single OK button, owned by `owner`.
 void showSystemMessage(QWidget* owner, const QString& text, const QString& caption);
 

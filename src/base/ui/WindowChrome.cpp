@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace examora::ui {
 
 WindowDrag::WindowDrag(QWidget* window) : QObject(window), m_window(window) {}
@@ -50,6 +52,22 @@ void centreOnScreen(QWidget* window, ScreenArea area) {
     const QRect r = area == ScreenArea::WorkArea ? screen->availableGeometry() : screen->geometry();
     const QSize size = window->frameGeometry().size();
     window->move(r.x() + (r.width() - size.width()) / 2, r.y() + (r.height() - size.height()) / 2);
+}
+
+void centreOnWindow(QWidget* window, const QWidget* over) {
+    const QScreen* screen = over ? over->window()->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    // The frame the system adds, kept when the window is made to fit.
+    const QSize frame = window->frameGeometry().size() - window->size();
+    const QSize fitted = window->size().boundedTo(area.size() - frame);
+    if (fitted != window->size()) window->resize(fitted);
+    const QSize size = window->frameGeometry().size();
+    const QRect around = over && over->window()->isVisible() ? over->window()->frameGeometry() : area;
+    QPoint corner = around.center() - QPoint(size.width() / 2, size.height() / 2);
+    corner.setX(std::clamp(corner.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    corner.setY(std::clamp(corner.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+    window->move(corner);
 }
 
 QLabel* picture(QWidget* parent, const QString& objectName, const QString& file) {

@@ -37,6 +37,10 @@ enum class ScreenArea { WorkArea, WholeScreen };
 // Centres the window, its frame included, on the primary screen.
 void centreOnScreen(QWidget* window, ScreenArea area = ScreenArea::WorkArea);
 
+// Centres the window, its frame included, on the window of `over` (on the primary screen without one), within the
+// working area of the screen that window is on; a window larger than that area is made to fit it first.
+void centreOnWindow(QWidget* window, const QWidget* over);
+
 // A label showing the picture file at its own size (1 × 1 when the file does not load).
 QLabel* picture(QWidget* parent, const QString& objectName, const QString& file);
 
