@@ -38,6 +38,7 @@ QWebEngineProfile* printProfile() {
         p->setUrlRequestInterceptor(new browser::RemoteRequestBlocker(p));
         // The page's own world runs nothing: not a script element, not a handler. The layout runs in a world apart.
         p->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        // The document's own font and pictures load from files; with no script of the page running, nothing else does.
         p->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
         p->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
         p->settings()->setAttribute(QWebEngineSettings::PrintElementBackgrounds, true);
