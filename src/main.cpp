@@ -7,6 +7,7 @@
 #include "base/QtTranslations.h"
 #include "base/ui/UiProbe.h"
 #include "browser/ui/PageScheme.h"
+#include "print/ui/PrintPages.h"
 
 #include <QApplication>
 
@@ -28,6 +29,8 @@ int main(int argc, char* argv[]) {
     const QString folder = examora::base::appFolder();
     examora::base::Log::setFolder(examora::base::dataFolderFor(folder));
     examora::base::installQtTranslations(folder);
+    // A run killed while printing left its questions in the temporary folder.
+    examora::ui::removePrintLeftovers();
 
     // Only for tests that drive the program from outside; nothing listens unless they ask.
     examora::ui::UiProbe::startFromEnvironment(&app);

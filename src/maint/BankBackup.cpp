@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStorageInfo>
 #include <QVector>
 
 #include <future>
@@ -30,6 +31,9 @@ void step(MaintStep s) {
 }
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// Room a restore leaves on the bank's disk beyond the copy: the journal of the first writes, the log.
+constexpr qint64 kSpareBytes = 16LL << 20;
 
 // Renames `from` over `to` in one step (the destination is either the old or the new file, never neither),
 // then makes the rename durable.
@@ -194,12 +198,43 @@ void validateBank(const QString& path) {
     if (verdict != QLatin1String("ok")) throw BackupError(QStringLiteral("%1 已损坏：%2").arg(shown(path), verdict));
 }
 
-void restoreBank(DataModule& data, const QString& source, const QString& shippedBank) {
+void checkBackupHeader(const QString& source, const QString& bankPath) {
+    const QFileInfo info(source);
+    if (!info.isFile()) throw BackupError(QStringLiteral("备份文件不存在：%1").arg(shown(source)));
+    const qint64 size = info.size();
+    if (size == 0) throw BackupError(QStringLiteral("%1 是空文件").arg(shown(source)));
+    {
+        // The key and the header, read in place: the first page decrypts and authenticates only under the program's
+        // key, and the header says how many pages of what size the bank has.
+        Database db;
+        try {
+            openBank(db, source, true);
+            const qint64 pages = db.scalar(QStringLiteral("pragma page_count")).toLongLong();
+            const qint64 pageSize = db.scalar(QStringLiteral("pragma page_size")).toLongLong();
+            db.scalar(QStringLiteral("select count(*) from sqlite_master"));
+            if (pages <= 0 || pages * pageSize != size)
+                throw BackupError(QStringLiteral("%1 不完整或不是题库备份").arg(shown(source)));
+        } catch (const DbError& e) {
+            throw BackupError(QStringLiteral("%1 不是本程序的题库备份：%2").arg(shown(source), e.message()));
+        }
+    }
+    if (bankPath.isEmpty()) return;
+    // The copy goes beside the bank; a disk it would fill is not started on.
+    const QStorageInfo disk(QFileInfo(bankPath).absolutePath());
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < size + kSpareBytes)
+        throw BackupError(QStringLiteral("磁盘空间不足：恢复需要 %1 MB，%2 只剩 %3 MB")
+                              .arg((size + kSpareBytes) >> 20)
+                              .arg(shown(disk.rootPath()))
+                              .arg(disk.bytesAvailable() >> 20),
+                          QStringLiteral("恢复失败：题库所在的磁盘空间不足，请清理磁盘后重试。"));
+}
+
+QString prepareRestore(const QString& bankPath, const QString& source, const QString& shippedBank,
+                       const RestoreProgress& progress) {
     if (source.trimmed().isEmpty() || !QFileInfo(source).isFile())
         throw BackupError(QStringLiteral("备份文件不存在：%1").arg(shown(source)));
-    const QString bankPath = data.bankPath();
-    const QFileInfo bankInfo(bankPath);
-    if (QFileInfo(source).canonicalFilePath() == bankInfo.canonicalFilePath()) return;
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(bankPath).canonicalFilePath()) return {};
+    checkBackupHeader(source, bankPath);
 
     // The copy beside the bank is what gets checked and what gets installed, so a change of the source
     // after the check cannot slip in.
@@ -208,7 +243,7 @@ void restoreBank(DataModule& data, const QString& source, const QString& shipped
         QFile out(part);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw BackupError(QStringLiteral("无法写入 %1：%2").arg(shown(part), out.errorString()));
-        copyInto(source, out);
+        copyInto(source, out, progress);
         step(MaintStep::RestoreCopied);
         // The copy reaches the disk while it is being checked; both must be done before it replaces the bank.
         auto synced = std::async(std::launch::async, [&out] { return syncOpenFile(out); });
@@ -226,7 +261,12 @@ void restoreBank(DataModule& data, const QString& source, const QString& shipped
         removeBankFile(part);
         throw;
     }
+    return part;
+}
 
+void installRestore(DataModule& data, const QString& part) {
+    if (part.isEmpty()) return;
+    const QString bankPath = data.bankPath();
     const QString aside = asideBankPath(bankPath);
     data.close();
     try {
@@ -263,6 +303,10 @@ void restoreBank(DataModule& data, const QString& source, const QString& shipped
         throw;
     }
     removeBankFile(aside);
+}
+
+void restoreBank(DataModule& data, const QString& source, const QString& shippedBank) {
+    installRestore(data, prepareRestore(data.bankPath(), source, shippedBank));
 }
 
 }  // namespace examora::maint

@@ -42,7 +42,25 @@ void backupBank(const QString& bankPath, const QString& destination);
 // read and its authentication tag checked). Throws BackupError or DbError.
 void validateBank(const QString& path);
 
-// Replaces the data module's bank by a copy of `source`. The source is read once, into a copy beside the bank,
+// What a restore can know of a file before it copies it, read in place: it is a bank under the program's key (its
+// first page decrypts and authenticates), as long as the pages its header counts, and, when `bankPath` is given,
+// the bank's disk has room for the copy. Throws BackupError.
+void checkBackupHeader(const QString& source, const QString& bankPath = {});
+
+// Told the bytes copied and the total; returning false stops the restore, the bank untouched.
+using RestoreProgress = std::function<bool(qint64 done, qint64 total)>;
+
+// The first half of a restore, which uses no connection of the window's and may run on another thread: the header
+// check, the copy beside the bank (".part"), its check and the carry into the shipped content. Returns the copy to
+// hand to installRestore, or an empty path when `source` is the bank itself. Throws BackupError or DbError, leaving
+// no copy behind.
+QString prepareRestore(const QString& bankPath, const QString& source, const QString& shippedBank = {},
+                       const RestoreProgress& progress = {});
+// The second half, on the data module's thread: the live bank aside, the copy in its place, opened.
+void installRestore(DataModule& data, const QString& part);
+
+// Replaces the data module's bank by a copy of `source` (prepareRestore, then installRestore). The source's header
+// and key are checked in place first; then it is read once, into a copy beside the bank,
 // which is checked; a backup of a bank made from another shipped bank than `shippedBank` (when given and not the
 // bank itself) is then carried into the current shipped content as an update is. The live bank goes aside and the
 // copy takes its name; only once the copy has opened is the live bank removed; if it does not open, the live bank

@@ -79,8 +79,33 @@ QString scripts(FrameVariant variant) {
 }  // namespace
 
 QString baseFolderUrl(const QString& programFolder) {
-    if (programFolder.startsWith(u'/')) return QStringLiteral("file://") + programFolder;
-    return QStringLiteral("file:///") + programFolder;
+    // The characters that would end the path (a fragment, a query), be read as an escape or a reference, or close
+    // the attribute are written as QUrl::fromLocalFile writes them; the rest as the system spells it.
+    QString folder;
+    folder.reserve(programFolder.size());
+    for (QChar c : programFolder) {
+        switch (c.unicode()) {
+            case '%':
+                folder += QStringLiteral("%25");
+                break;
+            case '#':
+                folder += QStringLiteral("%23");
+                break;
+            case '?':
+                folder += QStringLiteral("%3F");
+                break;
+            case '"':
+                folder += QStringLiteral("%22");
+                break;
+            case '&':
+                folder += QStringLiteral("%26");
+                break;
+            default:
+                folder += c;
+        }
+    }
+    if (folder.startsWith(u'/')) return QStringLiteral("file://") + folder;
+    return QStringLiteral("file:///") + folder;
 }
 
 QString frameHead(FrameVariant variant, const QString& programFolder) {

@@ -9,8 +9,10 @@ namespace examora::pages {
 // notes and feedback windows) and the exam frame (its selection scripts also keep the chosen letters).
 enum class FrameVariant { Practice, Exam };
 
-// "file:///" followed by the program folder as the system spells it (trailing separator kept, nothing escaped).
-// A folder that already starts with "/" gets "file://" only, so the URL has three slashes, not four.
+// "file:///" followed by the program folder as the system spells it (trailing separator kept, blanks and other
+// characters as they are), except "%", "#", "?", "\"" and "&", which would cut or change the address and are
+// percent-encoded as QUrl::fromLocalFile encodes them. A folder that already starts with "/" gets "file://" only,
+// so the URL has three slashes, not four.
 QString baseFolderUrl(const QString& programFolder);
 
 // Document type, base element, html and head with the variant's scripts (and the practice frame's styles).

@@ -110,6 +110,8 @@ const char* const kScript = R"(
       p.querySelector('.foot').textContent = '第 ' + (i + 1) + ' 页 / 共 ' + pages.length + ' 页';
     });
     flow.parentNode.removeChild(flow);
+    // Read back by the host from this world, which the page's own content cannot reach.
+    window.examoraPrintPages = pages.length;
     document.title = READY + pages.length;
   }
   function step() {
@@ -321,10 +323,10 @@ QString printDocument(const PrintSet& set, AnswerPlacement placement, const Docu
     const QString head = QStringLiteral("<div class=\"head\"><span>") % heading.productTitle.toHtmlEscaped() %
                          QStringLiteral("</span><span class=\"set\">") % set.name.toHtmlEscaped() %
                          QStringLiteral("</span><span>") % date % QStringLiteral("</span></div>");
-    html += QStringLiteral("</div><script>var HEAD=") % jsString(head) % QStringLiteral(";var READY=") %
-            jsString(QString::fromLatin1(kPrintReadyTitle)) % QStringLiteral(";var PROGRESS=") %
-            jsString(QString::fromLatin1(kPrintProgressTitle)) % QStringLiteral(";") % QString::fromUtf8(kScript) %
-            QStringLiteral("</script></body></html>");
+    html += QStringLiteral("</div>") % QLatin1String(kLayoutScriptOpen) % QStringLiteral("var HEAD=") % jsString(head) %
+            QStringLiteral(";var READY=") % jsString(QString::fromLatin1(kPrintReadyTitle)) %
+            QStringLiteral(";var PROGRESS=") % jsString(QString::fromLatin1(kPrintProgressTitle)) %
+            QStringLiteral(";") % QString::fromUtf8(kScript) % QStringLiteral("</script></body></html>");
     return html;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ItemWriter.h"
 
+#include "pages/SafeHtml.h"
 #include "store/BankLookups.h"
 #include "store/BankSchema.h"
 #include "store/Database.h"
@@ -110,13 +111,14 @@ BankModel bankSettings(Database& db) {
     return m.subjectTypes.isEmpty() ? defaultSettings() : m;
 }
 
-SheetImport readOwnWorkbook(Database& db, Workbook book) {
+SheetImport readOwnWorkbook(Database& db, Workbook book) { return readOwnWorkbook(bankSettings(db), std::move(book)); }
+
+SheetImport readOwnWorkbook(const BankModel& settings, Workbook book) {
     static const QStringList settingsSheets{QStringLiteral("设置"), QStringLiteral("题型设置"),
                                             QStringLiteral("模拟考试"), QStringLiteral("大纲")};
     book.erase(std::remove_if(book.begin(), book.end(),
                               [](const SheetTable& s) { return settingsSheets.contains(s.name.trimmed()); }),
                book.end());
-    const BankModel settings = bankSettings(db);
     SheetImportOptions options;
     options.settings = &settings;
     return importWorkbook(book, options);
@@ -175,9 +177,47 @@ OwnGroup addOwnGroup(Database& db, const BankModel& model, const QString& title,
         group.questions += countQuestions(chapter);
         if (progress) progress(group.chapters, total);
     }
-    tx.commit();
+    // The fingerprints and the search index go in with the group, or nothing does.
     refreshDerived(db);
+    tx.commit();
     return group;
+}
+
+int sanitiseOwnTexts(Database& db) {
+    if (!db.scalar(QStringLiteral("select 1 from sqlite_master where type = 'table' and name = 'tbl_own_content'"))
+             .isValid())
+        return 0;
+    struct Change {
+        QString table, key, column;
+        std::int64_t id;
+        QString text;
+    };
+    QVector<Change> changes;
+    auto scan = [&](const QString& table, const QString& key, const QStringList& columns) {
+        Statement st = db.prepare(QStringLiteral("select %1, %2 from %3 where %1 in (select ROW_ID from "
+                                                 "tbl_own_content where TABLE_NAME = ?)")
+                                      .arg(key, columns.join(QLatin1Char(',')), table));
+        st.bind(1, table);
+        while (st.next())
+            for (int c = 0; c < columns.size(); ++c) {
+                const QString text = st.text(c + 1);
+                const QString safe = pages::safeQuestionHtml(text);
+                if (safe != text) changes.push_back({table, key, columns[c], st.int64(0), safe});
+            }
+    };
+    for (const QString& table : itemTables())
+        scan(table, QStringLiteral("LEVEL_ID"), {QStringLiteral("LEVEL_VALUE"), QStringLiteral("EXPLAIN_VALUE")});
+    for (const QString& table : optionTables())
+        scan(table, QStringLiteral("QUESTION_ID"), {QStringLiteral("QUESTION_VALUE")});
+    if (changes.isEmpty()) return 0;
+    Transaction tx(db);
+    for (const Change& c : changes)
+        db.prepare(QStringLiteral("update %1 set %2 = ? where %3 = ?").arg(c.table, c.column, c.key))
+            .bindAll(c.text, c.id)
+            .exec();
+    refreshDerived(db);
+    tx.commit();
+    return static_cast<int>(changes.size());
 }
 
 QVector<OwnGroup> ownGroups(Database& db) {
@@ -236,8 +276,8 @@ bool removeOwnGroup(Database& db, std::int64_t groupTreeId) {
                            "tbl_own_content where GROUP_ID = 0 and TABLE_NAME = 'ICOM_QUESTION_TREE_TABLE')"));
         db.exec(QStringLiteral("delete from tbl_own_content where GROUP_ID = 0"));
     }
-    tx.commit();
     refreshDerived(db);
+    tx.commit();
     return true;
 }
 

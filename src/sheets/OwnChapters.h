@@ -33,6 +33,9 @@ BankModel bankSettings(Database& db);
 // Reads a candidate's workbook into questions of the open bank's types: settings sheets the workbook may carry
 // (product, question types, mock exam, outline) are not the candidate's to change and are left unread.
 SheetImport readOwnWorkbook(Database& db, Workbook book);
+// The same against settings read from the bank before (bankSettings): uses no connection, so it may run on any
+// thread.
+SheetImport readOwnWorkbook(const BankModel& settings, Workbook book);
 
 // Adds every chapter of `model` that has questions as a chapter of a new group titled `title`, under the root
 // "自编题目" (made when missing, after the other roots). Ids are taken from kOwnIdFirst up and every row is listed
@@ -40,6 +43,11 @@ SheetImport readOwnWorkbook(Database& db, Workbook book);
 // `progress` is told after each chapter written (chapters written, chapters in all).
 OwnGroup addOwnGroup(Database& db, const BankModel& model, const QString& title,
                      const std::function<void(int done, int total)>& progress = {});
+
+// Keeps the texts of the candidate's own questions as content (pages::safeQuestionHtml), for groups imported before
+// the import did so: one transaction, with the fingerprints and search index made again when a text changed.
+// Returns how many texts changed; a second call changes none.
+int sanitiseOwnTexts(Database& db);
 
 // The candidate's groups, in the order they were added.
 QVector<OwnGroup> ownGroups(Database& db);

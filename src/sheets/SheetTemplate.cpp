@@ -2,6 +2,8 @@
 
 #include "SheetError.h"
 
+#include "pages/SafeHtml.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -354,9 +356,9 @@ HeaderMap findHeaders(const SheetTable& sheet) {
     for (int r = 0; r < std::min<int>(sheet.rows.size(), 10); ++r) {
         HeaderMap m;
         m.row = r;
-        for (int c = 0; c < sheet.rows[r].size(); ++c) {
-            const int f = fieldOf(sheet.rows[r][c]);
-            if (f >= 0 && m.column[f] < 0) m.column[f] = c;
+        for (const SheetRow::Cell& cell : sheet.rows[r].cells()) {
+            const int f = fieldOf(cell.text);
+            if (f >= 0 && m.column[f] < 0) m.column[f] = cell.column;
         }
         if (m.column[FText] >= 0) return m;
     }
@@ -367,11 +369,11 @@ HeaderMap findHeaders(const SheetTable& sheet) {
 class NamedColumns {
 public:
     NamedColumns(const SheetTable& sheet, const QStringList& names) : m_sheet(sheet) {
-        const QStringList heads = sheet.rows.isEmpty() ? QStringList() : sheet.rows.first();
+        const SheetRow heads = sheet.rows.isEmpty() ? SheetRow() : sheet.rows.first();
         for (const QString& n : names) {
             int col = -1;
-            for (int c = 0; c < heads.size(); ++c)
-                if (headerKey(heads[c]) == headerKey(n)) col = c;
+            for (const SheetRow::Cell& cell : heads.cells())
+                if (headerKey(cell.text) == headerKey(n)) col = cell.column;
             m_columns << col;
         }
     }
@@ -494,7 +496,7 @@ private:
             m.configs.clear();
             QSet<std::int64_t> types;
             for (int r = 1; r < s->rows.size(); ++r) {
-                if (s->rows[r].join(QString()).trimmed().isEmpty()) continue;
+                if (s->rows[r].isBlank()) continue;
                 const auto type = integerCell(*s, r, cols.column(1), cols.cell(r, 1), true);
                 const auto config = integerCell(*s, r, cols.column(0), cols.cell(r, 0), false);
                 if (!type) continue;
@@ -511,7 +513,7 @@ private:
                                      QStringLiteral("题量"), QStringLiteral("计分类型")});
             m.examSections.clear();
             for (int r = 1; r < s->rows.size(); ++r) {
-                if (s->rows[r].join(QString()).trimmed().isEmpty()) continue;
+                if (s->rows[r].isBlank()) continue;
                 ExamSection e;
                 const auto a = integerCell(*s, r, cols.column(0), cols.cell(r, 0), true);
                 const auto b = integerCell(*s, r, cols.column(1), cols.cell(r, 1), true);
@@ -526,12 +528,13 @@ private:
                                          QStringLiteral("标题"), QStringLiteral("正文")});
             m.outline.clear();
             for (int r = 1; r < s->rows.size(); ++r) {
-                if (s->rows[r].join(QString()).trimmed().isEmpty()) continue;
+                if (s->rows[r].isBlank()) continue;
                 const auto id = numberCell(*s, r, cols.column(0), cols.cell(r, 0));
                 const auto parent = numberCell(*s, r, cols.column(1), cols.cell(r, 1));
                 const auto subject = numberCell(*s, r, cols.column(2), cols.cell(r, 2));
                 if (!id || !parent || !subject) continue;
-                m.outline.push_back({*id, *parent, *subject, cols.cell(r, 3).trimmed(), cols.cell(r, 4)});
+                m.outline.push_back(
+                    {*id, *parent, *subject, cols.cell(r, 3).trimmed(), pages::safeQuestionHtml(cols.cell(r, 4))});
             }
         }
         // The configuration a 题型 text names: a section heading written out, else the first heading of that kind.
@@ -553,7 +556,7 @@ private:
                                      QStringLiteral("排序"), QStringLiteral("科目"), QStringLiteral("章节名称")});
         QHash<std::int64_t, QString> pathOf;
         for (int r = 1; r < s->rows.size(); ++r) {
-            if (s->rows[r].join(QString()).trimmed().isEmpty()) continue;
+            if (s->rows[r].isBlank()) continue;
             const auto id = integerCell(*s, r, cols.column(0), cols.cell(r, 0), true);
             const auto parent = integerCell(*s, r, cols.column(1), cols.cell(r, 1), true);
             const auto order = integerCell(*s, r, cols.column(3), cols.cell(r, 3), true);
@@ -628,7 +631,7 @@ private:
         m_headers = findHeaders(sheet);
         QHash<std::int64_t, int> idRows;
         for (int r = m_headers.row + 1; r < sheet.rows.size(); ++r) {
-            if (sheet.rows[r].join(QString()).trimmed().isEmpty()) continue;
+            if (sheet.rows[r].isBlank()) continue;
             Row row;
             row.row = r + 1;
             readRow(sheet, r, row);
@@ -664,10 +667,11 @@ private:
     }
 
     void readRow(const SheetTable& sheet, int r, Row& row) {
-        row.text = cell(sheet, r, FText);
-        row.stem = cell(sheet, r, FStem);
-        row.stemExplain = cell(sheet, r, FStemExplain);
-        row.explain = cell(sheet, r, FExplain);
+        // Every text from the sheet is content: whatever it holds beyond formatting shows as text.
+        row.text = pages::safeQuestionHtml(cell(sheet, r, FText));
+        row.stem = pages::safeQuestionHtml(cell(sheet, r, FStem));
+        row.stemExplain = pages::safeQuestionHtml(cell(sheet, r, FStemExplain));
+        row.explain = pages::safeQuestionHtml(cell(sheet, r, FExplain));
         row.group = halfWidth(cell(sheet, r, FGroup)).trimmed();
         row.chapter = chapterOf(cell(sheet, r, FChapter));
         if (row.chapter < 0)
@@ -679,7 +683,7 @@ private:
         for (int i = 0; i < kOptionColumns; ++i)
             if (!cell(sheet, r, FOption + i).trimmed().isEmpty()) lastOption = i;
         for (int i = 0; i <= lastOption; ++i) {
-            const QString text = cell(sheet, r, FOption + i);
+            const QString text = pages::safeQuestionHtml(cell(sheet, r, FOption + i));
             if (text.trimmed().isEmpty()) {
                 rowProblem(row, FOption + i, QStringLiteral("选项%1为空，而其后的选项有内容").arg(optionLetter(i)));
                 continue;
@@ -719,9 +723,10 @@ private:
             if (!row.options.isEmpty())
                 rowProblem(row, FOption + static_cast<int>(row.options.size()) - 1, QStringLiteral("主观题不应有选项"));
             // A reference answer written in the answer column leads the explanation.
-            if (!answerCell.trimmed().isEmpty())
-                row.explain =
-                    row.explain.trimmed().isEmpty() ? answerCell : answerCell + QStringLiteral("<br>") + row.explain;
+            if (!answerCell.trimmed().isEmpty()) {
+                const QString answer = pages::safeQuestionHtml(answerCell);
+                row.explain = row.explain.trimmed().isEmpty() ? answer : answer + QStringLiteral("<br>") + row.explain;
+            }
             return;
         }
         if (letters.isEmpty()) {
@@ -1123,7 +1128,10 @@ Workbook exportWorkbook(const BankModel& model) {
         outline.rows.push_back({QString::number(o.id, 'g', 15), QString::number(o.parentId, 'g', 15),
                                 QString::number(o.subjectId, 'g', 15), o.title, o.text});
 
-    return {questions, chapters, settings, types, exam, outline};
+    Workbook book{questions, chapters, settings, types, exam, outline};
+    // What is written must read back: a bank the template cannot hold is refused where it goes beyond.
+    checkSheetLimits(book);
+    return book;
 }
 
 }  // namespace examora::sheets

@@ -272,9 +272,19 @@ bool Database::inTransaction() const { return m_db && !sqlite3_get_autocommit(m_
 
 // ---- Transaction -----------------------------------------------------------------------------------------
 
-Transaction::Transaction(Database& db) : m_db(db) { m_db.exec(QStringLiteral("begin immediate")); }
+Transaction::Transaction(Database& db) : m_db(db), m_nested(db.inTransaction()) {
+    m_db.exec(m_nested ? QStringLiteral("savepoint examora_nested") : QStringLiteral("begin immediate"));
+}
 
 Transaction::~Transaction() {
+    if (m_nested) {
+        if (!m_done && m_db.isOpen() && m_db.inTransaction()) {
+            const int rc = sqlite3_exec(m_db.handle(), "rollback to examora_nested; release examora_nested", nullptr,
+                                        nullptr, nullptr);
+            if (rc != SQLITE_OK) qCWarning(lcStore) << "rollback to savepoint failed:" << sqlite3_errstr(rc);
+        }
+        return;
+    }
     if (!m_done && m_db.isOpen() && m_db.inTransaction()) {
         // A destructor cannot throw: a failed rollback leaves only this trace.
         const int rc = sqlite3_exec(m_db.handle(), "rollback", nullptr, nullptr, nullptr);
@@ -283,7 +293,7 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-    m_db.exec(QStringLiteral("commit"));
+    m_db.exec(m_nested ? QStringLiteral("release examora_nested") : QStringLiteral("commit"));
     m_done = true;
 }
 

@@ -113,7 +113,8 @@ private:
 };
 
 // A write transaction: committed by commit(), rolled back when left by an error, so that a multi-row write
-// is either whole or absent.
+// is either whole or absent. Begun inside another transaction it is a part of that one (a savepoint): its
+// commit() keeps its writes for the outer transaction to commit or roll back with the rest.
 class Transaction final {
 public:
     explicit Transaction(Database& db);
@@ -125,6 +126,7 @@ public:
 private:
     Database& m_db;
     bool m_done = false;
+    bool m_nested = false;
 };
 
 // A nestable unit of work: released by release(), rolled back when left by an error. Inside an open

@@ -49,16 +49,20 @@ QString newFileBeside(const QString& to) {
     return path;
 }
 
-void copyInto(const QString& from, QFile& out) {
+void copyInto(const QString& from, QFile& out, const std::function<bool(qint64 done, qint64 total)>& progress) {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("无法读取 %1：%2").arg(shown(from), in.errorString()));
+    const qint64 total = in.size();
+    qint64 done = 0;
     QByteArray buffer(durable::kCopyChunk, Qt::Uninitialized);
     for (;;) {
         const qint64 n = in.read(buffer.data(), durable::kCopyChunk);
         if (n < 0) throw DbError(QStringLiteral("无法读取 %1：%2").arg(shown(from), in.errorString()));
         if (n == 0) break;
         durable::writeChunk(out, buffer.constData(), n);
+        done += n;
+        if (progress && !progress(done, total)) throw DbError(QStringLiteral("已取消复制 %1").arg(shown(from)));
     }
     if (!out.flush()) throw DbError(QStringLiteral("无法写入 %1：%2").arg(shown(out.fileName()), out.errorString()));
 }

@@ -29,8 +29,9 @@ void renameDurably(const QString& from, const QString& to);
 // caller renames it into place or removes it. Throws DbError.
 QString newFileBeside(const QString& to);
 
-// Copies the file `from` into `out` (open for writing), flushed but not yet synced. Throws DbError.
-void copyInto(const QString& from, QFile& out);
+// Copies the file `from` into `out` (open for writing), flushed but not yet synced. `progress`, when given, is told
+// the bytes copied and the total after each piece; returning false stops the copy with a DbError. Throws DbError.
+void copyInto(const QString& from, QFile& out, const std::function<bool(qint64 done, qint64 total)>& progress = {});
 
 // Copies the bank at `bankPath` into `out` (open for writing), flushed and synced, while a connection of this process
 // holds a read lock on it. The bank is read without disturbing the locks the engine holds on it. Throws DbError.

@@ -9,6 +9,7 @@
 #include "browser/ui/PageView.h"
 #include "pages/PageContract.h"
 #include "pages/QuestionBlocks.h"
+#include "pages/SafeHtml.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -118,6 +119,12 @@ private slots:
     void closedView_notCalledBack();
     void renderProcessKilled_pageShownAgain_logged();
     void pageScriptErrors_logged();
+    void importedText_runsNothing_hidesNothing_data();
+    void importedText_runsNothing_hidesNothing();
+    void navigation_onlyTheProgramsOwn_data();
+    void navigation_onlyTheProgramsOwn();
+    void picture_folderWithUrlSigns_data();
+    void picture_folderWithUrlSigns();
 
 private:
     // The view's lines in a daily log of its own, from now until the end of the test.
@@ -606,3 +613,93 @@ void TestPageView::pageScriptErrors_logged() {
 
 EXAMORA_GUI_TEST_MAIN(TestPageView)
 #include "tst_pageview.moc"
+
+void TestPageView::importedText_runsNothing_hidesNothing_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shownAs");  // what the candidate reads of it
+    QTest::newRow("script") << QStringLiteral("<script>window.ran = 1; document.title = 'ran';</script>")
+                            << QStringLiteral("<script>window.ran = 1;");
+    QTest::newRow("handler") << QStringLiteral("<img src=\"nothing.png\" onerror=\"window.ran = 1\">") << QString();
+    QTest::newRow("comment") << QStringLiteral("<!--") << QStringLiteral("<!--");
+    QTest::newRow("unclosed title") << QStringLiteral("<title>") << QStringLiteral("<title>");
+    QTest::newRow("unclosed script") << QStringLiteral("<script>") << QStringLiteral("<script>");
+    QTest::newRow("unclosed textarea") << QStringLiteral("<textarea>") << QStringLiteral("<textarea>");
+    QTest::newRow("style hiding the page")
+        << QStringLiteral("<style>body { display: none }</style>") << QStringLiteral("<style>body");
+    QTest::newRow("closing the page's own box")
+        << QStringLiteral("</div></div></table><div style=\"display:none\">") << QStringLiteral("</div></div>");
+}
+
+// A question text from a spreadsheet, as the import stores it, in a page with the questions after it: nothing of
+// it runs, it shows as the text it is, and every later question is there.
+void TestPageView::importedText_runsNothing_hidesNothing() {
+    QFETCH(QString, text);
+    QFETCH(QString, shownAs);
+    QString body;
+    for (int i = 1; i <= 3; ++i) {
+        QString block = choice(OptionInput::Radio, QString::number(700 + i), QString::number(i), "AB", "A");
+        if (i == 1) block.replace(QStringLiteral("题干701"), safeQuestionHtml(text + QStringLiteral("题干701")));
+        body += block;
+    }
+    QVERIFY(show(body));
+    QCOMPARE(m_view->evaluate(QStringLiteral("String(window.ran)")).value_or(QString()).toString(),
+             QStringLiteral("undefined"));
+    QCOMPARE(
+        m_view->evaluate(QStringLiteral("document.querySelectorAll('[id^=problem_7]').length")).value_or(0).toInt(), 3);
+    // Each question shows its own text, laid out on the page.
+    for (const char* id : {"701", "702", "703"}) {
+        const QString problem = QStringLiteral("document.getElementById('problem_%1')").arg(QLatin1String(id));
+        const QString shown = m_view->evaluate(problem + QStringLiteral(".textContent")).value_or(QString()).toString();
+        QVERIFY2(shown.contains(QStringLiteral("题干") + QLatin1String(id)), qPrintable(shown));
+        QVERIFY(m_view->evaluate(problem + QStringLiteral(".getBoundingClientRect().height")).value_or(0).toDouble() >
+                0);
+    }
+    const QString first = m_view->evaluate(QStringLiteral("document.getElementById('problem_701').textContent"))
+                              .value_or(QString())
+                              .toString();
+    QVERIFY2(first.contains(shownAs), qPrintable(first));
+}
+
+void TestPageView::navigation_onlyTheProgramsOwn_data() {
+    QTest::addColumn<QString>("target");
+    QTest::newRow("file") << QStringLiteral("file:///etc/");
+    QTest::newRow("data") << QStringLiteral("data:text/html,<p>x</p>");
+    QTest::newRow("another scheme") << QStringLiteral("view-source:examora://page/1");
+    QTest::newRow("remote") << QStringLiteral("https://example.com/");
+}
+
+// Whatever a page asks for, the view stays on the program's page.
+void TestPageView::navigation_onlyTheProgramsOwn() {
+    QFETCH(QString, target);
+    QVERIFY(show(choice(OptionInput::Radio, "801", "1", "AB", "A")));
+    const QUrl page = m_view->page()->url();
+    m_view->runPageScript(QStringLiteral("location.href = %1;").arg(jsString(target)));
+    QTest::qWait(400);
+    QCOMPARE(m_view->page()->url(), page);
+    QCOMPARE(value("result_801"), QStringLiteral("error"));
+}
+
+void TestPageView::picture_folderWithUrlSigns_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("hash") << QStringLiteral("a#b");
+    QTest::newRow("escape") << QStringLiteral("a%41b");
+    QTest::newRow("question mark") << QStringLiteral("a?b");
+    QTest::newRow("quote") << QStringLiteral("a\"b");
+    QTest::newRow("ampersand reference") << QStringLiteral("a&lt;b");
+    QTest::newRow("blank and chinese") << QStringLiteral("学习 工具");
+}
+
+// A program folder whose path holds signs that mean something in an address still shows the questions' pictures.
+void TestPageView::picture_folderWithUrlSigns() {
+    QFETCH(QString, name);
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + QLatin1Char('/') + name + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("pictures")));
+    QImage img(9, 4, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    QVERIFY(img.save(folder + QStringLiteral("pictures/p.png")));
+    m_view->loadPage(FrameVariant::Practice, QStringLiteral("<p><img id=\"pic\" src=\"pictures/p.png\"></p>"), folder);
+    QVERIFY(m_view->waitForLoaded());
+    QTRY_COMPARE(m_view->evaluate(QStringLiteral("document.getElementById('pic').naturalWidth")).value_or(0).toInt(),
+                 9);
+}

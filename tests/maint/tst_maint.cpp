@@ -378,7 +378,12 @@ void TestMaint::restore_badFile_keepsLiveBank() {
     DataModule data(folder);
     data.create();
     const QByteArray before = readAll(data.bankPath());
+    QList<MaintStep> steps;
+    setMaintProbe([&steps](MaintStep s) { steps << s; });
     QVERIFY_THROWS_EXCEPTION(std::exception, restoreBank(data, bad));
+    // What its header and key tell is refused before a byte is copied.
+    const QStringList byHeader{"empty", "truncated", "random", "plain sqlite", "other key", "missing file"};
+    if (byHeader.contains(kind)) QVERIFY(!steps.contains(MaintStep::RestoreCopied));
     QVERIFY(data.isOpen());
     data.close();
     QCOMPARE(readAll(data.bankPath()), before);

@@ -33,8 +33,11 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QThread>
 #include <QToolButton>
 #include <QtTest>
 
@@ -437,8 +440,17 @@ void TestMaintWindows::restore_window_badFileRefused_goodFileRestored() {
     m_data->db().exec(QStringLiteral("delete from tbl_collect"));
     m_nextFile = good;
     click(&w, "SpeedButton1");
+    // The copy is made off the window's thread, its progress shown; the bank is swapped on the window's thread.
+    QMap<maint::MaintStep, bool> onWindowThread;
+    maint::setMaintProbe([&onWindowThread](maint::MaintStep s) {
+        onWindowThread.insert(s, QThread::currentThread() == qApp->thread());
+    });
+    auto reset = qScopeGuard([] { maint::setMaintProbe({}); });
     click(&w, "SpeedButton2");
     QCOMPARE(texts().last(), QStringLiteral("成功恢复数据！"));
+    QCOMPARE(onWindowThread.value(maint::MaintStep::RestoreCopied, true), false);
+    QCOMPARE(onWindowThread.value(maint::MaintStep::RestoreOpened, false), true);
+    QCOMPARE(w.progressBar()->value(), w.progressBar()->maximum());
     QVERIFY(!w.isVisible());
     QCOMPARE(restored.size(), 1);
     QCOMPARE(m_data->db().scalar(QStringLiteral("select LEVEL_ID from tbl_collect")).toInt(), 42);

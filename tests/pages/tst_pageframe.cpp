@@ -85,6 +85,9 @@ void TestPageFrame::base_folderSpelledAsIs_data() {
                                     << QStringLiteral("<base href=\"file:///D:\\Study Tools\\\">");
     QTest::newRow("unix, blank and chinese") << QStringLiteral("/home/用户/Study Tools/")
                                              << QStringLiteral("<base href=\"file:///home/用户/Study Tools/\">");
+    QTest::newRow("signs that cut an address")
+        << QStringLiteral("/opt/a#b%41c?d\"e&amp;/")
+        << QStringLiteral("<base href=\"file:///opt/a%23b%2541c%3Fd%22e%26amp;/\">");
 }
 
 void TestPageFrame::base_folderSpelledAsIs() {

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 
 using namespace examora;
 
@@ -235,6 +236,78 @@ private slots:
         QStringList tallOptions;
         for (int o = 0; o < 90; ++o) tallOptions << QStringLiteral("长题选项%1").arg(o);
         QCOMPARE(firstMissingInOrder(all, tallOptions), QString());
+    }
+
+    // The page on paper runs nothing of its own: a question text with script (even one that never went through the
+    // import's sanitising, as in a bank made elsewhere) neither reads a file, nor fakes the end of layout, nor stops
+    // the questions after it from printing.
+    void hostileText_runsNothing_everyQuestionPrinted() {
+        QFile hostname(QStringLiteral("/etc/hostname"));
+        QVERIFY(hostname.open(QIODevice::ReadOnly));
+        const QString machine = QString::fromUtf8(hostname.readAll()).trimmed();
+        QVERIFY(!machine.isEmpty());
+        print::PrintSet set;
+        set.name = QStringLiteral("敌意文本");
+        const QStringList hostile{
+            QStringLiteral(
+                "<script>var x = new XMLHttpRequest(); x.open('GET', 'file:///etc/hostname', false); "
+                "x.send(); document.body.insertAdjacentText('afterbegin', 'HOST=' + x.responseText);</script>"),
+            QStringLiteral("<script>document.title = 'examora-print-ready:1';</script>"),
+            QStringLiteral("<img src=\"nothing.png\" onerror=\"document.body.innerHTML = 'GONE'\">")};
+        for (int i = 0; i < 30; ++i) {
+            print::PrintGroup g;
+            print::PrintQuestion q;
+            q.number = QString::number(i + 1);
+            q.text = (i < hostile.size() ? hostile[i] : QString()) +
+                     QStringLiteral("题干T%1").arg(i + 1, 2, 10, QLatin1Char('0')) + QString(120, QChar(u'药'));
+            q.options = {{QStringLiteral("A"), QStringLiteral("甲")}, {QStringLiteral("B"), QStringLiteral("乙")}};
+            q.answer = QStringLiteral("A");
+            g.questions.push_back(q);
+            set.groups.push_back(g);
+        }
+        const QString pdf = m_tmp->filePath(QStringLiteral("hostile.pdf"));
+        QCOMPARE(ui::writePdfAndWait(print::printDocument(set, print::AnswerPlacement::Inline,
+                                                          {QStringLiteral("测试产品"), QDate(2026, 5, 1), m_folder,
+                                                           ui::printFontIn(m_folder)}),
+                                     pdf),
+                 QString());
+        const QString text = pdfText(pdf);
+        QVERIFY2(!text.contains(QStringLiteral("HOST=")) && !text.contains(machine), qPrintable(text.left(200)));
+        QVERIFY(!text.contains(QStringLiteral("GONE")));
+        QStringList all;
+        for (int i = 1; i <= 30; ++i) all << QStringLiteral("题干T%1").arg(i, 2, 10, QLatin1Char('0'));
+        QCOMPARE(firstMissingInOrder(text, all), QString());
+        QVERIFY(pdfPages(pdf) > 1);
+    }
+
+    // Layout that never ends (here: a document without its layout script) fails in its time, saying so; the
+    // document's folder goes with it, and one that a killed run left behind goes at the next start.
+    void layoutNeverEnds_failsInTime_leavesNoFile() {
+        const QString leftover = QDir::temp().filePath(QStringLiteral("examora-print-killedrun"));
+        QVERIFY(QDir().mkpath(leftover));
+        QFile left(leftover + QStringLiteral("/print.html"));
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.write("<p>题</p>");
+        left.close();
+        QString folder;
+        {
+            ui::PrintPages pages;
+            pages.setTimeLimitScale(0.02);
+            QSignalSpy failed(&pages, &ui::PrintPages::failed);
+            QSignalSpy ready(&pages, &ui::PrintPages::ready);
+            pages.load(QStringLiteral("<!DOCTYPE html><html><body><div id=\"flow\"><p>题干</p></div></body></html>"));
+            folder = pages.folder();
+            QVERIFY(QFileInfo(folder).fileName().startsWith(QStringLiteral("examora-print-")));
+            // A folder still in use is kept.
+            ui::removePrintLeftovers();
+            QVERIFY(QFile::exists(folder + QStringLiteral("/print.html")));
+            QVERIFY(!QFile::exists(leftover));
+            QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+            QVERIFY(pages.timedOut());
+            QCOMPARE(ready.size(), 0);
+        }
+        QVERIFY(!QFile::exists(folder));
+        QVERIFY(!ui::PrintPages::timeoutMessage().isEmpty());
     }
 
     void window_exportPdf_emptySet() {

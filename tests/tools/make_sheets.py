@@ -3,8 +3,10 @@
 
 make_sheets.py make DIR        writes the fixture workbooks into DIR
 make_sheets.py edit IN OUT     changes the first question's text, appends a new question without an id
+make_sheets.py hostile DIR     writes crafted workbooks of 1 MB or less, each made to exhaust a reader
 """
 import sys
+import zipfile
 from pathlib import Path
 
 from openpyxl import Workbook, load_workbook
@@ -99,8 +101,76 @@ def edit(source, target):
     wb.save(target)
 
 
+# The parts every workbook has around its sheets; `sheets` lists (name, xml) pairs, `shared` the shared strings' xml.
+def raw_workbook(path, sheets, shared=None, workbook_extra=""):
+    content = ['<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+               '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+               '<Default Extension="xml" ContentType="application/xml"/></Types>']
+    rels = ['<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">']
+    book = ['<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+            'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>']
+    for i, (name, _) in enumerate(sheets, 1):
+        rels.append(f'<Relationship Id="rId{i}" Type="worksheet" Target="worksheets/sheet{i}.xml"/>')
+        book.append(f'<sheet name="{name}" sheetId="{i}" r:id="rId{i}"/>')
+    book.append(workbook_extra + "</sheets></workbook>")
+    rels.append("</Relationships>")
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        z.writestr("[Content_Types].xml", "".join(content))
+        z.writestr("xl/workbook.xml", "".join(book))
+        z.writestr("xl/_rels/workbook.xml.rels", "".join(rels))
+        for i, (_, xml) in enumerate(sheets, 1):
+            z.writestr(f"xl/worksheets/sheet{i}.xml", xml)
+        if shared is not None:
+            z.writestr("xl/sharedStrings.xml", shared)
+
+
+def sheet_xml(rows):
+    return ('<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+            "<sheetData>" + "".join(rows) + "</sheetData></worksheet>")
+
+
+def cell(ref, text):
+    return f'<c r="{ref}" t="inlineStr"><is><t>{text}</t></is></c>'
+
+
+HEAD = '<row r="1">' + cell("A1", "题型") + cell("B1", "题干") + cell("C1", "选项A") + cell("D1", "选项B") + cell("E1", "正确答案") + "</row>"
+
+
+def question_row(r, extra=""):
+    return (f'<row r="{r}">' + cell(f"A{r}", "单选题") + cell(f"B{r}", f"第{r}题") + cell(f"C{r}", "甲") +
+            cell(f"D{r}", "乙") + cell(f"E{r}", "A") + extra + "</row>")
+
+
+def hostile(folder):
+    """Each file is at most 1 MB; a reader that pads rows, holds a part whole or keeps every text it is given dies."""
+    out = Path(folder)
+    out.mkdir(parents=True, exist_ok=True)
+    # Questions whose rows each carry a cell in the last column, XFD: 2,000 rows, and the most rows a sheet may have.
+    raw_workbook(out / "xfd.xlsx", [("题目", sheet_xml([HEAD] + [question_row(r, cell(f"XFD{r}", "x")) for r in range(2, 2002)]))])
+    raw_workbook(out / "xfd-rows.xlsx", [("题目", sheet_xml([HEAD] + [f'<row r="{r}">' + cell(f"XFD{r}", " ") + "</row>"
+                                                                   for r in range(2, 100001)]))])
+    # One cell of 200 MB, packed into well under a megabyte.
+    big = "A" * (200 << 20)
+    raw_workbook(out / "huge-cell.xlsx", [("题目", sheet_xml([HEAD, '<row r="2">' + cell("B2", big) + "</row>"]))])
+    del big
+    # A cell just over what a cell holds, and a cell of the longest text allowed.
+    raw_workbook(out / "long-cell.xlsx", [("题目", sheet_xml([HEAD, question_row(2), '<row r="3">' + cell("B3", "长" * 32768) + "</row>"]))])
+    # Millions of shared strings, of cells, of sheets, of nested elements.
+    raw_workbook(out / "shared-strings.xlsx", [("题目", sheet_xml([HEAD]))],
+                 shared='<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">' + "<si><t>x</t></si>" * 3000000 + "</sst>")
+    raw_workbook(out / "many-cells.xlsx", [("题目", sheet_xml([HEAD] + ["<row>" + "<c><v>1</v></c>" * 200 + "</row>" for _ in range(20000)]))])
+    raw_workbook(out / "many-sheets.xlsx", [("题目", sheet_xml([HEAD]))],
+                 workbook_extra="".join(f'<sheet name="s{i}" sheetId="{i + 2}" r:id="rId1"/>' for i in range(20000)))
+    raw_workbook(out / "nested.xlsx", [("题目", sheet_xml([HEAD, '<row r="2"><c r="B2" t="inlineStr"><is>' + "<r>" * 3000000 + "</is></c></row>"]))])
+    raw_workbook(out / "far-row.xlsx", [("题目", sheet_xml([HEAD, '<row r="1048576">' + cell("B1048576", "远") + "</row>"]))])
+    for f in out.iterdir():
+        assert f.stat().st_size <= 1 << 20, f
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "make":
         make(sys.argv[2])
     elif sys.argv[1] == "edit":
         edit(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "hostile":
+        hostile(sys.argv[2])

@@ -6,3 +6,7 @@ examora_test(tst_reviewreplay SOURCES tools/tst_reviewreplay.cpp LIBS examora_co
 add_dependencies(tst_reviewreplay examora-bank)
 examora_test(tst_banksheet SOURCES tools/tst_banksheet.cpp LIBS examora_bankkit)
 add_dependencies(tst_banksheet examora-bank)
+# AddressSanitizer reserves far more address space than the hostile workbooks' memory cap allows.
+if(EXAMORA_SANITIZE)
+  set_property(TEST tst_banksheet APPEND PROPERTY ENVIRONMENT "EXAMORA_SANITIZED=1")
+endif()

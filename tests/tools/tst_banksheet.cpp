@@ -9,10 +9,12 @@
 #include "SheetWriter.h"
 #include "TestSupport.h"
 #include "pages/PageRenderer.h"
+#include "sheets/OwnChapters.h"
 #include "sheets/SheetFile.h"
 #include "sheets/SheetTemplate.h"
 #include "store/BankSchema.h"
 #include "store/Database.h"
+#include "store/DbError.h"
 #include "store/ItemFingerprint.h"
 
 #include <QProcess>
@@ -317,6 +319,201 @@ private slots:
             "ICOM_B_RADIO_LEVEL_TABLE union all select LEVEL_ID from ICOM_CHECK_LEVEL_TABLE "
             "order by 1");
         QCOMPARE(rows(bank, ids), rows(original, ids));
+    }
+
+    // Crafted workbooks of 1 MB or less, each made to exhaust a reader: the tool imports or refuses them by name
+    // within a fraction of the memory that padding rows or holding parts whole would take.
+    void hostileWorkbook_boundedOrRefused_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a cell in column XFD on every row") << "xfd.xlsx" << 0 << "2000 questions";
+        QTest::newRow("100,000 rows reaching XFD, all blank") << "xfd-rows.xlsx" << 0 << "0 questions";
+        QTest::newRow("a cell of 200 MB") << "huge-cell.xlsx" << 1 << "部件 xl/worksheets/sheet1.xml 中有一项超过 4 MB";
+        QTest::newRow("a cell past 32,767 characters")
+            << "long-cell.xlsx" << 1 << "工作表“题目” 第 3 行 B 列：单元格超过 32767 个字符";
+        QTest::newRow("millions of shared strings") << "shared-strings.xlsx" << 1 << "共享文本超过 500000 条";
+        QTest::newRow("millions of cells")
+            << "many-cells.xlsx" << 1 << "工作表“题目” 第 2501 行 GN 列：有内容的单元格合计超过 500000 个";
+        QTest::newRow("thousands of sheets") << "many-sheets.xlsx" << 1 << "超过 64 个工作表";
+        QTest::newRow("elements nested millions deep") << "nested.xlsx" << 1 << "中的元素嵌套超过 64 层";
+        QTest::newRow("the last row of a sheet")
+            << "far-row.xlsx" << 1 << "工作表“题目” 第 1048576 行 B 列：超过 100000 行";
+    }
+    void hostileWorkbook_boundedOrRefused() {
+        QFETCH(QString, file);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        if (!QFile::exists(m_dir.filePath(QStringLiteral("hostile/xfd.xlsx"))))
+            runPython({QStringLiteral("hostile"), m_dir.filePath(QStringLiteral("hostile"))});
+        // Virtual memory capped at 1 GB: a reader that pads each row out to XFD needs some 40 GB here.
+        QProcess p;
+        p.start(QStringLiteral("bash"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("ulimit -v %1; exec \"$0\" import-xlsx \"$1\" \"$2\"")
+                     .arg(qEnvironmentVariableIsSet("EXAMORA_SANITIZED") ? QStringLiteral("unlimited")
+                                                                         : QStringLiteral("1048576")),
+                 QStringLiteral(EXAMORA_BANK_TOOL), m_dir.filePath(QStringLiteral("hostile/") + file),
+                 m_dir.filePath(QStringLiteral("hostile/") + file + QStringLiteral(".db3"))});
+        QVERIFY(p.waitForFinished(120000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(p.exitCode() == exitCode, qPrintable(err.left(2000)));
+        QVERIFY2(err.contains(message), qPrintable(err.left(2000)));
+        QVERIFY2(!err.contains(QStringLiteral("bad_alloc")), qPrintable(err.left(2000)));
+    }
+
+    // Rows hold the cells they have: one cell in the last column costs one cell.
+    void xfdCell_rowStaysSparse() {
+        if (!QFile::exists(m_dir.filePath(QStringLiteral("hostile/xfd.xlsx"))))
+            runPython({QStringLiteral("hostile"), m_dir.filePath(QStringLiteral("hostile"))});
+        const Workbook book = readSpreadsheet(m_dir.filePath(QStringLiteral("hostile/xfd.xlsx")));
+        QCOMPARE(book.first().rows.size(), 2001);
+        QCOMPARE(book.first().rows[1].cells().size(), 6);
+        QCOMPARE(book.first().rows[1].columnEnd(), 16384);
+        QCOMPARE(book.first().cell(1, 16383), QStringLiteral("x"));
+    }
+
+    // CSV as RFC 4180 reads it: a quote opens a quoted field only as the field's first character.
+    void csv_quotesOnlyAtFieldStart_data() {
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QStringList>("rows");  // cells joined by "|"
+        QTest::newRow("inch mark inside a field") << QByteArray("题干,答案\n屏幕 15\" 宽,A\n第二题,B\n第三题,C\n")
+                                                  << QStringList{"题干|答案", "屏幕 15\" 宽|A", "第二题|B", "第三题|C"};
+        QTest::newRow("quote ending a field") << QByteArray("a,12\"\nb,c\n") << QStringList{"a|12\"", "b|c"};
+        QTest::newRow("quoted field with doubled quote, comma and line break")
+            << QByteArray("\"x \"\"y\"\", z\n w\",2\r\n") << QStringList{"x \"y\", z\n w|2"};
+        QTest::newRow("text after a closing quote") << QByteArray("\"ab\"c,d\n") << QStringList{"abc|d"};
+        QTest::newRow("empty fields and rows") << QByteArray(",x,\n\n\"\"\n") << QStringList{"|x|", "", ""};
+        QTest::newRow("no line end at the end") << QByteArray("a,b") << QStringList{"a|b"};
+    }
+    void csv_quotesOnlyAtFieldStart() {
+        QFETCH(QByteArray, csv);
+        QFETCH(QStringList, rows);
+        const Workbook book = readCsvText(csv, QStringLiteral("t"), QStringLiteral("t.csv"));
+        QStringList got;
+        for (const SheetRow& row : book.first().rows) {
+            QStringList cells;
+            for (int c = 0; c < row.columnEnd(); ++c) cells << row.cell(c);
+            got << cells.join(QLatin1Char('|'));
+        }
+        // A trailing empty field leaves no cell; compare up to what the row holds.
+        for (QString& r : rows)
+            while (r.endsWith(QLatin1Char('|'))) r.chop(1);
+        QCOMPARE(got, rows);
+    }
+
+    void csv_refusedWithPlace_data() {
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("quote never closed")
+            << QByteArray("a,b\nc,\"d,e\nf\n") << "t.csv：工作表“t” 第 2 行 B 列：引号没有闭合";
+        QTest::newRow("cell too long") << QByteArray("a\n") + QByteArray(32768, 'x') + "\n"
+                                       << "t.csv：工作表“t” 第 2 行 A 列：单元格超过 32767 个字符";
+        QTest::newRow("quoted cell too long") << QByteArray("a,\"") + QByteArray(40000, 'x') + "\"\n"
+                                              << "t.csv：工作表“t” 第 1 行 B 列：单元格超过 32767 个字符";
+    }
+    void csv_refusedWithPlace() {
+        QFETCH(QByteArray, csv);
+        QFETCH(QString, message);
+        try {
+            readCsvText(csv, QStringLiteral("t"), QStringLiteral("t.csv"));
+            QFAIL("read a CSV beyond its limits");
+        } catch (const SourceError& e) {
+            QCOMPARE(e.message(), message);
+        }
+    }
+
+    // Text from a sheet is stored as content: a script or a comment shows as text, formatting stays.
+    void import_questionTextIsContent() {
+        const Workbook book{{QStringLiteral("题目"),
+                             {{QStringLiteral("题型"), QStringLiteral("题干"), QStringLiteral("选项A"),
+                               QStringLiteral("选项B"), QStringLiteral("正确答案"), QStringLiteral("解析")},
+                              {QStringLiteral("单选题"), QStringLiteral("<script>alert(1)</script>C<sub>0</sub>"),
+                               QStringLiteral("<img src=x onerror=alert(1)>"), QStringLiteral("乙<!--"),
+                               QStringLiteral("A"), QStringLiteral("<b>要点")}}}};
+        const SheetImport sheet = importWorkbook(book);
+        QVERIFY2(sheet.problems.isEmpty(), qPrintable(sheet.problems.value(0).text()));
+        const Item& item = chapterWithItems(sheet.model)->items.first();
+        QCOMPARE(item.text, QStringLiteral("&lt;script>alert(1)&lt;/script>C<sub>0</sub>"));
+        QCOMPARE(item.options[0].text, QStringLiteral("<img src=\"x\">"));
+        QCOMPARE(item.options[1].text, QStringLiteral("乙&lt;!--"));
+        QCOMPARE(item.explain, QStringLiteral("<b>要点</b>"));
+    }
+
+    // Export holds what import reads: a text past 32,767 characters is refused where it is, and a failed write
+    // leaves no half-written file.
+    void export_beyondLimits_refusedNothingLeft() {
+        BankModel model = defaultSettings();
+        model.productTitle = QStringLiteral("长");
+        parseSource(model,
+                    QStringLiteral("@node 1 | -1 | 1 | 1 | 1 | 章\n@q config=1 id=5\n") + QString(40000, QChar(u'长')) +
+                        QStringLiteral("\n- A 甲\n+ B 乙\n"),
+                    QStringLiteral("t.txt"));
+        try {
+            exportWorkbook(model);
+            QFAIL("exported a cell the template cannot hold");
+        } catch (const SourceError& e) {
+            QCOMPARE(e.message(), QStringLiteral("工作表“题目” 第 2 行 H 列：单元格超过 32767 个字符"));
+        }
+        const QString out = m_dir.filePath(QStringLiteral("bad-name.xlsx"));
+        const Workbook badName{{QStringLiteral("名字[不能]有方括号"), {{QStringLiteral("a")}}}};
+        QVERIFY_THROWS_EXCEPTION(SourceError, writeXlsx(out, badName));
+        QVERIFY(!QFile::exists(out));
+        QVERIFY(!QFile::exists(out + QStringLiteral(".writing")));
+    }
+
+    // An own group goes in whole with its fingerprints and search index, or not at all.
+    void ownGroup_refreshFails_bankUnchanged() {
+        const QString bank = test::makeSmallBank(m_dir.path(), QStringLiteral("own-fail.db3"));
+        Database db;
+        openBank(db, bank);
+        const Workbook book{{QStringLiteral("题目"),
+                             {{QStringLiteral("题型"), QStringLiteral("题干"), QStringLiteral("选项A"),
+                               QStringLiteral("选项B"), QStringLiteral("正确答案")},
+                              {QStringLiteral("单选题"), QStringLiteral("自编一"), QStringLiteral("甲"),
+                               QStringLiteral("乙"), QStringLiteral("A")}}}};
+        const SheetImport sheet = readOwnWorkbook(db, book);
+        QVERIFY(sheet.problems.isEmpty());
+        // The fingerprints cannot be written again: their index's name is taken by another table's index.
+        db.exec(
+            QStringLiteral("drop index if exists idx_item_fingerprint; create index idx_item_fingerprint on "
+                           "tbl_collect (LEVEL_ID)"));
+        const qint64 nodes = db.scalar(QStringLiteral("select count(*) from ICOM_QUESTION_TREE_TABLE")).toLongLong();
+        QVERIFY_THROWS_EXCEPTION(DbError, addOwnGroup(db, sheet.model, QStringLiteral("我的题")));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from ICOM_QUESTION_TREE_TABLE")).toLongLong(), nodes);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from tbl_own_content")).toLongLong(), 0);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from ICOM_RADIO_LEVEL_TABLE where LEVEL_VALUE = '自编一'"))
+                     .toLongLong(),
+                 0);
+        QVERIFY(!db.inTransaction());
+    }
+
+    // Own questions imported before their texts were kept as content are kept so at the next start, once.
+    void ownTexts_importedRaw_keptAsContentOnce() {
+        const QString bank = test::makeSmallBank(m_dir.path(), QStringLiteral("own-raw.db3"));
+        Database db;
+        openBank(db, bank);
+        BankModel model = bankSettings(db);
+        parseSource(model,
+                    QStringLiteral("@node 1 | -1 | 1 | 1 | 1 | 旧导入\n@q config=1\n<script>alert(1)</script>题<!--\n"
+                                   "- A <b>甲\n+ B 乙\n= <img src=x onerror=alert(1)>\n"),
+                    QStringLiteral("t.txt"));
+        addOwnGroup(db, model, QStringLiteral("旧组"));
+        QCOMPARE(sanitiseOwnTexts(db), 3);
+        const std::int64_t id =
+            db.scalar(QStringLiteral("select max(LEVEL_ID) from ICOM_RADIO_LEVEL_TABLE")).toLongLong();
+        QCOMPARE(db.scalar(QStringLiteral("select LEVEL_VALUE || '|' || EXPLAIN_VALUE from ICOM_RADIO_LEVEL_TABLE "
+                                          "where LEVEL_ID = ?"),
+                           id)
+                     .toString(),
+                 QStringLiteral("&lt;script>alert(1)&lt;/script>题&lt;!--|<img src=\"x\">"));
+        QCOMPARE(db.scalar(QStringLiteral("select QUESTION_VALUE from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID = ? "
+                                          "order by QUESTION_CODE limit 1"),
+                           id)
+                     .toString(),
+                 QStringLiteral("<b>甲</b>"));
+        QCOMPARE(sanitiseOwnTexts(db), 0);
     }
 
     void unreadableFile_data() {

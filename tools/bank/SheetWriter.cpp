@@ -23,8 +23,16 @@ namespace {
 }  // namespace
 
 void writeXlsx(const QString& path, const Workbook& book, const QVector<SheetLayout>& layouts) {
+    checkSheetLimits(book);
     const QString tmp = path + QStringLiteral(".writing");
     QFile::remove(tmp);
+    // Whatever stops the writing, the half-written file goes.
+    struct Leftover {
+        QString file;
+        ~Leftover() {
+            if (!file.isEmpty()) QFile::remove(file);
+        }
+    } leftover{tmp};
     lxw_workbook* workbook = workbook_new(QFile::encodeName(tmp).constData());
     if (!workbook) fail(path, QStringLiteral("无法创建文件"));
     struct Closer {
@@ -49,10 +57,9 @@ void writeXlsx(const QString& path, const Workbook& book, const QVector<SheetLay
             worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), layout.widths[c], nullptr);
         worksheet_freeze_panes(ws, 1, 0);
         for (int r = 0; r < sheet.rows.size(); ++r) {
-            const QStringList& cells = sheet.rows[r];
-            for (int c = 0; c < cells.size(); ++c) {
-                const QString& value = cells[c];
-                if (value.isEmpty()) continue;
+            for (const SheetRow::Cell& cell : sheet.rows[r].cells()) {
+                const int c = cell.column;
+                const QString& value = cell.text;
                 lxw_error rc = LXW_NO_ERROR;
                 bool ok = false;
                 const qlonglong number = value.toLongLong(&ok);
@@ -64,9 +71,10 @@ void writeXlsx(const QString& path, const Workbook& book, const QVector<SheetLay
                     rc = worksheet_write_string(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
                                                 value.toUtf8().constData(), r == 0 ? header : wrap);
                 if (rc == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
-                    fail(path, QStringLiteral("工作表“%1”%2%3 单元格超过 32767 个字符")
-                                   .arg(sheet.name, columnName(c))
-                                   .arg(r + 1));
+                    fail(path, QStringLiteral("工作表“%1” 第 %2 行 %3 列：单元格超过 32767 个字符")
+                                   .arg(sheet.name)
+                                   .arg(r + 1)
+                                   .arg(columnName(c)));
                 if (rc != LXW_NO_ERROR)
                     fail(path,
                          QStringLiteral("写入工作表“%1”失败：%2").arg(sheet.name, QString::fromUtf8(lxw_strerror(rc))));
@@ -75,16 +83,9 @@ void writeXlsx(const QString& path, const Workbook& book, const QVector<SheetLay
     }
     closer.wb = nullptr;
     const lxw_error rc = workbook_close(workbook);
-    if (rc != LXW_NO_ERROR) {
-        QFile::remove(tmp);
-        fail(path, QStringLiteral("写入失败：%1").arg(QString::fromUtf8(lxw_strerror(rc))));
-    }
-    try {
-        renameDurably(tmp, path);
-    } catch (const DbError&) {
-        QFile::remove(tmp);
-        throw;
-    }
+    if (rc != LXW_NO_ERROR) fail(path, QStringLiteral("写入失败：%1").arg(QString::fromUtf8(lxw_strerror(rc))));
+    renameDurably(tmp, path);
+    leftover.file.clear();
 }
 
 }  // namespace examora::banktool

@@ -35,6 +35,7 @@
 #include "records/ui/RecordsAsideWindow.h"
 #include "records/ui/SearchWindow.h"
 #include "report/ui/ReportWindow.h"
+#include "sheets/OwnChapters.h"
 #include "store/BankCarry.h"
 #include "store/BankLookups.h"
 #include "store/DataModule.h"
@@ -275,6 +276,11 @@ void Startup::createAll() {
     m_order << QStringLiteral("Dm_Sqlite");
     guarded(lcApp(), [&] { base::prepareUserBank(m_appFolder, dataFolder); });
     guarded(lcApp(), [&] { base::openUserBank(*m_data, dataFolder); });
+    // Own questions imported before their texts were kept as content are kept so from now on.
+    guarded(lcApp(), [&] {
+        if (m_data->isOpen() && sheets::sanitiseOwnTexts(m_data->db()) > 0)
+            qCInfo(lcApp) << "texts of own questions kept as content";
+    });
     // Every finished practice attempt becomes a review event; the memory cache starts out matching the log.
     setAttemptFeed(&coach::logPracticeAttempt);
     guarded(lcApp(), [&] {

@@ -79,7 +79,8 @@ QWebEngineProfile* pageProfile() {
     profile->setUrlRequestInterceptor(new RemoteRequestBlocker(profile));
 
     QWebEngineSettings* s = profile->settings();
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    // Pictures load from the program folder through the page scheme's local access; no page reads a file by script.
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
     s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);

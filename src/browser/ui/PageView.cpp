@@ -362,7 +362,8 @@ bool PageView::waitForLoaded(int timeoutMs) {
 bool PageView::acceptNavigation(const QUrl& url, bool isMainFrame) {
     const QString scheme = url.scheme();
     // The view's own pages (and jumps inside them), and the blank page.
-    if (scheme == QLatin1String(kPageScheme) || scheme == QLatin1String("about") || scheme == QLatin1String("data"))
+    if (scheme == QLatin1String(kPageScheme) ||
+        (scheme == QLatin1String("about") && url.path() == QLatin1String("blank")))
         return true;
     // An anchor such as #point_3 resolves against the file:// base: following it would open the folder.
     if (isMainFrame && url.isLocalFile() && url.hasFragment()) {
@@ -383,11 +384,10 @@ bool PageView::acceptNavigation(const QUrl& url, bool isMainFrame) {
             Qt::QueuedConnection);
         return false;
     }
-    // Any other remote address would leave the page for an error page: the page stays.
-    const bool remote = scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
-                        scheme == QLatin1String("ftp") || scheme == QLatin1String("ws") ||
-                        scheme == QLatin1String("wss");
-    return !remote;
+    // Anything else (another scheme, a file, a data or script address, a remote address) would leave the program's
+    // page: the page stays.
+    qCInfo(lcBrowser).noquote() << "navigation refused:" << url.scheme() + QLatin1Char(':');
+    return false;
 }
 
 void PageView::runPageScript(const QString& script, std::function<void(const QVariant&)> done) {

@@ -11,14 +11,37 @@
 #include "store/BankCarry.h"
 #include "store/DataModule.h"
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QEventLoop>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QThread>
+
+#include <exception>
 
 namespace examora::ui {
 
 RestoreWindow::RestoreWindow(DataModule& data, QWidget* parent)
     : BankFileWindow(data, QStringLiteral("TFrm_data_huiF"), QStringLiteral("数据还原"), {398, 199},
-                     QStringLiteral("restore_bg.png"), parent) {}
+                     QStringLiteral("restore_bg.png"), parent),
+      m_progress(new QProgressBar(this)) {
+    m_progress->setObjectName(QStringLiteral("pbRestore"));
+    m_progress->setGeometry(24, 122, width() - 48, 10);
+    m_progress->setTextVisible(false);
+    m_progress->setRange(0, 1000);
+    m_progress->hide();
+}
+
+void RestoreWindow::reject() {
+    // Closing the window while the backup is copied stops the copy; the bank stays as it was.
+    if (m_busy) {
+        m_stop = true;
+        return;
+    }
+    BankFileWindow::reject();
+}
 
 void RestoreWindow::browseForFile() {
     const QString path = chooseFile(this, {false, kFilter, {}, base::fileDialogFolder(base::appFolder())});
@@ -37,11 +60,48 @@ void RestoreWindow::copyBank() {
         showInfo(QStringLiteral("请选择恢复路径！"));
         return;
     }
+    if (m_busy) return;
     bool ok = false;
     QString failureText = QStringLiteral("恢复失败，请重试!");
     try {
         BusyCursor busy;
-        maint::restoreBank(m_data, m_chosen, base::shippedBankPath(base::appFolder()));
+        // The copy and its check on a thread of their own, the window answering meanwhile.
+        m_busy = true;
+        m_stop = false;
+        // Only "取消" answers meanwhile: it stops the copy.
+        QList<QAbstractButton*> buttons = findChildren<QAbstractButton*>();
+        buttons.removeIf([](QAbstractButton* b) { return b->objectName() == QLatin1String("SpeedButton3"); });
+        for (QAbstractButton* b : buttons) b->setEnabled(false);
+        m_progress->setValue(0);
+        m_progress->show();
+        QString part;
+        std::exception_ptr failure;
+        QEventLoop loop;
+        const QPointer<QProgressBar> bar = m_progress;
+        QThread* worker = QThread::create(
+            [&, bankPath = m_data.bankPath(), source = m_chosen, shipped = base::shippedBankPath(base::appFolder())] {
+                try {
+                    part = maint::prepareRestore(bankPath, source, shipped, [&, bar](qint64 done, qint64 total) {
+                        const int permille = total > 0 ? static_cast<int>(done * 1000 / total) : 1000;
+                        QMetaObject::invokeMethod(bar, [bar, permille] {
+                            if (bar) bar->setValue(permille);
+                        });
+                        return !m_stop.load();
+                    });
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+        connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+        worker->start();
+        loop.exec();
+        worker->wait();
+        delete worker;
+        m_busy = false;
+        m_progress->hide();
+        for (QAbstractButton* b : buttons) b->setEnabled(true);
+        if (failure) std::rethrow_exception(failure);
+        maint::installRestore(m_data, part);
         ok = true;
     } catch (const maint::BackupError& e) {
         base::logCaught(lcMaint(), QStringLiteral("restore from %1").arg(QDir::toNativeSeparators(m_chosen)), e);

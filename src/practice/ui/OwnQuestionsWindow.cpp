@@ -11,17 +11,22 @@
 #include "store/DataModule.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
 #include <QTableWidget>
+#include <QThread>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace examora::ui {
 
@@ -105,7 +110,15 @@ OwnQuestionsWindow::OwnQuestionsWindow(DataModule& data, QWidget* parent) : QWid
     groupRow->addWidget(m_remove, 0, Qt::AlignTop);
     layout->addLayout(groupRow);
 
-    connect(choose, &QPushButton::clicked, this, [this] { chooseFile(); });
+    m_cancelRead = new QPushButton(QStringLiteral("取消读取"), this);
+    m_cancelRead->setObjectName(QStringLiteral("btnOwnCancelRead"));
+    m_cancelRead->hide();
+    progressRow->addWidget(m_cancelRead);
+    connect(m_cancelRead, &QPushButton::clicked, this, [this] { m_stopReading = true; });
+
+    connect(choose, &QPushButton::clicked, this, [this] {
+        if (!m_reading) chooseFile();
+    });
     connect(m_import, &QPushButton::clicked, this, [this] { importPreviewed(); });
     connect(m_remove, &QPushButton::clicked, this, [this] { removeSelectedGroup(); });
 }
@@ -132,15 +145,51 @@ bool OwnQuestionsWindow::chooseFile() {
 }
 
 bool OwnQuestionsWindow::loadFile(const QString& path) {
+    if (m_reading) return false;
     setProgress(QStringLiteral("正在读取 %1 …").arg(QFileInfo(path).fileName()));
     sheets::Workbook book;
     std::optional<sheets::SheetImport> read;
     try {
-        book = sheets::readSpreadsheet(path);
-        read = sheets::readOwnWorkbook(m_data.db(), book);
+        const sheets::BankModel settings = sheets::bankSettings(m_data.db());
+        // The file is read on a thread of its own: a large or crafted one keeps the window answering, with its
+        // progress shown and "取消读取" at hand.
+        std::exception_ptr failure;
+        m_reading = true;
+        m_stopReading = false;
+        m_import->setEnabled(false);
+        m_cancelRead->show();
+        m_bar->setRange(0, 1000);
+        m_bar->setValue(0);
+        const QPointer<QProgressBar> bar = m_bar;
+        QEventLoop loop;
+        QThread* worker = QThread::create([&] {
+            try {
+                book = sheets::readSpreadsheet(path, [&, bar](qint64 done, qint64 total) {
+                    const int permille = total > 0 ? static_cast<int>(done * 1000 / total) : 0;
+                    QMetaObject::invokeMethod(bar, [bar, permille] {
+                        if (bar) bar->setValue(permille);
+                    });
+                    return !m_stopReading.load();
+                });
+                read = sheets::readOwnWorkbook(settings, book);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+        worker->start();
+        loop.exec();
+        worker->wait();
+        delete worker;
+        m_reading = false;
+        m_cancelRead->hide();
+        if (failure) std::rethrow_exception(failure);
     } catch (const sheets::SourceError& e) {
         setProgress(QString());
-        showInfo(QStringLiteral("无法读取这个文件：%1").arg(e.message()), this);
+        if (!m_stopReading)
+            showInfo(QStringLiteral("无法读取这个文件：%1").arg(e.message()), this);
+        else
+            setProgress(QStringLiteral("已取消读取。"));
         return false;
     } catch (const std::exception& e) {
         setProgress(QString());
@@ -180,14 +229,15 @@ void OwnQuestionsWindow::fillPreview() {
         return;
     }
     const sheets::SheetTable& sheet = m_book[where.sheet];
-    const QStringList headings = sheet.rows[where.headerRow];
+    // The columns that have a heading; cells elsewhere are not read as questions.
+    const QVector<sheets::SheetRow::Cell> headings = sheet.rows[where.headerRow].cells();
     QStringList labels{QStringLiteral("行"), QStringLiteral("状态")};
-    labels << headings;
+    for (const sheets::SheetRow::Cell& h : headings) labels << h.text;
     m_preview->setColumnCount(static_cast<int>(labels.size()));
     m_preview->setHorizontalHeaderLabels(labels);
     QVector<int> shown;
     for (int r = where.headerRow + 1; r < sheet.rows.size() && shown.size() < kPreviewRowsShown; ++r)
-        if (!sheet.rows[r].join(QString()).trimmed().isEmpty()) shown << r;
+        if (!sheet.rows[r].isBlank()) shown << r;
     m_preview->setRowCount(static_cast<int>(shown.size()));
     for (int i = 0; i < shown.size(); ++i) {
         const int r = shown[i];
@@ -200,13 +250,13 @@ void OwnQuestionsWindow::fillPreview() {
         };
         put(0, QString::number(r + 1));
         put(1, reasons.isEmpty() ? QStringLiteral("可导入") : QStringLiteral("有误"));
-        for (int c = 0; c < headings.size(); ++c) put(c + 2, sheet.cell(r, c));
+        for (int c = 0; c < headings.size(); ++c) put(c + 2, sheet.cell(r, headings[c].column));
     }
     m_preview->setColumnWidth(0, 48);
     m_preview->setColumnWidth(1, 60);
     // The texts of the questions get the room.
     for (int c = 0; c < headings.size(); ++c)
-        if (headings[c].contains(QStringLiteral("题干"))) m_preview->setColumnWidth(c + 2, 240);
+        if (headings[c].text.contains(QStringLiteral("题干"))) m_preview->setColumnWidth(c + 2, 240);
 }
 
 bool OwnQuestionsWindow::importPreviewed() {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <optional>
 
 class QLabel;
@@ -36,7 +37,8 @@ public:
     void present();
     // Asks for a file (the program's file dialog) and previews it; false when cancelled or unreadable.
     bool chooseFile();
-    // Reads and previews the file; an unreadable one is told in the program's box and nothing changes.
+    // Reads and previews the file; an unreadable one is told in the program's box and nothing changes. The file is
+    // read on a thread of its own while the window shows the progress and offers "取消读取"; returns when done.
     bool loadFile(const QString& path);
     // Adds the previewed rows as a group; rows with problems are left out after the candidate agrees.
     bool importPreviewed();
@@ -71,6 +73,9 @@ private:
     QPushButton* m_import;
     QListWidget* m_groups;
     QPushButton* m_remove;
+    QPushButton* m_cancelRead;
+    bool m_reading = false;
+    std::atomic_bool m_stopReading{false};
 };
 
 }  // namespace examora::ui

@@ -201,15 +201,27 @@ void PrintWindow::start(Task task) {
             [this](int done, int total) { showProgress(QStringLiteral("正在排版…"), done, total); });
     connect(m_pages.get(), &PrintPages::failed, this, [this](const QString& reason) {
         qCWarning(lcPrint) << "print document failed:" << reason;
+        const bool late = m_pages && m_pages->timedOut();
         finish();
-        showInfo(QStringLiteral("排版失败，未能生成打印内容。"), this);
+        showInfo(late ? PrintPages::timeoutMessage() : QStringLiteral("排版失败，未能生成打印内容。"), this);
     });
     connect(m_pages.get(), &PrintPages::ready, this, [this] { guarded(lcPrint(), this, [this] { laidOut(); }); });
     connect(m_pages.get(), &PrintPages::pdfSaved, this, [this](const QString& file, bool ok) {
-        finish();
+        const bool late = m_pages && m_pages->timedOut();
+        // A PDF the engine is still writing past its time goes with the document once the engine is done.
+        if (late && m_pages) {
+            m_task = Task::None;
+            m_pages.release()->abandon();
+            setBusy(false);
+        } else {
+            finish();
+        }
         if (ok) {
             emit pdfExported(file);
             showInfo(QStringLiteral("已导出 PDF：%1").arg(QDir::toNativeSeparators(file)), this);
+        } else if (late) {
+            showInfo(QStringLiteral("PDF 导出超时，未能生成文件。请减少一次导出的题目（例如按章节分别导出）后再试。"),
+                     this);
         } else {
             showInfo(QStringLiteral("PDF 导出失败：无法写入文件 %1").arg(QDir::toNativeSeparators(file)), this);
         }
