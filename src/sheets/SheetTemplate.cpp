@@ -70,8 +70,9 @@ QString halfWidth(const QString& s) {
 
 // A heading as it is compared: half-width, upper case, no blanks, no asterisk, no note in parentheses.
 QString headerKey(const QString& s) {
+    static const QRegularExpression blanks(QStringLiteral("\\s|\\*"));
     QString k = halfWidth(s).toUpper();
-    k.remove(QRegularExpression(QStringLiteral("\\s|\\*")));
+    k.remove(blanks);
     const qsizetype paren = k.indexOf(QLatin1Char('('));
     if (paren > 0) k.truncate(paren);
     return k;
@@ -694,7 +695,8 @@ private:
         const QString answerCell = cell(sheet, r, FAnswer);
         const QString kindCell = cell(sheet, r, FKind).trimmed();
         QString letters = halfWidth(answerCell).toUpper();
-        letters.remove(QRegularExpression(QStringLiteral("[\\s,;、，；/|]")));
+        static const QRegularExpression separators(QStringLiteral("[\\s,;、，；/|]"));
+        letters.remove(separators);
         static const QRegularExpression onlyLetters(QStringLiteral("^[A-L]*$"));
         const bool letterAnswer = onlyLetters.match(letters).hasMatch();
 

@@ -144,15 +144,19 @@ private slots:
     // What a row says beyond its letters: the shared options become the matching stem, a blank shared stem on a
     // later row of a group is the group's, a subjective answer leads the explanation.
     void import_textsOfGroups() {
-        const TreeNode* matching = chapterWithItems(importFile(fixture(QStringLiteral("matching.xlsx"))).model);
+        // Each import is kept while its chapters are looked at.
+        const SheetImport matchingSheet = importFile(fixture(QStringLiteral("matching.xlsx")));
+        const TreeNode* matching = chapterWithItems(matchingSheet.model);
         QVERIFY(matching);
         QCOMPARE(matching->items[0].text,
                  QStringLiteral("A. 阿托品<br>B. 新斯的明<br>C. 毛果芸香碱<br>D. 碘解磷定<br>E. 肾上腺素"));
-        const TreeNode* cases = chapterWithItems(importFile(fixture(QStringLiteral("case.xlsx"))).model);
+        const SheetImport caseSheet = importFile(fixture(QStringLiteral("case.xlsx")));
+        const TreeNode* cases = chapterWithItems(caseSheet.model);
         QVERIFY(cases);
         QCOMPARE(cases->items.size(), 1);
         QCOMPARE(cases->items[0].subs[1].options.size(), 3);
-        const TreeNode* subjective = chapterWithItems(importFile(fixture(QStringLiteral("subjective.xlsx"))).model);
+        const SheetImport subjectiveSheet = importFile(fixture(QStringLiteral("subjective.xlsx")));
+        const TreeNode* subjective = chapterWithItems(subjectiveSheet.model);
         QVERIFY(subjective);
         QCOMPARE(subjective->items[0].subs[0].explain, QStringLiteral("前记、正文、后记"));
         QCOMPARE(subjective->items[0].subs[1].explain, QStringLiteral("告知处方医师<br>不得擅自修改处方"));
